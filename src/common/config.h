@@ -1,0 +1,28 @@
+// db/config.ini: the sites to harvest and the postal database's password.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kel {
+
+struct Config {
+    std::string MainSiteBase;    // scheme and host, no trailing "/"
+    std::string ClinicSiteBase;  // scheme and host, no trailing "/"
+    std::string CaFile;          // extra CA certificate to trust; may be empty
+    std::string DatabasePassword;
+};
+
+struct ConfigResult {
+    std::optional<Config> Value;
+    std::string Error;  // plain Japanese (UTF-8) when Value is empty
+};
+
+// Reads and checks the configuration file at `path`.
+ConfigResult LoadConfig(const std::string& path);
+
+// Empty when `base` is "http://" or "https://" plus a host, without a trailing
+// "/"; otherwise why not, in plain Japanese (UTF-8).
+std::string CheckSiteBase(const std::string& base);
+
+}  // namespace kel

@@ -1,0 +1,22 @@
+// Page download into the page file.
+#pragma once
+
+#include <string>
+
+namespace kel {
+
+struct DownloadOptions {
+    std::string CaFile;  // extra CA certificate to trust (PEM); empty for none
+    long ConnectTimeoutSeconds = 30;
+    long StallSeconds = 60;  // a transfer below 1 byte/s for this long is abandoned
+    long MaxRedirects = 10;
+};
+
+// Fetches `url` into the file at `path` (always the page file). The file is removed
+// first and removed again when the transfer fails part-way, so afterwards it holds
+// either this URL's whole body or does not exist. Returns whether the server
+// answered at all (any status); the HTTP status is not examined.
+bool DownloadToFile(const std::string& url, const std::string& path,
+                    const DownloadOptions& options = {});
+
+}  // namespace kel

@@ -1,0 +1,32 @@
+// Regular expressions over CP932 text: compiled once (with JIT), matched without
+// regard to letter case, lazy groups, and the whole matched text as the result.
+// A match never starts or ends inside a double-byte character.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kel {
+
+class Pattern {
+public:
+    // `utf8Pattern` is the expression as UTF-8 text (PCRE2 syntax).
+    explicit Pattern(std::string_view utf8Pattern);
+    ~Pattern();
+    Pattern(Pattern&&) noexcept;
+    Pattern& operator=(Pattern&&) noexcept;
+
+    // The whole text of the first match in CP932 `text`, or nothing.
+    std::optional<std::string> FindFirst(std::string_view text) const;
+    // The whole text of every non-overlapping match, in order.
+    std::vector<std::string> FindAll(std::string_view text) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kel

@@ -1,0 +1,38 @@
+// The touch points between the worker and a front end (the window or the
+// command line). The engine never sees more of a front end than this.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/thread.h"
+
+namespace kel {
+
+// The selection a run works on, taken when the run starts (the window keeps its
+// controls disabled for the whole run, so this equals reading them live).
+struct Selection {
+    std::vector<bool> CategoryChecked;   // lstCtgr, 6 items
+    std::vector<bool> AreaChecked;       // lstArea, 47 or 9 items
+    std::vector<std::string> AreaItems;  // lstArea item texts, CP932
+    int AreaMode = 0;                    // cmbArea ItemIndex: 0 all stores, 1 new listings, -1 none
+};
+
+class FrontEnd : public MainThreadDispatcher {
+public:
+    // Run on the main thread through Synchronize while the worker waits.
+    virtual void ResetProgress() = 0;
+    virtual void StepProgress() = 0;
+    virtual void ShowProgressStatus() = 0;
+    virtual void EndRunOnMainThread() = 0;
+
+    // Written by the worker only; read by the main thread when the run has ended
+    // (HarvestResult, RunError, RunErrorText) or on a cancel or close (Running).
+    std::atomic<int> HarvestResult{0};  // 0 nothing written, 1 a record written, 9 site unreachable
+    std::atomic<bool> Running{false};
+    std::atomic<int> RunError{0};  // 0, roOutputFileError or roRunFailed
+    std::string RunErrorText;      // plain Japanese (UTF-8) detail of RunError
+};
+
+}  // namespace kel

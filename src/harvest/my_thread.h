@@ -1,0 +1,51 @@
+// The worker of one run: opens the output file, walks every checked category for
+// every checked area, and hands each pair to its listing harvester.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/config.h"
+#include "extract/extract_context.h"
+#include "harvest/front_end.h"
+#include "harvest/run_state.h"
+#include "platform/thread.h"
+
+namespace kel {
+
+struct RunSetup {
+    Config Sites;                    // MainSiteBase, ClinicSiteBase, CaFile
+    std::string OutputPath;          // the CSV file of this run
+    std::string PageFilePath;        // normally ExecutablePath(PageFile)
+    PostalLookup* Postal = nullptr;  // owned by the front end, outlives the run
+};
+
+class TMyThread : public TThread {
+public:
+    TMyThread(FrontEnd& frontEnd, RunState& state, Selection selection, RunSetup setup);
+
+    // What the harvesters use.
+    RunState& State() { return state_; }
+    const Selection& GetSelection() const { return selection_; }
+    const Config& Sites() const { return setup_.Sites; }
+    PageSource& Pages() { return *pages_; }
+    ExtractContext& Extraction() { return extraction_; }
+    FrontEnd& Front() { return frontEnd_; }
+    // Runs one of the front end's progress routines on the main thread.
+    void Synchronize(void (FrontEnd::*routine)());
+
+protected:
+    void Execute() override;
+
+private:
+    void RunHarvest();
+
+    FrontEnd& frontEnd_;
+    RunState& state_;
+    Selection selection_;
+    RunSetup setup_;
+    std::unique_ptr<PageSource> pages_;
+    ExtractContext extraction_;
+};
+
+}  // namespace kel

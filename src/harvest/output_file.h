@@ -1,0 +1,43 @@
+// The output CSV file: CP932 bytes, no byte-order mark, every line ending in CR LF,
+// a fixed header line of 23 quoted labels, then one quoted line per record.
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+// A record line could not be written (disk full, ...); the run stops on it.
+class OutputFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The header line (without its CR LF), CP932.
+const std::string& CsvHeaderLine();
+
+// The record-line form: each value between double quotes, separated by commas.
+// A double quote inside a value is doubled so that every CSV reader reads it back.
+std::string BuildCsvLine(const std::vector<std::string>& values);
+
+class CsvFile {
+public:
+    CsvFile() = default;
+    ~CsvFile() { Close(); }
+    CsvFile(const CsvFile&) = delete;
+    CsvFile& operator=(const CsvFile&) = delete;
+
+    bool Open(const std::string& path);  // creates or truncates
+    bool IsOpen() const { return file_ != nullptr; }
+    // Writes `line` and CR LF, then flushes, so a crash costs at most this line.
+    // Returns false when the write failed (disk full, ...).
+    bool WriteLine(const std::string& line);
+    bool Close();  // false when the final flush or close failed
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace kel

@@ -1,0 +1,41 @@
+// A small worker-thread class in the manner of the original platform's thread:
+// an atomic Terminated flag and a blocking Synchronize onto the main thread.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace kel {
+
+// Runs a call on the front end's main thread and returns only when it has run.
+class MainThreadDispatcher {
+public:
+    virtual ~MainThreadDispatcher() = default;
+    virtual void RunOnMainThread(const std::function<void()>& call) = 0;
+};
+
+class TThread {
+public:
+    explicit TThread(MainThreadDispatcher& dispatcher) : dispatcher_(dispatcher) {}
+    virtual ~TThread();  // waits for Execute to return
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+
+    void Start();    // starts Execute on a new thread (the thread is created "suspended")
+    void WaitFor();  // joins; safe to call more than once
+    void Terminate() { terminated_.store(true); }
+    bool Terminated() const { return terminated_.load(); }
+    const std::atomic<bool>& TerminatedFlag() const { return terminated_; }
+
+protected:
+    virtual void Execute() = 0;
+    void Synchronize(const std::function<void()>& call) { dispatcher_.RunOnMainThread(call); }
+
+private:
+    MainThreadDispatcher& dispatcher_;
+    std::atomic<bool> terminated_{false};
+    std::thread thread_;
+};
+
+}  // namespace kel
