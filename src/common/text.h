@@ -43,3 +43,11 @@ void SplitByDelimiter(std::string_view text, std::string_view delimiter,
 std::string ToHalfWidth(std::string_view text);
 
 }  // namespace kel
+
+// The CP932 form of a UTF-8 literal (markers, labels, messages), converted once
+// per place of use.
+#define KEL_SJIS(utf8)                                                      \
+    ([]() -> const std::string& {                                           \
+        static const std::string kelSjisText = ::kel::Utf8ToShiftJis(utf8); \
+        return kelSjisText;                                                 \
+    }())
