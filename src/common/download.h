@@ -10,12 +10,16 @@ struct DownloadOptions {
     long ConnectTimeoutSeconds = 30;
     long StallSeconds = 60;  // a transfer below 1 byte/s for this long is abandoned
     long MaxRedirects = 10;
+    long TotalSeconds = 600;  // a transfer still running after this long is abandoned
 };
 
 // Fetches `url` into the file at `path` (always the page file). The file is removed
 // first and removed again when the transfer fails part-way, so afterwards it holds
 // either this URL's whole body or does not exist. Returns whether the server
-// answered at all (any status); the HTTP status is not examined.
+// answered at all (any status); the HTTP status is not examined. The body is
+// written unchanged as it arrives (never held whole); a body over 64 MB is
+// abandoned like a failed transfer. Only http and https URLs are fetched, and TLS
+// peers are verified against the system's CAs plus options.CaFile.
 bool DownloadToFile(const std::string& url, const std::string& path,
                     const DownloadOptions& options = {});
 

@@ -1,0 +1,65 @@
+#include "common/pacing.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+
+namespace kel {
+
+int PauseMilliseconds(PageKind kind) {
+    switch (kind) {
+        case PageKind::Detail:
+            return 500;
+        case PageKind::Listing:
+        case PageKind::Telephone:
+            break;
+    }
+    return 300;
+}
+
+bool IsLoopbackUrl(const std::string& url) {
+    std::string_view rest = url;
+    if (rest.starts_with("https://"))
+        rest.remove_prefix(8);
+    else if (rest.starts_with("http://"))
+        rest.remove_prefix(7);
+    else
+        return false;
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.find('@') != authority.npos) return false;
+    const size_t colon = authority.find(':');
+    const std::string_view host = authority.substr(0, colon);
+    if (colon != authority.npos) {
+        const std::string_view port = authority.substr(colon + 1);
+        if (port.empty() ||
+            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+    }
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    std::string name(host);
+    std::transform(name.begin(), name.end(), name.begin(), lower);
+    return name == "127.0.0.1" || name == "localhost";
+}
+
+std::optional<long> LoopbackTestSetting(const char* variable, const std::string& url) {
+    const char* text = std::getenv(variable);
+    if (text == nullptr || *text == '\0' || !IsLoopbackUrl(url)) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 0) return std::nullopt;
+    return value;
+}
+
+void PauseAfterDownload(PageKind kind, const std::string& url) {
+    long milliseconds = PauseMilliseconds(kind);
+    // Tests against the sample portal may shorten the pause, never lengthen it.
+    if (const auto shortened = LoopbackTestSetting("KELMORA_TEST_PAUSE_MS", url))
+        milliseconds = std::min(milliseconds, *shortened);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace kel
