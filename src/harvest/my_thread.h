@@ -18,6 +18,9 @@ struct RunSetup {
     std::string OutputPath;          // the CSV file of this run
     std::string PageFilePath;        // normally ExecutablePath(PageFile)
     PostalLookup* Postal = nullptr;  // owned by the front end, outlives the run
+    // Where pages come from; when empty, the network through the page file.
+    // Tests hand in their own source.
+    std::shared_ptr<PageSource> Pages;
 };
 
 class TMyThread : public TThread {
@@ -44,7 +47,7 @@ private:
     RunState& state_;
     Selection selection_;
     RunSetup setup_;
-    std::unique_ptr<PageSource> pages_;
+    std::shared_ptr<PageSource> pages_;
     ExtractContext extraction_;
 };
 

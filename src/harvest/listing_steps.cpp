@@ -1,0 +1,64 @@
+#include "harvest/listing_steps.h"
+
+#include <charconv>
+
+#include "common/text.h"
+
+namespace kel {
+
+void BeginPair(TMyThread& thread) {
+    RunState& state = thread.State();
+    state.ResultCount = 0;
+    state.DoneCount = 0;
+    const std::vector<std::string>& items = thread.GetSelection().AreaItems;
+    const int index = state.AreaIndex;
+    state.AreaName = index >= 0 && index < static_cast<int>(items.size()) ? Trim(items[index]) : "";
+}
+
+std::vector<std::string> FetchListingPage(TMyThread& thread, const std::string& url) {
+    Page page = thread.Pages().Fetch(url, PageKind::Listing);
+    if (!page.Responded) {
+        int nothingYet = 0;
+        thread.Front().HarvestResult.compare_exchange_strong(nothingYet, roSiteUnreachable);
+    }
+    return std::move(page.Lines);
+}
+
+int CountFromText(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return 0;
+    return value;
+}
+
+void ReadResultCount(TMyThread& thread, const std::vector<std::string>& lines,
+                     const std::function<bool(std::string_view)>& isCountLine,
+                     const Pattern& countPattern) {
+    for (const std::string& line : lines) {
+        const std::string trimmed = Trim(line);
+        if (isCountLine(trimmed)) {
+            if (auto match = countPattern.FindFirst(Utf8ToShiftJis(trimmed))) {
+                const std::string digits = Trim(RemoveAll(Trim(StripTags(*match)), KEL_SJIS("件")));
+                thread.State().ResultCount = CountFromText(digits);
+            }
+            return;
+        }
+        if (thread.Terminated()) return;
+    }
+}
+
+void ShowStatus(TMyThread& thread) { thread.Synchronize(&FrontEnd::ShowProgressStatus); }
+
+void HandOver(TMyThread& thread, Extractor extract, const std::string& url) {
+    extract(thread.Extraction(), url);
+    ++thread.State().DoneCount;
+    ShowStatus(thread);
+}
+
+std::string CutAtQuery(const std::string& url) { return url.substr(0, url.find('?')); }
+
+bool BeginsWith(std::string_view line, std::string_view prefix) {
+    return line.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace kel

@@ -1,0 +1,135 @@
+#include "harvest/my_thread.h"
+
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "harvest/harvesters.h"
+
+namespace kel {
+
+namespace {
+
+std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup) {
+    if (setup.Pages) return setup.Pages;
+    DownloadOptions options;
+    options.CaFile = setup.Sites.CaFile;
+    return std::make_shared<NetworkPageSource>(setup.PageFilePath, options);
+}
+
+std::vector<int> CheckedIndexes(const std::vector<bool>& checked) {
+    std::vector<int> indexes;
+    for (std::size_t i = 0; i < checked.size(); ++i)
+        if (checked[i]) indexes.push_back(static_cast<int>(i));
+    return indexes;
+}
+
+// Plain Japanese for an error that stopped the run part-way.
+std::string RunFailureText(int& runError) {
+    const char* const kept = "それまでに取得した店舗情報はファイルに保存されています。";
+    try {
+        throw;
+    } catch (const OutputFileError&) {
+        runError = roOutputFileError;
+        return std::string(
+                   "出力ファイルへの書き込みに失敗したため、取得処理を中止しました。\n"
+                   "ディスクの空き容量を確認してください。\n") +
+               kept;
+    } catch (const PostalDatabaseError& e) {
+        runError = roRunFailed;
+        return std::string(
+                   "郵便番号データベースを読み込めなかったため、取得処理を中止しました。\n") +
+               e.what() + "\n" + kept;
+    } catch (const std::bad_alloc&) {
+        runError = roRunFailed;
+        return std::string("メモリが不足したため、取得処理を中止しました。\n") + kept;
+    } catch (const std::exception& e) {
+        runError = roRunFailed;
+        return std::string("予期しないエラーのため、取得処理を中止しました。\n") + e.what() + "\n" +
+               kept;
+    } catch (...) {
+        runError = roRunFailed;
+        return std::string("予期しないエラーのため、取得処理を中止しました。\n") + kept;
+    }
+}
+
+}  // namespace
+
+TMyThread::TMyThread(FrontEnd& frontEnd, RunState& state, Selection selection, RunSetup setup)
+    : TThread(frontEnd),
+      frontEnd_(frontEnd),
+      state_(state),
+      selection_(std::move(selection)),
+      setup_(std::move(setup)),
+      pages_(MakePageSource(setup_)),
+      extraction_{TerminatedFlag(), state_, *pages_, *setup_.Postal, frontEnd_.HarvestResult} {}
+
+void TMyThread::Synchronize(void (FrontEnd::*routine)()) {
+    TThread::Synchronize([this, routine] { (frontEnd_.*routine)(); });
+}
+
+void TMyThread::Execute() {
+    frontEnd_.Running = true;
+    frontEnd_.HarvestResult = 0;
+    frontEnd_.RunError = 0;
+    frontEnd_.RunErrorText.clear();
+
+    // Whatever escapes the harvest ends the run, never the program: the file
+    // keeps every line written so far and the front end still hears of the end.
+    try {
+        RunHarvest();
+    } catch (...) {
+        int runError = roRunFailed;
+        frontEnd_.RunErrorText = RunFailureText(runError);
+        frontEnd_.RunError = runError;
+    }
+    state_.OutputFile.Close();
+
+    std::error_code ignored;
+    std::filesystem::remove(setup_.PageFilePath, ignored);
+
+    frontEnd_.Running = false;
+    Terminate();
+    Synchronize(&FrontEnd::EndRunOnMainThread);
+}
+
+void TMyThread::RunHarvest() {
+    if (!state_.OutputFile.Open(setup_.OutputPath)) {
+        frontEnd_.RunErrorText =
+            "出力ファイル「" + setup_.OutputPath +
+            "」を開けませんでした。\n"
+            "保存先のフォルダーが存在し、書き込みできることを確認してください。";
+        frontEnd_.RunError = roOutputFileError;
+        return;
+    }
+    if (!state_.OutputFile.WriteLine(CsvHeaderLine()))
+        throw OutputFileError("the header line could not be written");
+
+    const std::vector<int> categories = CheckedIndexes(selection_.CategoryChecked);
+    const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);
+    if (!categories.empty() && !areas.empty()) {
+        state_.ProgressTotal = static_cast<int>(categories.size() * areas.size());
+        Synchronize(&FrontEnd::ResetProgress);
+        for (int category : categories) {
+            state_.CategoryIndex = category;
+            for (int area : areas) {
+                state_.AreaIndex = area;
+                Synchronize(&FrontEnd::StepProgress);
+                if (selection_.AreaMode > 0)
+                    HarvestNewListings(*this);
+                else if (category == 0)
+                    HarvestHairList(*this);
+                else if (category == 5)
+                    HarvestClinicList(*this);
+                else
+                    HarvestSalonList(*this);
+                if (Terminated()) break;
+            }
+            if (Terminated()) break;
+        }
+    }
+    if (!state_.OutputFile.Close()) throw OutputFileError("the output file could not be closed");
+}
+
+}  // namespace kel

@@ -1,0 +1,137 @@
+// The new-listings harvest: the portal's salon search for "NEWOPEN" in one
+// region and category, each salon found handed to the category's extractor.
+#include <algorithm>
+#include <array>
+
+#include "common/text.h"
+#include "extract/extractors.h"
+#include "harvest/harvesters.h"
+#include "harvest/listing_steps.h"
+
+namespace kel {
+
+namespace {
+
+constexpr std::array<std::string_view, 9> ServiceAreaCodes = {
+    "svcSD", "svcSE", "svcSA", "svcSH", "svcSC", "svcSB", "svcSF", "svcSI", "svcSG",
+};
+
+struct SearchUrlParts {
+    std::string_view path;  // before the region letters
+    std::string_view tail;  // after them
+};
+
+// By category; clinics (5) are not searched.
+constexpr std::array<SearchUrlParts, 5> SearchUrls = {{
+    {"/CSP/bt/salonSearch/search/?serviceAreaCd=",
+     "&freeword=NEWOPEN&searchGender=ALL&sortType=popular&fromSearchCondition=true"
+     "&searchConditionPanelOpenFlg=1"},
+    {"/CSP/kr/salonSearch/search/?serviceAreaCd=",
+     "&freeword=NEWOPEN&searchGender=ALL&genreCd=GR04&genreAlias=nail"},
+    {"/CSP/kr/salonSearch/search/?serviceAreaCd=",
+     "&freeword=NEWOPEN&searchGender=ALL&genreCd=GR05&genreAlias=nail"},
+    {"/CSP/kr/salonSearch/search/?serviceAreaCd=",
+     "&freeword=NEWOPEN&searchGender=ALL&genreAlias=relax"},
+    {"/CSP/kr/salonSearch/search/?serviceAreaCd=",
+     "&freeword=NEWOPEN&searchGender=ALL&genreAlias=esthe"},
+}};
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+bool StopsHandOff(TMyThread& thread) {
+    const RunState& state = thread.State();
+    return state.DoneCount >= state.ResultCount || thread.Terminated();
+}
+
+// Nail, eyelash, relaxation and esthetic results: the line after each salon
+// heading holds its link.
+void HandOverHeadings(TMyThread& thread, const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string trimmed = Trim(lines[i]);
+        if (BeginsWith(trimmed, "<h3") && i + 1 < lines.size() && Contains(trimmed, "slcHead\"")) {
+            const std::string next = Utf8ToShiftJis(Trim(lines[i + 1]));
+            const std::size_t http = next.find("http");
+            const std::size_t quote = http == std::string::npos ? http : next.find('"', http);
+            if (quote != std::string::npos)
+                HandOver(thread, ExtractSalon, CutAtQuery(next.substr(http, quote - http)));
+        }
+        if (StopsHandOff(thread)) break;
+    }
+}
+
+// Hair results: the salon links inside the result block, each salon once.
+void HandOverHairLinks(TMyThread& thread, const std::vector<std::string>& lines) {
+    std::string gathered;
+    bool gathering = false;
+    for (const std::string& line : lines) {
+        const std::string trimmed = Trim(line);
+        if (!gathering && BeginsWith(trimmed, "</sc") &&
+            Contains(trimmed, "conditionPriceContainer"))
+            gathering = true;
+        if (gathering) {
+            if (BeginsWith(trimmed, "$(fu")) break;
+            gathered += Utf8ToShiftJis(trimmed);
+        }
+        if (thread.Terminated()) break;
+    }
+
+    // The site base goes into the expression as it is, as the portal's links
+    // carry it verbatim.
+    const Pattern linkPattern(thread.Sites().MainSiteBase +
+                              "/slnH([-_.!~*'()a-zA-Z0-9;/?:@&=+$,%#]+)");
+    std::vector<std::string> links;
+    for (const std::string& match : linkPattern.FindAll(gathered)) {
+        std::string link = RemoveAll(RemoveAll(RemoveAll(match, "blog/"), "coupon/"), "review/");
+        link = CutAtQuery(link);
+        const bool known = std::ranges::any_of(
+            links, [&](const std::string& other) { return SameTextIgnoringCase(other, link); });
+        if (!known) links.push_back(std::move(link));
+    }
+
+    for (const std::string& link : links) {
+        HandOver(thread, ExtractHairSalon, link);
+        if (StopsHandOff(thread)) break;
+    }
+}
+
+}  // namespace
+
+std::string ServiceAreaCode(int regionIndex) {
+    if (regionIndex < 0 || regionIndex >= static_cast<int>(ServiceAreaCodes.size())) return {};
+    return std::string(ServiceAreaCodes[regionIndex]);
+}
+
+void HarvestNewListings(TMyThread& thread) {
+    RunState& state = thread.State();
+    BeginPair(thread);
+    const std::string code = ServiceAreaCode(state.AreaIndex);
+    const std::string letters = code.size() >= 5 ? code.substr(3, 2) : "";
+    if (state.CategoryIndex < 0 || state.CategoryIndex >= static_cast<int>(SearchUrls.size())) {
+        ShowStatus(thread);
+        return;
+    }
+    const SearchUrlParts& parts = SearchUrls[state.CategoryIndex];
+    const std::vector<std::string> lines =
+        FetchListingPage(thread, thread.Sites().MainSiteBase + std::string(parts.path) + letters +
+                                     std::string(parts.tail));
+
+    static const Pattern countPattern(R"(<p><span class="numberOfResult">(.*?)</span>件)");
+    ReadResultCount(
+        thread, lines, [](std::string_view trimmed) { return Contains(trimmed, "numberOfResult"); },
+        countPattern);
+    if (state.ResultCount < 1 || thread.Terminated()) {
+        ShowStatus(thread);
+        return;
+    }
+    if (state.CategoryIndex == 0)
+        HandOverHairLinks(thread, lines);
+    else
+        HandOverHeadings(thread, lines);
+}
+
+}  // namespace kel
