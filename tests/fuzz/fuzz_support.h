@@ -1,0 +1,43 @@
+// Stand-ins shared by the fuzz targets: a page source that serves the fuzz
+// input as every page, a postal lookup that finds nothing, and a front end
+// that runs its calls at once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/line_list.h"
+#include "extract/page_source.h"
+#include "extract/postal_lookup.h"
+#include "harvest/front_end.h"
+
+namespace kel::fuzz {
+
+class InputPages : public PageSource {
+public:
+    explicit InputPages(std::string_view body) : lines_(SplitLines(body)) {}
+    Page Fetch(const std::string&, PageKind) override { return Page{true, lines_}; }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+class NoPostal : public PostalLookup {
+public:
+    std::string LookupPostalCode(std::string_view address) override {
+        PostalKey(address);
+        return {};
+    }
+};
+
+class DirectFrontEnd : public FrontEnd {
+public:
+    void RunOnMainThread(const std::function<void()>& call) override { call(); }
+    void ResetProgress() override {}
+    void StepProgress() override {}
+    void ShowProgressStatus() override {}
+    void EndRunOnMainThread() override {}
+};
+
+}  // namespace kel::fuzz
