@@ -1,0 +1,162 @@
+#include "common/cp932.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+
+namespace kel::cp932 {
+namespace {
+
+// Code points that iconv's CP932 encoder rejects and Windows maps by best fit.
+struct BestFit {
+    char32_t codePoint;
+    std::uint16_t bytes;
+};
+constexpr BestFit kBestFit[] = {
+#include "cp932_bestfit.inc"
+};
+
+constexpr char16_t kNoChar = 0xFFFF;  // a noncharacter: never a CP932 mapping
+
+// Both directions, built once from iconv. `toCp932` is indexed by code point;
+// `toUnicode` by the byte of a single-byte character or lead << 8 | trail.
+struct Tables {
+    std::array<std::uint16_t, 0x10000> toCp932;
+    std::array<char16_t, 0x10000> toUnicode;
+};
+
+struct IconvCloser {
+    void operator()(iconv_t cd) const { iconv_close(cd); }
+};
+using Iconv = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
+
+Iconv OpenIconv(const char* to, const char* from) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+    return Iconv(cd);
+}
+
+// Converts one whole input; returns the number of output bytes, or -1 when iconv
+// rejects the input.
+int Convert(iconv_t cd, const char* in, std::size_t inSize, char* out, std::size_t outSize) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* inPtr = const_cast<char*>(in);
+    char* outPtr = out;
+    std::size_t inLeft = inSize;
+    std::size_t outLeft = outSize;
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+        inLeft != 0) {
+        return -1;
+    }
+    return static_cast<int>(outSize - outLeft);
+}
+
+void FillEncoder(Tables& t) {
+    Iconv cd = OpenIconv("CP932", "UTF-32LE");
+    std::array<bool, 0x10000> mapped{};
+    for (char32_t cp = 0; cp < 0x10000; ++cp) {
+        t.toCp932[cp] = '?';
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;  // surrogates are no characters
+        const unsigned char in[4] = {static_cast<unsigned char>(cp),
+                                     static_cast<unsigned char>(cp >> 8), 0, 0};
+        char out[8];
+        const int n = Convert(cd.get(), reinterpret_cast<const char*>(in), 4, out, sizeof out);
+        if (n == 1) {
+            t.toCp932[cp] = static_cast<unsigned char>(out[0]);
+        } else if (n == 2) {
+            t.toCp932[cp] = static_cast<std::uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
+                                                       static_cast<unsigned char>(out[1]));
+        } else {
+            continue;
+        }
+        mapped[cp] = true;
+    }
+    for (const BestFit& fit : kBestFit) {
+        if (!mapped[fit.codePoint]) t.toCp932[fit.codePoint] = fit.bytes;
+    }
+}
+
+void FillDecoder(Tables& t) {
+    Iconv cd = OpenIconv("UTF-32LE", "CP932");
+    t.toUnicode.fill(kNoChar);
+    auto decode = [&](std::size_t index, const char* in, std::size_t inSize) {
+        unsigned char out[8];
+        if (Convert(cd.get(), in, inSize, reinterpret_cast<char*>(out), sizeof out) == 4) {
+            const char32_t cp = out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24;
+            if (cp < kNoChar) t.toUnicode[index] = static_cast<char16_t>(cp);
+        }
+    };
+    for (unsigned b = 0; b < 0x100; ++b) {
+        if (IsLeadByte(static_cast<unsigned char>(b))) continue;
+        const char in[1] = {static_cast<char>(b)};
+        decode(b, in, 1);
+    }
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (!IsTrailByte(static_cast<unsigned char>(trail))) continue;
+            const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            decode(lead << 8 | trail, in, 2);
+        }
+    }
+}
+
+const Tables& GetTables() {
+    // Built on first use; a function-local static is initialised exactly once even
+    // when several threads get here together.
+    static const std::unique_ptr<const Tables> tables = [] {
+        auto t = std::make_unique<Tables>();
+        FillEncoder(*t);
+        FillDecoder(*t);
+        return t;
+    }();
+    return *tables;
+}
+
+}  // namespace
+
+std::uint16_t Encode(char32_t codePoint) {
+    return codePoint < 0x10000 ? GetTables().toCp932[codePoint] : '?';
+}
+
+Char DecodeAt(std::string_view text, std::size_t pos) {
+    const auto& toUnicode = GetTables().toUnicode;
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (IsLeadByte(b) && pos + 1 < text.size() &&
+        IsTrailByte(static_cast<unsigned char>(text[pos + 1]))) {
+        const char16_t cp = toUnicode[b << 8 | static_cast<unsigned char>(text[pos + 1])];
+        return {2, cp == kNoChar ? U'?' : cp};
+    }
+    const char16_t cp = IsLeadByte(b) ? kNoChar : toUnicode[b];
+    return {1, cp == kNoChar ? U'?' : cp};
+}
+
+std::size_t AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+}  // namespace kel::cp932

@@ -1,0 +1,18 @@
+# Turns the best-fit TSV (code point, CP932 bytes in hex, name) into C++ initialiser
+# rows "{0xCODE, 0xBYTES}," for cp932.cpp. Run as: cmake -DTSV=in -DOUT=out -P this.
+file(STRINGS ${TSV} lines ENCODING UTF-8)
+set(rows "// Generated from data/cp932-bestfit-extra.tsv by src/common/cp932_bestfit.cmake.\n")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^#" OR line STREQUAL "")
+        continue()
+    endif()
+    if(NOT line MATCHES "^U\\+([0-9A-Fa-f]+)\t([0-9A-Fa-f]+)(\t|$)")
+        message(FATAL_ERROR "${TSV}: malformed row: ${line}")
+    endif()
+    string(LENGTH "${CMAKE_MATCH_2}" bytesLength)
+    if(NOT (bytesLength EQUAL 2 OR bytesLength EQUAL 4))
+        message(FATAL_ERROR "${TSV}: CP932 bytes must be one or two bytes: ${line}")
+    endif()
+    string(APPEND rows "{0x${CMAKE_MATCH_1}, 0x${CMAKE_MATCH_2}},\n")
+endforeach()
+file(WRITE ${OUT} "${rows}")

@@ -1,0 +1,16 @@
+# Tables generated from data/ at build time, compiled into the engine.
+
+# data/cp932-bestfit-extra.tsv -> cp932_bestfit.inc: the best-fit mappings that the
+# CP932 encoder falls back on for code points iconv rejects.
+set(KELMORA_GENERATED_DIR ${CMAKE_CURRENT_BINARY_DIR}/generated)
+set(KELMORA_BESTFIT_TSV ${PROJECT_SOURCE_DIR}/data/cp932-bestfit-extra.tsv)
+set(KELMORA_BESTFIT_INC ${KELMORA_GENERATED_DIR}/cp932_bestfit.inc)
+add_custom_command(
+    OUTPUT ${KELMORA_BESTFIT_INC}
+    COMMAND ${CMAKE_COMMAND} -DTSV=${KELMORA_BESTFIT_TSV} -DOUT=${KELMORA_BESTFIT_INC}
+        -P ${CMAKE_CURRENT_LIST_DIR}/cp932_bestfit.cmake
+    DEPENDS ${KELMORA_BESTFIT_TSV} ${CMAKE_CURRENT_LIST_DIR}/cp932_bestfit.cmake
+    COMMENT "Generating the CP932 best-fit table"
+    VERBATIM)
+target_sources(kelmora_engine PRIVATE ${KELMORA_BESTFIT_INC})
+target_include_directories(kelmora_engine PRIVATE ${KELMORA_GENERATED_DIR})

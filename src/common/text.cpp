@@ -1,0 +1,189 @@
+#include "common/text.h"
+
+#include "common/cp932.h"
+
+namespace kel {
+namespace {
+
+struct Replacement {
+    std::string_view find;
+    std::string_view with;
+};
+
+// Entity cleaning, applied in this order. "&amp;" comes first, so an escaped
+// entity is decoded twice ("&amp;lt;" becomes "<").
+constexpr Replacement kEntities[] = {
+    {"\x81\x40", " "},       // full-width space
+    {"&amp;", "&"},          //
+    {"&#39;", "'"},          //
+    {"&nbsp;", " "},         //
+    {"&quot;", "\x81\x8D"},  // double prime
+    {"&gt;", ">"},           //
+    {"&lt;", "<"},
+};
+
+// Half-width forms, applied in this order.
+constexpr Replacement kHalfWidth[] = {
+    {"\x81\x40", " "},  // ideographic space
+    {"\x81\x7C", "-"},  // full-width hyphen-minus
+    {"\x81\x5D", "-"},  // hyphen
+    {"\x81\x5C", "-"},  // horizontal bar
+    {"\x82\x50", "1"}, {"\x82\x51", "2"}, {"\x82\x52", "3"}, {"\x82\x53", "4"}, {"\x82\x54", "5"},
+    {"\x82\x55", "6"}, {"\x82\x56", "7"}, {"\x82\x57", "8"}, {"\x82\x58", "9"}, {"\x82\x4F", "0"},
+};
+
+std::string ApplyInOrder(std::string_view text, const auto& table) {
+    std::string result(text);
+    for (const Replacement& r : table) result = ReplaceAll(result, r.find, r.with);
+    return result;
+}
+
+// Length of the character at `pos` as the multi-byte-aware search steps over it:
+// a lead byte always takes the byte after it along.
+std::size_t CharLength(std::string_view text, std::size_t pos) {
+    return cp932::IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2
+                                                                                             : 1;
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `find` occurs at `pos`: double-byte characters compare exactly, single
+// bytes with ASCII letters folded.
+bool MatchesAt(std::string_view text, std::size_t pos, std::string_view find) {
+    for (std::size_t j = 0; j < find.size();) {
+        if (cp932::IsLeadByte(static_cast<unsigned char>(find[j])) && j + 1 < find.size()) {
+            if (text[pos + j] != find[j] || text[pos + j + 1] != find[j + 1]) return false;
+            j += 2;
+        } else {
+            if (FoldAscii(text[pos + j]) != FoldAscii(find[j])) return false;
+            ++j;
+        }
+    }
+    return true;
+}
+
+// FindText from `pos`, which the caller knows to be a character boundary.
+std::size_t FindFromBoundary(std::string_view text, std::string_view find, std::size_t pos) {
+    if (find.empty()) return std::string_view::npos;
+    for (; pos + find.size() <= text.size(); pos += CharLength(text, pos)) {
+        if (MatchesAt(text, pos, find)) return pos;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string Utf8ToShiftJis(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    const std::size_t n = utf8.size();
+    auto byte = [&](std::size_t i) { return i < n ? static_cast<unsigned char>(utf8[i]) : 0u; };
+    auto isCont = [&](std::size_t i) { return (byte(i) & 0xC0) == 0x80; };
+    for (std::size_t i = 0; i < n;) {
+        const unsigned b = byte(i);
+        char32_t cp;
+        if (b < 0x80) {
+            cp = b;
+            i += 1;
+        } else if (b >= 0xC2 && b <= 0xDF && isCont(i + 1)) {
+            cp = (b & 0x1F) << 6 | (byte(i + 1) & 0x3F);
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && isCont(i + 1) && isCont(i + 2) &&
+                   !(b == 0xE0 && byte(i + 1) < 0xA0) &&   // overlong
+                   !(b == 0xED && byte(i + 1) >= 0xA0)) {  // surrogate
+            cp = (b & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 | (byte(i + 2) & 0x3F);
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4 && isCont(i + 1) && isCont(i + 2) && isCont(i + 3) &&
+                   !(b == 0xF0 && byte(i + 1) < 0x90) &&   // overlong
+                   !(b == 0xF4 && byte(i + 1) >= 0x90)) {  // beyond U+10FFFF
+            // A character beyond the BMP (most emoji): CP932 has no form for it.
+            out += '?';
+            i += 4;
+            continue;
+        } else {
+            // A malformed byte stands for itself; decoding resumes right after it.
+            out += '?';
+            i += 1;
+            continue;
+        }
+        const std::uint16_t bytes = cp932::Encode(cp);
+        if (bytes > 0xFF) out += static_cast<char>(bytes >> 8);
+        out += static_cast<char>(bytes & 0xFF);
+    }
+    return out;
+}
+
+std::string ShiftJisToUtf8(std::string_view cp932Text) {
+    std::string out;
+    out.reserve(cp932Text.size() + cp932Text.size() / 2);
+    for (std::size_t pos = 0; pos < cp932Text.size();) {
+        const cp932::Char c = cp932::DecodeAt(cp932Text, pos);
+        cp932::AppendUtf8(out, c.codePoint);
+        pos += c.length;
+    }
+    return out;
+}
+
+std::string Trim(std::string_view text) {
+    auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isSpace(text[begin])) ++begin;
+    while (end > begin && isSpace(text[end - 1])) --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::size_t FindText(std::string_view text, std::string_view find, std::size_t from) {
+    std::size_t pos = 0;
+    while (pos < from && pos < text.size()) pos += CharLength(text, pos);
+    return FindFromBoundary(text, find, pos);
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view with) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t done = 0;
+    // After a match the search goes on right behind it, as on a text of its own.
+    for (std::size_t at; (at = FindFromBoundary(text, find, done)) != std::string_view::npos;
+         done = at + find.size()) {
+        result.append(text.substr(done, at - done));
+        result.append(with);
+    }
+    result.append(text.substr(done));
+    return result;
+}
+
+std::string CleanText(std::string_view text) { return ApplyInOrder(text, kEntities); }
+
+std::string StripTags(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t open = text.find('<', pos);
+        const std::size_t close = open == std::string_view::npos ? open : text.find('>', open + 1);
+        if (close == std::string_view::npos) break;  // no further tag
+        result.append(text.substr(pos, open - pos));
+        pos = close + 1;
+    }
+    result.append(text.substr(std::min(pos, text.size())));
+    return result;
+}
+
+void SplitByDelimiter(std::string_view text, std::string_view delimiter,
+                      std::vector<std::string>& list) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t at = FindFromBoundary(text, delimiter, pos);
+        if (at == std::string_view::npos) {
+            list.emplace_back(text.substr(pos));
+            return;
+        }
+        if (at > pos) list.emplace_back(text.substr(pos, at - pos));
+        pos = at + delimiter.size();
+    }
+}
+
+std::string ToHalfWidth(std::string_view text) { return ApplyInOrder(text, kHalfWidth); }
+
+}  // namespace kel
