@@ -1,6 +1,7 @@
 // Postal codes for addresses, from the T04_POST table of db/kel_data.db.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,9 +31,11 @@ std::string PostalKey(std::string_view address);
 std::string FormatPostalCode(std::string_view code);
 
 // The postal database file, opened read-only at the first lookup and kept open.
+// A database locked by a writer is waited for up to `busyTimeout`, then reported.
 class PostalDatabase : public PostalLookup {
 public:
-    PostalDatabase(std::string path, std::string password);
+    PostalDatabase(std::string path, std::string password,
+                   std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
     ~PostalDatabase() override;
     std::string LookupPostalCode(std::string_view address) override;
 

@@ -1,0 +1,181 @@
+#include "extract/postal_lookup.h"
+
+#include <array>
+#include <filesystem>
+#include <utility>
+
+#include "common/text.h"
+#include "extract/cipher_database.h"
+
+namespace kel {
+
+namespace {
+
+// Addresses of this many CP932 bytes or fewer (five full-width characters) are
+// too short to name an area: they get no code and cost no query.
+constexpr std::size_t kGuardBytes = 10;
+
+// The normalisation, applied in this order. "丁目" numbers turn into digits so
+// that the cut removes them; "条" numbers one to ten turn into kanji so that they
+// stay in the key.
+constexpr std::array<std::pair<const char*, const char*>, 21> kNormalisation{{
+    {"一丁目", "1丁目"}, {"二丁目", "2丁目"}, {"三丁目", "3丁目"}, {"四丁目", "4丁目"},
+    {"五丁目", "5丁目"}, {"六丁目", "6丁目"}, {"七丁目", "7丁目"}, {"八丁目", "8丁目"},
+    {"九丁目", "9丁目"}, {"大字", ""},        {"小字", ""},        {"1条", "一条"},
+    {"2条", "二条"},     {"3条", "三条"},     {"4条", "四条"},     {"5条", "五条"},
+    {"6条", "六条"},     {"7条", "七条"},     {"8条", "八条"},     {"9条", "九条"},
+    {"10条", "十条"},
+}};
+
+using Replacement = std::pair<std::string, std::string>;
+
+const std::array<Replacement, kNormalisation.size()>& NormalisationCp932() {
+    static const auto table = [] {
+        std::array<Replacement, kNormalisation.size()> converted;
+        for (std::size_t i = 0; i < kNormalisation.size(); ++i) {
+            converted[i] = {Utf8ToShiftJis(kNormalisation[i].first),
+                            Utf8ToShiftJis(kNormalisation[i].second)};
+        }
+        return converted;
+    }();
+    return table;
+}
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// What a lookup failure tells the user, by the engine's result code.
+std::string Describe(int rc, const std::string& path, const std::string& detail) {
+    const std::string name = "郵便番号データベース「" + path + "」";
+    switch (rc & 0xFF) {
+        case SQLITE_NOTADB:
+            return name +
+                   "を開けません。パスワードが違うか、データベースのファイルではありません。";
+        case SQLITE_CORRUPT:
+            return name + "が壊れています。";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return name + "は他のプログラムが使用中のため読めません。";
+        default:
+            return name + "を読めません（" + detail + "）。";
+    }
+}
+
+struct OpenedDatabase {
+    SqliteConnection Db;
+    SqliteStatement Query;
+};
+
+// Opens the database read-only (never creating it), checks the key and the table,
+// and prepares the lookup query. Throws PostalDatabaseError saying what is wrong.
+OpenedDatabase OpenPostalDatabase(const std::string& path, const std::string& password,
+                                  std::chrono::milliseconds busyTimeout) {
+    const std::string name = "郵便番号データベース「" + path + "」";
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) throw PostalDatabaseError(name + "が見つかりません。");
+    if (!std::filesystem::is_regular_file(status)) {
+        throw PostalDatabaseError(name + "はファイルではありません。");
+    }
+
+    OpenedDatabase opened;
+    std::string error;
+    opened.Db = OpenKeyedDatabase(path, password, SQLITE_OPEN_READONLY, error);
+    if (!opened.Db) throw PostalDatabaseError(name + "を開けません（" + error + "）。");
+    sqlite3* db = opened.Db.get();
+    sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
+
+    // The first read shows whether the key fits; it also tells whether the table is there.
+    SqliteStatement probe = PrepareStatement(
+        db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'T04_POST'", error);
+    if (!probe) throw PostalDatabaseError(Describe(sqlite3_errcode(db), path, error));
+    const int rc = sqlite3_step(probe.get());
+    if (rc != SQLITE_ROW) throw PostalDatabaseError(Describe(rc, path, sqlite3_errmsg(db)));
+    if (sqlite3_column_int(probe.get(), 0) == 0) {
+        throw PostalDatabaseError(name + "に表 T04_POST がありません。");
+    }
+
+    opened.Query = PrepareStatement(db, "SELECT Code FROM T04_POST WHERE Address = ?1", error);
+    if (!opened.Query) {
+        throw PostalDatabaseError(name + "の表 T04_POST の形式が正しくありません（" + error +
+                                  "）。");
+    }
+    return opened;
+}
+
+}  // namespace
+
+std::string PostalKey(std::string_view address) {
+    std::string text(address);
+    for (const auto& [find, with] : NormalisationCp932()) text = ReplaceAll(text, find, with);
+    // A trail byte of CP932 is never an ASCII digit, so this cannot stop inside a character.
+    const std::size_t digit = text.find_first_of("0123456789");
+    if (digit != std::string::npos) text.resize(digit);
+    return text;
+}
+
+std::string FormatPostalCode(std::string_view code) {
+    if (code.empty()) return {};
+    // The hyphen follows the third character (or ends a shorter code).
+    std::size_t cut = 0;
+    for (int chars = 0; chars < 3 && cut < code.size(); ++chars) {
+        cut += IsLeadByte(static_cast<unsigned char>(code[cut])) && cut + 1 < code.size() ? 2 : 1;
+    }
+    std::string formatted = KEL_SJIS("〒");
+    formatted.append(code.substr(0, cut)).append("-").append(code.substr(cut));
+    return formatted;
+}
+
+struct PostalDatabase::Impl {
+    std::string Path;
+    std::string Password;
+    std::chrono::milliseconds BusyTimeout;
+    OpenedDatabase Opened;  // empty until the first lookup
+};
+
+PostalDatabase::PostalDatabase(std::string path, std::string password,
+                               std::chrono::milliseconds busyTimeout)
+    : impl_(std::make_unique<Impl>(Impl{std::move(path), std::move(password), busyTimeout, {}})) {}
+
+PostalDatabase::~PostalDatabase() = default;
+
+std::string PostalDatabase::LookupPostalCode(std::string_view address) {
+    if (address.size() <= kGuardBytes) return {};
+    const std::string key = PostalKey(address);
+
+    if (!impl_->Opened.Query) {
+        impl_->Opened = OpenPostalDatabase(impl_->Path, impl_->Password, impl_->BusyTimeout);
+    }
+    sqlite3* db = impl_->Opened.Db.get();
+    sqlite3_stmt* query = impl_->Opened.Query.get();
+
+    // The key is bound as a parameter, so any character in an address is just text.
+    sqlite3_bind_text(query, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(query);
+    std::string code;
+    std::string error;
+    if (rc == SQLITE_ROW) {
+        if (const auto* text = sqlite3_column_text(query, 0)) {
+            code.assign(reinterpret_cast<const char*>(text),
+                        static_cast<std::size_t>(sqlite3_column_bytes(query, 0)));
+        }
+    } else if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(db);
+    }
+    sqlite3_reset(query);
+    sqlite3_clear_bindings(query);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        throw PostalDatabaseError(Describe(rc, impl_->Path, error));
+    }
+    return FormatPostalCode(code);
+}
+
+std::string CheckPostalDatabase(const std::string& path, const std::string& password) {
+    try {
+        OpenPostalDatabase(path, password, std::chrono::seconds(5));
+    } catch (const PostalDatabaseError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+}  // namespace kel
