@@ -19,15 +19,6 @@ constexpr BestFit kBestFit[] = {
 #include "cp932_bestfit.inc"
 };
 
-constexpr char16_t kNoChar = 0xFFFF;  // a noncharacter: never a CP932 mapping
-
-// Both directions, built once from iconv. `toCp932` is indexed by code point;
-// `toUnicode` by the byte of a single-byte character or lead << 8 | trail.
-struct Tables {
-    std::array<std::uint16_t, 0x10000> toCp932;
-    std::array<char16_t, 0x10000> toUnicode;
-};
-
 struct IconvCloser {
     void operator()(iconv_t cd) const { iconv_close(cd); }
 };
@@ -106,6 +97,8 @@ void FillDecoder(Tables& t) {
     }
 }
 
+}  // namespace
+
 const Tables& GetTables() {
     // Built on first use; a function-local static is initialised exactly once even
     // when several threads get here together.
@@ -116,24 +109,6 @@ const Tables& GetTables() {
         return t;
     }();
     return *tables;
-}
-
-}  // namespace
-
-std::uint16_t Encode(char32_t codePoint) {
-    return codePoint < 0x10000 ? GetTables().toCp932[codePoint] : '?';
-}
-
-Char DecodeAt(std::string_view text, std::size_t pos) {
-    const auto& toUnicode = GetTables().toUnicode;
-    const auto b = static_cast<unsigned char>(text[pos]);
-    if (IsLeadByte(b) && pos + 1 < text.size() &&
-        IsTrailByte(static_cast<unsigned char>(text[pos + 1]))) {
-        const char16_t cp = toUnicode[b << 8 | static_cast<unsigned char>(text[pos + 1])];
-        return {2, cp == kNoChar ? U'?' : cp};
-    }
-    const char16_t cp = IsLeadByte(b) ? kNoChar : toUnicode[b];
-    return {1, cp == kNoChar ? U'?' : cp};
 }
 
 std::size_t AppendUtf8(std::string& out, char32_t cp) {

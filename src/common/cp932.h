@@ -2,6 +2,7 @@
 // conversions and the pattern matcher.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,9 +20,20 @@ constexpr bool IsTrailByte(unsigned char b) {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
-// The CP932 form of a code point of the Basic Multilingual Plane: one byte (value
-// up to 0xFF) or lead << 8 | trail. Code points without one give '?'.
-std::uint16_t Encode(char32_t codePoint);
+inline constexpr char16_t kNoChar = 0xFFFF;  // a noncharacter: never a CP932 mapping
+
+// Both directions of the code page, built once from iconv and the best-fit table.
+// `toCp932` is indexed by code point of the Basic Multilingual Plane and holds one
+// byte (value up to 0xFF) or lead << 8 | trail, '?' for code points without a
+// form. `toUnicode` is indexed by the byte of a single-byte character or by
+// lead << 8 | trail and holds the code point, kNoChar for bytes that form none.
+struct Tables {
+    std::array<std::uint16_t, 0x10000> toCp932;
+    std::array<char16_t, 0x10000> toUnicode;
+};
+
+// The tables, built on first use (safe when several threads get there together).
+const Tables& GetTables();
 
 // One character of CP932 text: its length in bytes and its code point. A lead byte
 // followed by a trail byte is one double-byte unit; a unit that is no character
@@ -30,7 +42,22 @@ struct Char {
     std::size_t length;
     char32_t codePoint;
 };
-Char DecodeAt(std::string_view text, std::size_t pos);
+inline Char DecodeAt(const Tables& tables, std::string_view text, std::size_t pos) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) return {1, b};
+    if (IsLeadByte(b) && pos + 1 < text.size() &&
+        IsTrailByte(static_cast<unsigned char>(text[pos + 1]))) {
+        const char16_t cp = tables.toUnicode[b << 8 | static_cast<unsigned char>(text[pos + 1])];
+        return {2, cp == kNoChar ? U'?' : cp};
+    }
+    const char16_t cp = IsLeadByte(b) ? kNoChar : tables.toUnicode[b];
+    return {1, cp == kNoChar ? U'?' : cp};
+}
+
+// Length of the UTF-8 form of a code point.
+constexpr std::size_t Utf8Length(char32_t codePoint) {
+    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
 
 // Appends the UTF-8 form of a code point; returns the number of bytes appended.
 std::size_t AppendUtf8(std::string& out, char32_t codePoint);

@@ -74,6 +74,7 @@ std::size_t FindFromBoundary(std::string_view text, std::string_view find, std::
 }  // namespace
 
 std::string Utf8ToShiftJis(std::string_view utf8) {
+    const cp932::Tables& tables = cp932::GetTables();
     std::string out;
     out.reserve(utf8.size());
     const std::size_t n = utf8.size();
@@ -83,9 +84,11 @@ std::string Utf8ToShiftJis(std::string_view utf8) {
         const unsigned b = byte(i);
         char32_t cp;
         if (b < 0x80) {
-            cp = b;
+            out += static_cast<char>(b);
             i += 1;
-        } else if (b >= 0xC2 && b <= 0xDF && isCont(i + 1)) {
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF && isCont(i + 1)) {
             cp = (b & 0x1F) << 6 | (byte(i + 1) & 0x3F);
             i += 2;
         } else if (b >= 0xE0 && b <= 0xEF && isCont(i + 1) && isCont(i + 2) &&
@@ -101,12 +104,12 @@ std::string Utf8ToShiftJis(std::string_view utf8) {
             i += 4;
             continue;
         } else {
-            // A malformed byte stands for itself; decoding resumes right after it.
+            // A malformed byte becomes '?' on its own; decoding resumes right after it.
             out += '?';
             i += 1;
             continue;
         }
-        const std::uint16_t bytes = cp932::Encode(cp);
+        const std::uint16_t bytes = tables.toCp932[cp];
         if (bytes > 0xFF) out += static_cast<char>(bytes >> 8);
         out += static_cast<char>(bytes & 0xFF);
     }
@@ -114,10 +117,15 @@ std::string Utf8ToShiftJis(std::string_view utf8) {
 }
 
 std::string ShiftJisToUtf8(std::string_view cp932Text) {
+    const cp932::Tables& tables = cp932::GetTables();
     std::string out;
     out.reserve(cp932Text.size() + cp932Text.size() / 2);
     for (std::size_t pos = 0; pos < cp932Text.size();) {
-        const cp932::Char c = cp932::DecodeAt(cp932Text, pos);
+        if (static_cast<unsigned char>(cp932Text[pos]) < 0x80) {
+            out += cp932Text[pos++];
+            continue;
+        }
+        const cp932::Char c = cp932::DecodeAt(tables, cp932Text, pos);
         cp932::AppendUtf8(out, c.codePoint);
         pos += c.length;
     }
