@@ -21,8 +21,9 @@ struct ConfigResult {
 // Reads and checks the configuration file at `path`.
 ConfigResult LoadConfig(const std::string& path);
 
-// Empty when `base` is "http://" or "https://" plus a host, without a trailing
-// "/"; otherwise why not, in plain Japanese (UTF-8).
+// Empty when `base` is "http://" or "https://" plus a host (and optional port),
+// without a trailing "/"; otherwise the rule it breaks, in plain Japanese (UTF-8),
+// for a message of the form "<name> の値が正しくありません（<rule>）。".
 std::string CheckSiteBase(const std::string& base);
 
 }  // namespace kel

@@ -1,0 +1,174 @@
+#include "platform/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "common/line_list.h"
+
+namespace kel {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// What one line of the file is.
+struct IniLine {
+    enum Kind { Other, Section, Entry } kind = Other;
+    std::string_view name;   // section or key name
+    std::string_view value;  // entry value
+};
+
+IniLine ParseLine(std::string_view line) {
+    const std::string_view text = TrimBlanks(line);
+    if (text.empty() || text.front() == ';') return {};
+    if (text.front() == '[') {
+        const std::string_view inner = text.substr(1);
+        return {IniLine::Section, TrimBlanks(inner.substr(0, inner.find(']'))), {}};
+    }
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos) return {};
+    return {IniLine::Entry, TrimBlanks(text.substr(0, equals)),
+            TrimBlanks(text.substr(equals + 1))};
+}
+
+// The file's lines; nothing when it is missing, std::nullopt when it exists but
+// cannot be read (a writer must then leave it alone).
+std::optional<std::vector<std::string>> ReadFileLines(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::optional(std::vector<std::string>{})
+                                                   : std::nullopt;
+    if (!S_ISREG(info.st_mode)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return SplitLines(text);
+}
+
+// Where `key` of `section` is: the line of the key, or where a new key goes.
+struct KeyPlace {
+    bool sectionFound = false;
+    std::optional<size_t> keyLine;
+    size_t insertAt = 0;  // after the section's last non-blank line
+};
+
+KeyPlace FindKey(const std::vector<std::string>& lines, std::string_view section,
+                 std::string_view key) {
+    KeyPlace place;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const IniLine line = ParseLine(lines[i]);
+        if (line.kind == IniLine::Section) {
+            if (place.sectionFound) break;  // the first section of that name is the one
+            if (SameName(line.name, section)) {
+                place.sectionFound = true;
+                place.insertAt = i + 1;
+            }
+            continue;
+        }
+        if (!place.sectionFound) continue;
+        if (line.kind == IniLine::Entry && SameName(line.name, key)) {
+            place.keyLine = i;
+            return place;
+        }
+        if (!TrimBlanks(lines[i]).empty()) place.insertAt = i + 1;
+    }
+    return place;
+}
+
+bool HasLineEnd(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
+
+// Writes `text` to a temporary file beside `path` and renames it over `path`,
+// keeping the old file's permissions.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    struct stat old {};
+    const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    bool ok = fchmod(fd, mode) == 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view def) const {
+    const auto lines = ReadFileLines(path_);
+    if (!lines) return std::string(def);
+    const KeyPlace place = FindKey(*lines, section, key);
+    if (!place.keyLine) return std::string(def);
+    return std::string(ParseLine((*lines)[*place.keyLine]).value);
+}
+
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+    const std::string text = ReadString(section, key, "");
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);  // from_chars takes no "+"
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return def;
+    return value;
+}
+
+bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string_view cleanKey = TrimBlanks(key);
+    if (HasLineEnd(section) || HasLineEnd(key) || HasLineEnd(value) ||
+        section.find(']') != section.npos || key.find('=') != key.npos || cleanKey.empty() ||
+        cleanKey.front() == '[' || cleanKey.front() == ';')
+        return false;
+
+    auto lines = ReadFileLines(path_);
+    if (!lines) return false;
+    const std::string entry = std::string(cleanKey) + "=" + std::string(value);
+    const KeyPlace place = FindKey(*lines, section, cleanKey);
+    if (place.keyLine) {
+        (*lines)[*place.keyLine] = entry;
+    } else if (place.sectionFound) {
+        lines->insert(lines->begin() + static_cast<std::ptrdiff_t>(place.insertAt), entry);
+    } else {
+        lines->push_back("[" + std::string(TrimBlanks(section)) + "]");
+        lines->push_back(entry);
+    }
+
+    std::string text;
+    for (const std::string& line : *lines) text += line + "\r\n";
+    return ReplaceFile(path_, text);
+}
+
+bool IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+    return WriteString(section, key, std::to_string(value));
+}
+
+}  // namespace kel

@@ -1,0 +1,79 @@
+// Runs the sample portal (tools/sample_portal/server.py) for one test or fixture.
+//
+//   kel::TempDir pages;                      // or a folder under KELMORA_FIXTURE_DIR
+//   kel::WriteFile(pages.File("a/index.html"), "<html>...</html>");
+//   kel::SamplePortal portal(pages.Path());  // starts it; throws if it does not come up
+//   kel::DownloadOptions options{.CaFile = portal.CaFile()};
+//   kel::DownloadToFile(portal.Url("/a/"), page, options);
+//   portal.SetFault("/a/", "close-mid-body");
+//   portal.Requests();                       // what was fetched, in order
+//
+// Pages are served from the root folder by path (see tools/sample_portal/README.md
+// for the mapping, routes.tsv for queries, the @@BASE@@ placeholders and the fault
+// modes). The server runs on 127.0.0.1 with a throwaway CA in its own temporary
+// state folder and is stopped when the object is destroyed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace kel {
+
+class SamplePortal {
+public:
+    struct Request {
+        std::string Method;
+        std::string Target;  // path and query as sent
+        std::string UserAgent;
+    };
+
+    explicit SamplePortal(std::string root);
+    ~SamplePortal();
+    SamplePortal(const SamplePortal&) = delete;
+    SamplePortal& operator=(const SamplePortal&) = delete;
+
+    const std::string& Base() const { return base_; }  // "https://127.0.0.1:PORT"
+    std::string HttpBase() const;                      // "http://127.0.0.1:PORT" (same port)
+    std::string Url(const std::string& target) const { return base_ + target; }
+    int Port() const { return port_; }
+    const std::string& CaFile() const { return caFile_; }  // the throwaway CA (PEM)
+    const std::string& Root() const { return root_; }
+
+    // Sets the fault mode for a path ("/a/", all queries) or a "path?query";
+    // an empty mode clears it. Takes effect from the next request.
+    void SetFault(const std::string& target, const std::string& mode);
+    void ClearFaults();
+
+    // Every request received so far, in order.
+    std::vector<Request> Requests() const;
+
+    // A port on 127.0.0.1 where nothing listens (for "connection refused").
+    static int ClosedPort();
+
+private:
+    void WriteFaults() const;
+    void Stop();
+
+    std::string root_;
+    TempDir state_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::string base_;
+    std::string caFile_;
+    std::string requestsLog_;
+    std::map<std::string, std::string> faults_;
+};
+
+// Writes `content` to `path`, creating its folders; throws on failure.
+void WriteFile(const std::string& path, const std::string& content);
+
+// The whole content of `path`, or nothing when it cannot be read.
+std::optional<std::string> ReadFile(const std::string& path);
+
+}  // namespace kel

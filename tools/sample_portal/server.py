@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""The sample portal: a small HTTPS server on 127.0.0.1 for tests and the demo.
+
+It serves a folder of pages by path and query (see README.md), speaks TLS with a
+throwaway CA made at start-up (plain HTTP is accepted on the same port too), can
+misbehave on request for the fault tests, and logs every request line.
+
+Python 3 standard library and the `openssl` command only.
+"""
+
+import argparse
+import json
+import os
+import signal
+import socket
+import socketserver
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+CHUNK = 64 * 1024
+STOP = threading.Event()  # set on SIGTERM: stalled handlers give up at once
+
+# The fixed body of the "binary" fault: every byte value, NUL included.
+BINARY_BODY = bytes(range(256)) * 16
+
+
+def make_certificates(state):
+    """A throwaway CA and a server certificate for 127.0.0.1 and localhost."""
+    ca_key, ca_pem = os.path.join(state, "ca.key"), os.path.join(state, "ca.pem")
+    key, csr, pem = (os.path.join(state, n) for n in ("server.key", "server.csr", "server.pem"))
+    ext = os.path.join(state, "server.ext")
+    with open(ext, "w") as f:
+        f.write("basicConstraints=critical,CA:FALSE\n"
+                "keyUsage=critical,digitalSignature,keyEncipherment\n"
+                "extendedKeyUsage=serverAuth\n"
+                "subjectAltName=IP:127.0.0.1,DNS:localhost\n")
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    run = lambda *args: subprocess.run(["openssl", *args], check=True,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    run("req", "-x509", *ec, "-keyout", ca_key, "-out", ca_pem, "-days", "2",
+        "-subj", "/CN=Kelmora Sample Portal CA",
+        "-addext", "basicConstraints=critical,CA:TRUE",
+        "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    run("req", *ec, "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1")
+    run("x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAcreateserial",
+        "-out", pem, "-days", "2", "-extfile", ext)
+    return ca_pem, pem, key
+
+
+def write_atomically(path, text):
+    temp = path + ".tmp"
+    with open(temp, "w") as f:
+        f.write(text)
+    os.replace(temp, path)
+
+
+class Portal:
+    """What the handlers share: the page folder, the faults and the request log."""
+
+    def __init__(self, root, state, faults_file, fixed_faults):
+        self.root = os.path.realpath(root)
+        self.faults_file = faults_file
+        self.fixed_faults = fixed_faults
+        self.log_path = os.path.join(state, "requests.log")
+        self.log_lock = threading.Lock()
+        open(self.log_path, "w").close()
+        self.base = self.http_base = ""
+
+    def log(self, method, target, agent):
+        line = "\t".join(v.replace("\t", " ") for v in (method, target, agent or ""))
+        with self.log_lock, open(self.log_path, "a", encoding="utf-8", errors="replace") as f:
+            f.write(line + "\n")
+
+    def fault(self, target):
+        """The fault mode for a request, re-read from the faults file every time."""
+        faults = dict(self.fixed_faults)
+        try:
+            with open(self.faults_file, encoding="utf-8") as f:
+                faults.update(json.load(f))
+        except (OSError, ValueError):
+            pass
+        path = target.split("?", 1)[0]
+        return faults.get(target) or faults.get(path) or ""
+
+    def routes(self):
+        routes = {}
+        try:
+            with open(os.path.join(self.root, "routes.tsv"), encoding="utf-8") as f:
+                for line in f:
+                    parts = line.rstrip("\r\n").split("\t")
+                    if len(parts) == 2 and parts[0] and not parts[0].startswith("#"):
+                        routes[parts[0]] = parts[1]
+        except OSError:
+            pass
+        return routes
+
+    def inside_root(self, relative):
+        path = os.path.realpath(os.path.join(self.root, relative))
+        return path if path == self.root or path.startswith(self.root + os.sep) else None
+
+    def page(self, target):
+        """The file for a request target, or None."""
+        routed = self.routes().get(target)
+        if routed is not None:
+            path = self.inside_root(routed)
+        elif "?" in target:
+            return None
+        else:
+            relative = urllib.parse.unquote(target).lstrip("/")
+            if relative == "" or relative.endswith("/"):
+                relative += "index.html"
+            path = self.inside_root(relative)
+        return path if path and os.path.isfile(path) else None
+
+    def body(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        return data.replace(b"@@BASE@@", self.base.encode()).replace(
+            b"@@HTTPBASE@@", self.http_base.encode())
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"  # one request per connection; the close ends nothing early
+    server_version = "SamplePortal/1"
+
+    def log_message(self, format, *args):
+        pass  # the request log below is the record
+
+    def do_GET(self):
+        portal = self.server.portal
+        portal.log(self.command, self.path, self.headers.get("User-Agent"))
+        mode = portal.fault(self.path)
+        page = portal.page(self.path)
+        body = portal.body(page) if page else None
+        name, _, argument = mode.partition(":")
+
+        if name == "hang":  # accept the request and never answer
+            self.wait_for_stop()
+        elif name == "redirect-loop":
+            self.send_redirect(self.path)
+        elif name == "redirect":
+            self.send_redirect(argument)
+        elif name in ("status-404", "status-500"):
+            status = int(name[-3:])
+            self.send_body(status, body or self.error_page(status))
+        elif name == "binary":
+            self.send_body(200, BINARY_BODY, "application/octet-stream")
+        elif name in ("huge", "huge-unsized"):
+            self.send_huge(int(argument or "100") * 1024 * 1024, name == "huge")
+        elif body is None:
+            self.send_body(404, self.error_page(404))
+        elif name in ("close-mid-body", "reset-mid-body", "stall"):
+            self.send_head(200, len(body))
+            self.wfile.write(body[: max(1, len(body) // 2)])
+            self.wfile.flush()
+            if name == "stall":
+                self.wait_for_stop()
+            elif name == "reset-mid-body":
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                           b"\x01\x00\x00\x00\x00\x00\x00\x00")
+        elif name == "slow":
+            self.send_head(200, len(body))
+            delay = float(argument or "100") / 1000
+            for i in range(0, len(body), 16):
+                if STOP.is_set():
+                    break
+                self.wfile.write(body[i:i + 16])
+                self.wfile.flush()
+                time.sleep(delay)
+        else:
+            self.send_body(200, body)
+
+    @staticmethod
+    def error_page(status):
+        text = {404: "Not Found", 500: "Internal Server Error"}[status]
+        return f"<html><head><title>{status} {text}</title></head><body><h1>{text}</h1></body></html>\n".encode()
+
+    def send_head(self, status, length, content_type="text/html; charset=UTF-8"):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        if length is not None:  # without a length the body ends where the connection does
+            self.send_header("Content-Length", str(length))
+        self.end_headers()
+
+    def send_body(self, status, body, content_type="text/html; charset=UTF-8"):
+        self.send_head(status, len(body), content_type)
+        self.wfile.write(body)
+
+    def send_redirect(self, target):
+        self.send_response(302)
+        self.send_header("Location", target)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def send_huge(self, size, sized):
+        self.send_head(200, size if sized else None)
+        line = b"<p>" + b"x" * 60 + b"</p>\n"
+        block = line * (CHUNK // len(line))
+        sent = 0
+        while sent < size and not STOP.is_set():
+            piece = block[: size - sent]
+            self.wfile.write(piece)
+            sent += len(piece)
+
+    def wait_for_stop(self):
+        # Hold the connection until the client gives up or the server stops.
+        self.wfile.flush()
+        self.connection.settimeout(0.2)
+        while not STOP.is_set():
+            try:
+                if self.connection.recv(1) == b"":
+                    return
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, portal, tls):
+        super().__init__(address, Handler)
+        self.portal, self.tls = portal, tls
+
+    def finish_request(self, request, client_address):
+        # TLS or plain HTTP on the same port, told apart by the first byte (a TLS
+        # handshake record starts with 0x16); the handshake runs in the request's
+        # own thread so that a client that stops half-way holds up nobody else.
+        connection = request
+        try:
+            request.settimeout(30)
+            first = request.recv(1, socket.MSG_PEEK)
+            if first == b"\x16":
+                connection = self.tls.wrap_socket(request, server_side=True)
+            if first:
+                connection.settimeout(None)
+                Handler(connection, client_address, self)
+        except OSError:
+            pass  # ssl.SSLError included: a refused handshake is the client's choice
+        finally:
+            if connection is not request:
+                connection.close()
+
+    def handle_error(self, request, client_address):
+        pass  # a client that went away is no error of the server
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Sample portal for tests and the demo.")
+    parser.add_argument("--root", required=True, help="folder of pages")
+    parser.add_argument("--state", required=True, help="folder for certificates, logs, ready file")
+    parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free port)")
+    parser.add_argument("--faults", help="faults file (default: STATE/faults.json)")
+    parser.add_argument("--fault", action="append", default=[], metavar="TARGET=MODE",
+                        help="a fixed fault mode for a path or path?query")
+    args = parser.parse_args()
+
+    os.makedirs(args.state, exist_ok=True)
+    state = os.path.realpath(args.state)
+    fixed = dict(f.split("=", 1) for f in args.fault)
+    portal = Portal(args.root, state, args.faults or os.path.join(state, "faults.json"), fixed)
+    ca_pem, cert, key = make_certificates(state)
+    tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    tls.load_cert_chain(cert, key)
+
+    server = Server(("127.0.0.1", args.port), portal, tls)
+    port = server.server_address[1]
+    portal.base = f"https://127.0.0.1:{port}"
+    portal.http_base = f"http://127.0.0.1:{port}"
+
+    def stop(signum, frame):
+        STOP.set()
+        threading.Thread(target=server.shutdown).start()
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+    write_atomically(os.path.join(state, "ready.json"), json.dumps({
+        "port": port, "base": portal.base, "http_base": portal.http_base,
+        "ca_file": ca_pem, "requests_log": portal.log_path, "pid": os.getpid()}))
+    print(f"sample portal on {portal.base} (CA {ca_pem})", flush=True)
+    server.serve_forever(poll_interval=0.1)
+    server.server_close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
