@@ -1,7 +1,6 @@
 #include "extract/postal_lookup.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "common/text.h"
 #include "extract/cipher_database.h"
+#include "support/temp_dir.h"
 
 namespace kel {
 namespace {
@@ -21,22 +21,6 @@ using namespace std::chrono_literals;
 const char* const kPassword = "pw'4\"x";  // quotes in a password must not matter
 
 std::string Sjis(const std::string& utf8) { return Utf8ToShiftJis(utf8); }
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kel-postal-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string File(const char* name) const { return (fs::path(path_) / name).string(); }
-
-private:
-    std::string path_;
-};
 
 void Exec(sqlite3* db, const std::string& sql) {
     char* message = nullptr;
@@ -128,7 +112,7 @@ protected:
         return ShiftJisToUtf8(lookup_.LookupPostalCode(Sjis(utf8Address)));
     }
 
-    TempFolder folder_;
+    TempDir folder_;
     std::string path_ = folder_.File("kel_data.db");
     PostalDatabase lookup_{path_, kPassword};
 };
