@@ -16,7 +16,7 @@ enum RunOutcome : int {
     roCloseRequested = 5,
     roClosePending = 6,
     roSiteUnreachable = 9,
-    roOutputFileError = 10,  // the output file could not be opened; nothing was harvested
+    roOutputFileError = 10,  // the output file could not be opened (nothing harvested) or written
     roRunFailed = 11,        // an error stopped the run; the file keeps what was written
 };
 

@@ -1,0 +1,111 @@
+#include "support/harvest_fakes.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "common/line_list.h"
+#include "common/text.h"
+#include "harvest/selection_lists.h"
+
+namespace kel::test {
+
+void RecordingFrontEnd::RunOnMainThread(const std::function<void()>& call) { call(); }
+
+void RecordingFrontEnd::ResetProgress() { Record("reset " + std::to_string(state_.ProgressTotal)); }
+void RecordingFrontEnd::StepProgress() { Record("step"); }
+void RecordingFrontEnd::ShowProgressStatus() {
+    Record("status " + std::to_string(state_.CategoryIndex) + "|" +
+           ShiftJisToUtf8(state_.AreaName) + "|" + std::to_string(state_.DoneCount) + "/" +
+           std::to_string(state_.ResultCount));
+}
+void RecordingFrontEnd::EndRunOnMainThread() { Record("end"); }
+
+void RecordingFrontEnd::Record(std::string event) {
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(event));
+}
+
+std::vector<std::string> RecordingFrontEnd::Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+std::vector<std::string> RecordingFrontEnd::StatusEvents() const {
+    std::vector<std::string> result;
+    for (const std::string& event : Events())
+        if (event.starts_with("status ")) result.push_back(event.substr(7));
+    return result;
+}
+
+Page MemoryPageSource::Fetch(const std::string& url, PageKind kind) {
+    {
+        std::lock_guard lock(mutex_);
+        fetched_.emplace_back(url, kind);
+    }
+    if (OnFetch) OnFetch(url, kind);
+    const auto found = Bodies.find(url);
+    if (found == Bodies.end()) return {};
+    if (!PageFilePath.empty()) std::ofstream(PageFilePath, std::ios::binary) << found->second;
+    return {true, SplitLines(found->second)};
+}
+
+std::vector<std::pair<std::string, PageKind>> MemoryPageSource::Fetched() const {
+    std::lock_guard lock(mutex_);
+    return fetched_;
+}
+
+std::vector<std::string> MemoryPageSource::FetchedUrls(PageKind kind) const {
+    std::vector<std::string> urls;
+    for (const auto& [url, fetchedKind] : Fetched())
+        if (fetchedKind == kind) urls.push_back(url);
+    return urls;
+}
+
+Selection MakeSelection(const std::vector<int>& categories, const std::vector<int>& areas,
+                        int areaMode) {
+    Selection selection;
+    selection.AreaMode = areaMode;
+    selection.AreaItems = AreaItemsForMode(areaMode);
+    selection.CategoryChecked.assign(6, false);
+    selection.AreaChecked.assign(selection.AreaItems.size(), false);
+    for (int category : categories) selection.CategoryChecked.at(category) = true;
+    for (int area : areas) selection.AreaChecked.at(area) = true;
+    return selection;
+}
+
+HarvestRig::HarvestRig() { Pages->PageFilePath = PageFilePath(); }
+
+TMyThread& HarvestRig::Make(Selection selection) {
+    RunSetup setup;
+    setup.Sites.MainSiteBase = MainBase;
+    setup.Sites.ClinicSiteBase = ClinicBase;
+    setup.OutputPath = OutputPath();
+    setup.PageFilePath = PageFilePath();
+    setup.Postal = &Postal;
+    setup.Pages = Pages;
+    Thread = std::make_unique<TMyThread>(Front, State, std::move(selection), std::move(setup));
+    return *Thread;
+}
+
+void HarvestRig::Run(Selection selection) {
+    Make(std::move(selection)).Start();
+    Thread->WaitFor();
+}
+
+TMyThread& HarvestRig::MakeForPair(int category, int area, int areaMode) {
+    TMyThread& thread = Make(MakeSelection({category}, {area}, areaMode));
+    State.CategoryIndex = category;
+    State.AreaIndex = area;
+    if (!State.OutputFile.Open(OutputPath())) throw std::runtime_error("cannot open output");
+    return thread;
+}
+
+std::vector<std::string> HarvestRig::OutputLines() const {
+    std::ifstream in(OutputPath(), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return SplitLines(content.str());
+}
+
+}  // namespace kel::test

@@ -1,0 +1,98 @@
+// Stand-ins for a harvest run's surroundings: a front end that records what the
+// worker asks of it, a page source serving pages from memory, a postal lookup
+// that finds nothing, and a rig that holds them with a worker thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "extract/page_source.h"
+#include "extract/postal_lookup.h"
+#include "harvest/front_end.h"
+#include "harvest/my_thread.h"
+#include "harvest/run_state.h"
+#include "support/temp_dir.h"
+
+namespace kel::test {
+
+// Runs every call at once on the calling thread and writes down what happened:
+// "reset 6", "step", "status <category>|<area name>|<done>/<total>", "end".
+class RecordingFrontEnd : public FrontEnd {
+public:
+    explicit RecordingFrontEnd(const RunState& state) : state_(state) {}
+    void RunOnMainThread(const std::function<void()>& call) override;
+    void ResetProgress() override;
+    void StepProgress() override;
+    void ShowProgressStatus() override;
+    void EndRunOnMainThread() override;
+
+    std::vector<std::string> Events() const;
+    std::vector<std::string> StatusEvents() const;  // only the "status ..." ones
+
+private:
+    void Record(std::string event);
+    const RunState& state_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+// Serves UTF-8 bodies by URL; a URL without a body gets no response at all.
+class MemoryPageSource : public PageSource {
+public:
+    std::map<std::string, std::string> Bodies;
+    // Called before each fetch is answered (for instance to cancel the run).
+    std::function<void(const std::string& url, PageKind kind)> OnFetch;
+    // Where the page would be stored; touched on each answered fetch so that
+    // the run's removal of the page file can be seen.
+    std::string PageFilePath;
+
+    Page Fetch(const std::string& url, PageKind kind) override;
+    std::vector<std::pair<std::string, PageKind>> Fetched() const;
+    std::vector<std::string> FetchedUrls(PageKind kind) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, PageKind>> fetched_;
+};
+
+class NoPostalCodes : public PostalLookup {
+public:
+    std::string LookupPostalCode(std::string_view) override { return {}; }
+};
+
+inline constexpr const char* MainBase = "https://main.test";
+inline constexpr const char* ClinicBase = "https://clinic.test";
+
+// A selection with the given category and area indexes checked.
+Selection MakeSelection(const std::vector<int>& categories, const std::vector<int>& areas,
+                        int areaMode = 0);
+
+// Everything one run needs, with the output file and page file in a temporary folder.
+struct HarvestRig {
+    TempDir Folder;
+    RunState State;
+    RecordingFrontEnd Front{State};
+    NoPostalCodes Postal;
+    std::shared_ptr<MemoryPageSource> Pages = std::make_shared<MemoryPageSource>();
+    std::unique_ptr<TMyThread> Thread;
+
+    HarvestRig();
+    // Creates the worker (not started) for `selection`.
+    TMyThread& Make(Selection selection);
+    // Creates the worker, runs the whole run and waits for its end.
+    void Run(Selection selection);
+    // For calling a harvester directly: a worker with the output file open.
+    TMyThread& MakeForPair(int category, int area, int areaMode = 0);
+
+    std::string OutputPath() const { return Folder.File("out.csv"); }
+    std::string PageFilePath() const { return Folder.File("tmp.dat"); }
+    // The output file's lines (CP932, without their CR LF).
+    std::vector<std::string> OutputLines() const;
+};
+
+}  // namespace kel::test

@@ -1,0 +1,201 @@
+// The run loop: pair order, progress calls, dispatch, cancel, empty runs and
+// errors, over an in-memory portal.
+#include "harvest/my_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
+
+#include "common/text.h"
+#include "harvest/output_file.h"
+#include "support/harvest_fakes.h"
+
+namespace kel {
+namespace {
+
+using test::HarvestRig;
+using test::MainBase;
+using test::MakeSelection;
+
+// A nail-style listing page reporting one salon, linked to `detailUrl`.
+std::string SalonListing(const std::string& detailUrl) {
+    return "<div>\n"
+           "<option><span class=\"numberOfResult\">1</span>件</option>\n"
+           "<h3 class=\"slcHead\"><a href=\"" +
+           detailUrl +
+           "\">サロン</a></h3>\n"
+           "</div>\n";
+}
+
+TEST(RunLoop, WalksEveryCategoryForEveryAreaInListOrder) {
+    HarvestRig rig;
+    rig.Run(MakeSelection({3, 1}, {26, 2, 12}));
+
+    EXPECT_EQ(rig.State.ProgressTotal, 6);
+    const std::string base = MainBase;
+    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing),
+              (std::vector<std::string>{base + "/g-nail/pre03/", base + "/g-nail/pre13/",
+                                        base + "/g-nail/pre27/", base + "/relax/pre03/",
+                                        base + "/relax/pre13/", base + "/relax/pre27/"}));
+    // One reset, then a step before each pair's harvest; the end comes last.
+    const std::vector<std::string> expected = {"reset 6",
+                                               "step",
+                                               "status 1|岩手県|0/0",
+                                               "step",
+                                               "status 1|東京都|0/0",
+                                               "step",
+                                               "status 1|大阪府|0/0",
+                                               "step",
+                                               "status 3|岩手県|0/0",
+                                               "step",
+                                               "status 3|東京都|0/0",
+                                               "step",
+                                               "status 3|大阪府|0/0",
+                                               "end"};
+    EXPECT_EQ(rig.Front.Events(), expected);
+    EXPECT_FALSE(rig.Front.Running);
+}
+
+TEST(RunLoop, DispatchesByModeAndCategory) {
+    struct Case {
+        int category;
+        int areaMode;
+        std::string listingUrl;
+    };
+    const std::string main = MainBase, clinic = test::ClinicBase;
+    const Case cases[] = {
+        {0, 0, main + "/pre01/"},
+        {2, 0, main + "/g-eyelash/pre01/"},
+        {4, 0, main + "/esthe/pre01/"},
+        {5, 0, clinic + "/prefecture01/"},
+        {0, 1,
+         main + "/CSP/bt/salonSearch/search/?serviceAreaCd=SD&freeword=NEWOPEN&searchGender=ALL"
+                "&sortType=popular&fromSearchCondition=true&searchConditionPanelOpenFlg=1"},
+        {3, 1,
+         main + "/CSP/kr/salonSearch/search/?serviceAreaCd=SD&freeword=NEWOPEN&searchGender=ALL"
+                "&genreAlias=relax"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listingUrl);
+        HarvestRig rig;
+        rig.Run(MakeSelection({c.category}, {0}, c.areaMode));
+        EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing), std::vector{c.listingUrl});
+    }
+}
+
+TEST(RunLoop, ClinicsInNewListingsModeFetchNothingAndShowZeroOfZeroPerRegion) {
+    HarvestRig rig;
+    rig.Run(MakeSelection({5}, {0, 8}, 1));
+    EXPECT_TRUE(rig.Pages->Fetched().empty());
+    EXPECT_EQ(rig.Front.StatusEvents(),
+              (std::vector<std::string>{"5|北海道エリア|0/0", "5|九州・沖縄エリア|0/0"}));
+    EXPECT_EQ(rig.Front.HarvestResult, 0);
+}
+
+TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
+    HarvestRig rig;
+    const std::string base = MainBase;
+    for (const char* pref : {"pre03", "pre13", "pre27"}) {
+        const std::string detail = base + "/kr/slnH" + pref + "/";
+        rig.Pages->Bodies[base + "/g-nail/" + pref + "/"] = SalonListing(detail);
+        rig.Pages->Bodies[detail] = "";
+    }
+    TMyThread& thread = rig.Make(MakeSelection({1, 3}, {2, 12, 26}));
+    // The user cancels while the third pair's detail page is being read.
+    rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
+        if (url == base + "/kr/slnHpre27/") thread.Terminate();
+    };
+    thread.Start();
+    thread.WaitFor();
+
+    // The third pair's record is still written; no further pair starts.
+    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 3u);
+    const std::vector<std::string> lines = rig.OutputLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], CsvHeaderLine());
+    EXPECT_NE(lines[3].find("slnHpre27"), std::string::npos);
+    EXPECT_EQ(rig.Front.StatusEvents().back(), "1|大阪府|1/1");
+    EXPECT_EQ(rig.Front.Events().back(), "end");
+    EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
+    EXPECT_EQ(rig.Front.HarvestResult, 1);
+}
+
+TEST(RunLoop, RunWithoutRecordsLeavesHeaderOnlyAndResultZero) {
+    HarvestRig rig;
+    rig.Pages->Bodies[std::string(MainBase) + "/pre13/"] = "<html>\n<p>該当なし</p>\n</html>\n";
+    rig.Run(MakeSelection({0}, {12}));
+
+    std::ifstream in(rig.OutputPath(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content, CsvHeaderLine() + "\r\n");
+    EXPECT_EQ(rig.Front.HarvestResult, 0);
+    EXPECT_EQ(rig.Front.RunError, 0);
+    EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
+}
+
+TEST(RunLoop, UnreachableSiteIsReportedUntilARecordIsWritten) {
+    const std::string base = MainBase;
+    {
+        HarvestRig rig;  // nothing answers
+        rig.Run(MakeSelection({1}, {0, 1}));
+        EXPECT_EQ(rig.Front.HarvestResult, roSiteUnreachable);
+    }
+    {
+        HarvestRig rig;  // the first listing fails, the second gives a record
+        rig.Pages->Bodies[base + "/g-nail/pre02/"] = SalonListing(base + "/kr/slnH1/");
+        rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
+        rig.Run(MakeSelection({1}, {0, 1, 2}));
+        EXPECT_EQ(rig.Front.HarvestResult, 1);
+    }
+}
+
+TEST(RunLoop, OutputFileThatCannotBeOpenedHarvestsNothing) {
+    HarvestRig rig;
+    TMyThread& thread = rig.Make(MakeSelection({1}, {0}));
+    std::filesystem::create_directory(rig.OutputPath());  // a folder where the file should be
+    thread.Start();
+    thread.WaitFor();
+
+    EXPECT_EQ(rig.Front.RunError, roOutputFileError);
+    EXPECT_NE(rig.Front.RunErrorText.find(rig.OutputPath()), std::string::npos);
+    EXPECT_TRUE(rig.Pages->Fetched().empty());
+    EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
+    EXPECT_FALSE(rig.Front.Running);
+}
+
+TEST(RunLoop, ErrorEscapingAHarvesterEndsTheRunWithTheFileKept) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"postal", [] { throw PostalDatabaseError("database is locked"); }},
+        {"memory", [] { throw std::bad_alloc(); }},
+        {"other", [] { throw 42; }},
+    };
+    const std::string base = MainBase;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HarvestRig rig;
+        rig.Pages->Bodies[base + "/g-nail/pre01/"] = SalonListing(base + "/kr/slnH1/");
+        rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
+        rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
+            if (url == base + "/g-nail/pre02/") c.fail();
+        };
+        rig.Run(MakeSelection({1}, {0, 1, 2}));
+
+        EXPECT_EQ(rig.Front.RunError, roRunFailed);
+        EXPECT_FALSE(rig.Front.RunErrorText.empty());
+        EXPECT_EQ(rig.OutputLines().size(), 2u);  // header and the first pair's record
+        EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 2u);
+        EXPECT_EQ(rig.Front.Events().back(), "end");
+        EXPECT_FALSE(rig.Front.Running);
+        EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
+    }
+}
+
+}  // namespace
+}  // namespace kel
