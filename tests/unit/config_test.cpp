@@ -1,0 +1,90 @@
+#include "common/config.h"
+
+#include <gtest/gtest.h>
+
+#include "support/sample_portal.h"
+#include "support/temp_dir.h"
+
+namespace kel {
+namespace {
+
+TEST(ConfigTest, CheckSiteBase) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.jp", true},
+        {"http://example.jp", true},
+        {"https://127.0.0.1:8443", true},
+        {"https://[::1]:8443", true},
+        {"https://sub-domain.example.co.jp", true},
+        {"https://example.jp/", false},
+        {"https://example.jp/path", false},
+        {"https://example.jp?x=1", false},
+        {"https://", false},
+        {"ftp://example.jp", false},
+        {"example.jp", false},
+        {"HTTPS://example.jp", false},
+        {"https://user@example.jp", false},
+        {"https://exa mple.jp", false},
+        {"https://example.jp:", false},
+        {"https://example.jp:0", false},
+        {"https://example.jp:65536", false},
+        {"https://example.jp:80x", false},
+        {"", false},
+    };
+    for (const auto& [base, valid] : cases) {
+        SCOPED_TRACE(base);
+        EXPECT_EQ(CheckSiteBase(base).empty(), valid);
+    }
+}
+
+TEST(ConfigTest, LoadsAGoodFile) {
+    TempDir dir;
+    WriteFile(dir.File("ca.pem"), "-----BEGIN CERTIFICATE-----\n");
+    WriteFile(dir.File("config.ini"),
+              "[Site]\r\nMainSiteBase=https://main.example\r\n"
+              "ClinicSiteBase=http://127.0.0.1:8443\r\nCaFile=" +
+                  dir.File("ca.pem") + "\r\n[Database]\r\nPassword=qd7349\r\n");
+    const ConfigResult result = LoadConfig(dir.File("config.ini"));
+    ASSERT_TRUE(result.Value.has_value()) << result.Error;
+    EXPECT_EQ(result.Value->MainSiteBase, "https://main.example");
+    EXPECT_EQ(result.Value->ClinicSiteBase, "http://127.0.0.1:8443");
+    EXPECT_EQ(result.Value->CaFile, dir.File("ca.pem"));
+    EXPECT_EQ(result.Value->DatabasePassword, "qd7349");
+}
+
+TEST(ConfigTest, ReportsWhatIsWrongWithoutShowingThePassword) {
+    const std::string sites =
+        "[Site]\r\nMainSiteBase=https://a.example\r\nClinicSiteBase=https://b.example\r\n";
+    const std::string password = "[Database]\r\nPassword=secret42\r\n";
+    struct Case {
+        const char* name;
+        std::string content;  // empty: no file at all
+        std::string error;    // a part of the message
+    };
+    const Case cases[] = {
+        {"no file", "", "が見つかりません"},
+        {"trailing slash",
+         "[Site]\r\nMainSiteBase=https://a.example/\r\nClinicSiteBase=https://b.example\r\n" +
+             password,
+         "MainSiteBase の値が正しくありません（http:// または https:// とホスト名のみ、末尾の / "
+         "なし）。"},
+        {"clinic site missing", "[Site]\r\nMainSiteBase=https://a.example\r\n" + password,
+         "ClinicSiteBase の値が正しくありません"},
+        {"CA file missing", sites + "CaFile=/no/such/ca.pem\r\n" + password,
+         "/no/such/ca.pem が見つかりません"},
+        {"password missing", sites, "Password がありません"},
+        {"binary junk", std::string("\xff\xfe\0[Site\r\n\x81", 11), "MainSiteBase"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(std::string(c.name) + ".ini");
+        if (!c.content.empty()) WriteFile(path, c.content);
+        const ConfigResult result = LoadConfig(path);
+        EXPECT_FALSE(result.Value.has_value());
+        EXPECT_NE(result.Error.find(c.error), std::string::npos) << result.Error;
+        EXPECT_EQ(result.Error.find("secret42"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace kel
