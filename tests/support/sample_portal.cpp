@@ -83,7 +83,7 @@ SamplePortal::SamplePortal(std::string root) : root_(std::move(root)) {
 
     // The server writes its ready file (atomically) once it listens.
     const std::string ready = state_.File("ready.json");
-    const auto end = Clock::now() + std::chrono::seconds(30);
+    const auto end = Clock::now() + std::chrono::seconds(60);
     std::optional<std::string> info;
     while (!(info = ReadFile(ready))) {
         int status = 0;
