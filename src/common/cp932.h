@@ -54,12 +54,11 @@ inline Char DecodeAt(const Tables& tables, std::string_view text, std::size_t po
     return {1, cp == kNoChar ? U'?' : cp};
 }
 
-// Length of the UTF-8 form of a code point.
+// The UTF-8 form of a code point of the Basic Multilingual Plane (every code point
+// that CP932 text decodes to): its length, and appending it.
 constexpr std::size_t Utf8Length(char32_t codePoint) {
-    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : 3;
 }
-
-// Appends the UTF-8 form of a code point; returns the number of bytes appended.
-std::size_t AppendUtf8(std::string& out, char32_t codePoint);
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace kel::cp932

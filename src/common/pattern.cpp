@@ -104,7 +104,6 @@ struct Pattern::Impl {
             const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
             const std::size_t begin = ovector[0];
             const std::size_t end = ovector[1];
-            if (end < begin) return;  // only \K in a lookahead can do this
             const std::size_t cpBegin = map.ToCp932(begin);
             const std::size_t cpEnd = map.ToCp932(end);
             if (!onMatch(std::string(text.substr(cpBegin, cpEnd - cpBegin)))) return;

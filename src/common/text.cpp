@@ -12,15 +12,17 @@ struct Replacement {
 
 // Entity cleaning, applied in this order. "&amp;" comes first, so an escaped
 // entity is decoded twice ("&amp;lt;" becomes "<").
+// clang-format off
 constexpr Replacement kEntities[] = {
-    {"\x81\x40", " "},       // full-width space
-    {"&amp;", "&"},          //
-    {"&#39;", "'"},          //
-    {"&nbsp;", " "},         //
-    {"&quot;", "\x81\x8D"},  // double prime
-    {"&gt;", ">"},           //
-    {"&lt;", "<"},
+    {"\x81\x40", " "},         // full-width space
+    {"&amp;",    "&"},
+    {"&#39;",    "'"},
+    {"&nbsp;",   " "},
+    {"&quot;",   "\x81\x8D"},  // double prime
+    {"&gt;",     ">"},
+    {"&lt;",     "<"},
 };
+// clang-format on
 
 // Half-width forms, applied in this order.
 constexpr Replacement kHalfWidth[] = {
