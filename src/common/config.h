@@ -9,7 +9,8 @@ namespace kel {
 struct Config {
     std::string MainSiteBase;    // scheme and host, no trailing "/"
     std::string ClinicSiteBase;  // scheme and host, no trailing "/"
-    std::string CaFile;          // extra CA certificate to trust; may be empty
+    std::string CaFile;          // extra CA certificate to trust; may be empty. A relative
+                                 // path in the file is taken from the executable's folder.
     std::string DatabasePassword;
 };
 

@@ -130,10 +130,14 @@ TEST_F(DownloadTest, FailedDownloadLeavesNoPageFile) {
     }
 }
 
-TEST_F(DownloadTest, FollowsRedirects) {
-    portal_->SetFault("/moved", "redirect:/short.html");
-    EXPECT_TRUE(Fetch("/moved", Trusted()));
+TEST_F(DownloadTest, FollowsRedirectsAndPlainHttp) {
+    portal_->SetFault("/moved", "redirect:" + portal_->Url("/short.html"));
+    EXPECT_TRUE(DownloadToFile(portal_->HttpBase() + "/moved", page_, Trusted()));
     EXPECT_EQ(ReadFile(page_), "short");
+    const auto requests = portal_->Requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[requests.size() - 2].Target, "/moved");
+    EXPECT_EQ(requests.back().Target, "/short.html");
 }
 
 TEST_F(DownloadTest, StalledServerEndsWithinTheStallTimeout) {
