@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "common/cp932.h"
 #include "common/text.h"
 #include "extract/cipher_database.h"
 
@@ -40,8 +41,6 @@ const std::array<Replacement, kNormalisation.size()>& NormalisationCp932() {
     }();
     return table;
 }
-
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // What a lookup failure tells the user, by the engine's result code.
 std::string Describe(int rc, const std::string& path, const std::string& detail) {
@@ -118,7 +117,9 @@ std::string FormatPostalCode(std::string_view code) {
     // The hyphen follows the third character (or ends a shorter code).
     std::size_t cut = 0;
     for (int chars = 0; chars < 3 && cut < code.size(); ++chars) {
-        cut += IsLeadByte(static_cast<unsigned char>(code[cut])) && cut + 1 < code.size() ? 2 : 1;
+        cut += cp932::IsLeadByte(static_cast<unsigned char>(code[cut])) && cut + 1 < code.size()
+                   ? 2
+                   : 1;
     }
     std::string formatted = KEL_SJIS("〒");
     formatted.append(code.substr(0, cut)).append("-").append(code.substr(cut));

@@ -1,8 +1,5 @@
 // Runs kelmora-postal-build on small data folders and reads back what it wrote.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,19 +10,13 @@
 
 #include "common/text.h"
 #include "extract/postal_lookup.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace kel {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitCode = -1;
-    std::string errors;
-};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -52,29 +43,9 @@ protected:
         WriteFile(dir_.File("data/json/" + name), "jQuery_jpostal_callback(\n" + rows + "\n);\n");
     }
 
-    RunResult Build(std::vector<std::string> args = {}) {
+    ProgramResult Build(std::vector<std::string> args = {}) {
         if (args.empty()) args = {"--data", dir_.File("data"), "--config", config_, "--out", out_};
-        const std::string program = std::string(KELMORA_BIN_DIR) + "/kelmora-postal-build";
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-
-        const std::string errors = dir_.File("stderr.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        RunResult result;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.errors = ReadAll(errors);
-        return result;
+        return RunProgram(std::string(KELMORA_BIN_DIR) + "/kelmora-postal-build", args);
     }
 
     std::string Lookup(const std::string& utf8Address) {
@@ -87,7 +58,7 @@ protected:
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir_.Path())) {
             const std::string name = entry.path().filename().string();
-            if (name != "data" && name != "config.ini" && name != "stderr.txt") {
+            if (name != "data" && name != "config.ini") {
                 names.push_back(name);
             }
         }
@@ -119,8 +90,8 @@ TEST_F(PostalBuilderTest, WritesAreaRowsInDataOrderUnderLookupKeys) {
               R"("\u5927\u5b57\u5c0f\u91ce\u5d0e\uff11\uff10\u6761","","","","",""]])");
     WriteFile(dir_.File("data/json/index.html"), "<html></html>");
 
-    const RunResult run = Build();
-    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const ProgramResult run = Build();
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     EXPECT_EQ(CheckPostalDatabase(out_, "ab1234"), "");
 
     const std::vector<std::pair<const char*, const char*>> cases = {
@@ -135,7 +106,7 @@ TEST_F(PostalBuilderTest, WritesAreaRowsInDataOrderUnderLookupKeys) {
     // A second build replaces the database whole.
     WriteData("002.json", R"([["_2000000","\u5343\u8449\u770c","\u5343\u8449\u5e02",)"
                           R"("\u4e2d\u592e","","","","",""]])");
-    ASSERT_EQ(Build().exitCode, 0);
+    ASSERT_EQ(Build().ExitCode, 0);
     EXPECT_EQ(Lookup("千葉県千葉市中央2-2"), "〒200-0000");
 }
 
@@ -167,30 +138,30 @@ TEST_F(PostalBuilderTest, BadInputFailsClearlyAndKeepsTheOldDatabase) {
     WriteFile(out_, "the earlier database");
     for (const auto& c : cases) {
         WriteFile(dir_.File("data/json/001.json"), c.content);
-        const RunResult run = Build();
-        EXPECT_EQ(run.exitCode, 1) << c.content;
-        EXPECT_NE(run.errors.find(c.says), std::string::npos) << c.content << "\n" << run.errors;
-        EXPECT_NE(run.errors.find("001.json"), std::string::npos) << run.errors;
+        const ProgramResult run = Build();
+        EXPECT_EQ(run.ExitCode, 1) << c.content;
+        EXPECT_NE(run.Errors.find(c.says), std::string::npos) << c.content << "\n" << run.Errors;
+        EXPECT_NE(run.Errors.find("001.json"), std::string::npos) << run.Errors;
         EXPECT_EQ(ReadAll(out_), "the earlier database") << c.content;
         EXPECT_EQ(Leftovers(), std::vector<std::string>{"kel_data.db"}) << c.content;
     }
 }
 
 TEST_F(PostalBuilderTest, MissingInputsAndBadArguments) {
-    EXPECT_NE(Build().errors.find("郵便番号データがありません"), std::string::npos);
+    EXPECT_NE(Build().Errors.find("郵便番号データがありません"), std::string::npos);
 
     WriteData("001.json", R"([["_001","","","","","","","",""]])");
-    EXPECT_NE(Build().errors.find("地域の行がありません"), std::string::npos);
+    EXPECT_NE(Build().Errors.find("地域の行がありません"), std::string::npos);
 
     WriteData("001.json", R"([["_0600001","a","b","c","","","","",""]])");
-    const RunResult noConfig =
+    const ProgramResult noConfig =
         Build({"--data", dir_.File("data"), "--config", dir_.File("none.ini"), "--out", out_});
-    EXPECT_EQ(noConfig.exitCode, 1);
-    EXPECT_NE(noConfig.errors.find("設定ファイル"), std::string::npos) << noConfig.errors;
+    EXPECT_EQ(noConfig.ExitCode, 1);
+    EXPECT_NE(noConfig.Errors.find("設定ファイル"), std::string::npos) << noConfig.Errors;
 
-    EXPECT_EQ(Build({"--data", dir_.File("data"), "--out"}).exitCode, 2);
-    EXPECT_EQ(Build({"--data", dir_.File("data"), "--config", config_}).exitCode, 2);
-    EXPECT_EQ(Build({"--bogus", "x"}).exitCode, 2);
+    EXPECT_EQ(Build({"--data", dir_.File("data"), "--out"}).ExitCode, 2);
+    EXPECT_EQ(Build({"--data", dir_.File("data"), "--config", config_}).ExitCode, 2);
+    EXPECT_EQ(Build({"--bogus", "x"}).ExitCode, 2);
     EXPECT_TRUE(Leftovers().empty());
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/config.h"
 #include "postal_table_builder.h"
@@ -45,11 +46,11 @@ int main(int argc, char** argv) {
     }
     try {
         const auto start = std::chrono::steady_clock::now();
-        const std::size_t rows =
-            kel::BuildPostalDatabase(dataDir, config.Value->DatabasePassword, outPath);
+        const std::vector<kel::PostalArea> areas = kel::ReadPostalAreas(dataDir);
+        kel::BuildPostalDatabase(areas, config.Value->DatabasePassword, outPath);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         std::printf("kelmora-postal-build: %s に %zu 件を書きました（%.2f 秒）。\n",
-                    outPath.c_str(), rows, took.count());
+                    outPath.c_str(), areas.size(), took.count());
     } catch (const kel::PostalBuildError& e) {
         std::fprintf(stderr, "kelmora-postal-build: %s\n", e.what());
         return 1;
