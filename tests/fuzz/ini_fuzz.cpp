@@ -1,4 +1,5 @@
 // The INI reader on an arbitrary file, then a write that must keep it readable.
+// The file lives in /dev/shm, where the writer's fsync costs nothing.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 #include "platform/ini_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/kelmora-ini-fuzz-" + std::to_string(getpid()) + ".ini";
+    static const std::string path = "/dev/shm/kelmora-ini-fuzz-" + std::to_string(getpid()) + ".ini";
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);
