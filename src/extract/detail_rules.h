@@ -1,0 +1,123 @@
+// Rules the two salon extractors share: the head and marker tests, the "、" list,
+// the shop-name cut, the feature list and the reading of a detail-table row.
+// The hair salon page is read as tag pieces and other salon pages as lines; each
+// extractor hands its units to these rules through a small reader.
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+#include "extract/salon_record.h"
+
+namespace kel {
+
+inline bool StartsWith(std::string_view text, std::string_view head) {
+    return text.substr(0, head.size()) == head;
+}
+
+// An ASCII marker in page text, exact and case-sensitive.
+inline bool HasMarker(std::string_view text, std::string_view marker) {
+    return text.find(marker) != std::string_view::npos;
+}
+
+// A CP932 text inside another, matched on character boundaries.
+inline bool HasText(std::string_view text, std::string_view find) {
+    return FindText(text, find) != std::string_view::npos;
+}
+
+// Appends `item` to a "、"-separated list ("、" only when the list is not empty).
+void AppendListItem(std::string& list, std::string_view item);
+
+// The shop name without the 【…】 note that follows it; a name that begins with
+// "【" is kept whole. `cleaned` is already cleaned and trimmed.
+std::string CutShopName(const std::string& cleaned);
+
+// The field a detail-table row writes: "その他" is the conditions field, every
+// other label goes through ColumnForLabel.
+int TableRowField(const std::string& label);
+
+// A trimmed unit that closes the cell or the row: its second to fourth bytes are
+// "/td" or "/tr", or it opens the next row.
+bool EndsTableRow(std::string_view trimmed);
+
+// How an extractor finds the values of a table row, counted from the label's unit.
+struct TableRowReading {
+    int AddressOffset;          // the unit holding the address
+    int LinkFirst, LinkLast;    // units searched for the home-page link
+    int ValueFirst, ValueLast;  // units whose texts make the value
+    bool QuestionMarkToSpace;   // "?" in a value becomes a space
+};
+
+// Reader interface used by the templates below (unit j counted from 0):
+//   int Count() const;                                    number of units
+//   std::string Trimmed(int j);                           the unit, trimmed
+//   std::string AddressText(int j);                       address before &nbsp; removal
+//   std::optional<std::string> LinkText(int j);           the link when unit j holds one
+//   std::string CellText(int j, const std::string& trimmed);   value text of unit j
+//   std::optional<std::string> FeatureItem(int j, const std::string& trimmed);
+//                                                         a feature, or none to pass over
+//   void Telephone(SalonRecord& record);                  the telephone row
+
+// Reads the row whose label is `label` (the label's unit is `i`).
+template <class Reader>
+void ReadTableRow(const TableRowReading& how, Reader& reader, int i, const std::string& label,
+                  SalonRecord& record, const std::atomic<bool>& terminated) {
+    const int field = TableRowField(label);
+    const int count = reader.Count();
+    if (field < 0) return;
+    if (field == sfTelephone) {
+        reader.Telephone(record);
+    } else if (field == sfAddress) {
+        // The address is not entity-cleaned: "&amp;" stays, "&nbsp;" goes.
+        if (i + how.AddressOffset < count) {
+            record[sfAddress] =
+                Trim(ToHalfWidth(RemoveAll(reader.AddressText(i + how.AddressOffset), "&nbsp;")));
+        }
+    } else if (field == sfHomePage) {
+        std::string link;
+        for (int k = how.LinkFirst; k <= how.LinkLast && !terminated && i + k < count - 1; ++k) {
+            if (std::optional<std::string> found = reader.LinkText(i + k)) {
+                link = std::move(*found);
+                break;
+            }
+        }
+        record[sfHomePage] = std::move(link);
+    } else {
+        std::string collected;
+        for (int k = how.ValueFirst; k <= how.ValueLast && !terminated && i + k < count - 1; ++k) {
+            const std::string unit = reader.Trimmed(i + k);
+            if (EndsTableRow(unit)) break;
+            const std::string text = reader.CellText(i + k, unit);
+            if (!text.empty()) {
+                collected += ' ';
+                collected += text;
+            }
+        }
+        std::string value = CleanText(collected);
+        if (how.QuestionMarkToSpace) value = ReplaceAll(value, "?", " ");
+        record[field] = Trim(value);
+    }
+}
+
+// The feature list after the kana (unit i): up to nine units from i+3 on, until
+// `endMark` or a "<div"; returns the collected list, not trimmed.
+template <class Reader>
+std::string CollectFeatures(Reader& reader, int i, std::string_view endMark,
+                            const std::atomic<bool>& terminated) {
+    std::string collected;
+    const int count = reader.Count();
+    for (int k = 1; k <= 9 && !terminated && i + k < count - 3; ++k) {
+        const int j = i + k + 2;
+        const std::string unit = reader.Trimmed(j);
+        if (unit == endMark || HasMarker(unit, "<div")) break;
+        if (std::optional<std::string> item = reader.FeatureItem(j, unit)) {
+            AppendListItem(collected, *item);
+        }
+    }
+    return collected;
+}
+
+}  // namespace kel

@@ -1,0 +1,155 @@
+// The hair salon detail page, read as one stream of tag pieces: the page's lines
+// are trimmed, converted and joined, then cut at every ">". Each field is found
+// by a marker in one piece and taken from a piece at a fixed distance after it.
+#include <array>
+
+#include "common/line_list.h"
+#include "extract/detail_rules.h"
+#include "extract/extractors.h"
+#include "extract/record_frame.h"
+
+namespace kel {
+
+namespace {
+
+// Hair salon tables: the address two pieces after the label ("<td" between),
+// the value in pieces i+2..i+4, "?" replaced.
+constexpr TableRowReading kHairRow{3, 2, 9, 2, 4, true};
+
+class HairPage {
+public:
+    HairPage(const std::vector<std::string>& lines, ExtractContext& context) : context_(context) {
+        std::string text;
+        for (const std::string& line : lines) text += Utf8ToShiftJis(Trim(line));
+        for (const std::string& piece : SplitDelimitedText(text, '>', '"')) {
+            pieces_.push_back(Trim(piece));
+        }
+    }
+
+    // The reader of the shared table-row and feature-list rules.
+    int Count() const { return static_cast<int>(pieces_.size()); }
+    std::string Trimmed(int j) const { return pieces_[j]; }
+    std::string AddressText(int j) const { return RemoveAll(pieces_[j], "</td"); }
+    std::optional<std::string> LinkText(int j) const {
+        if (!StartsWith(pieces_[j], "http")) return std::nullopt;
+        return Trim(RemoveAll(pieces_[j], "</a"));
+    }
+    std::string CellText(int, const std::string& trimmed) const {
+        if (StartsWith(trimmed, "<")) return {};
+        return Trim(std::string_view(trimmed).substr(0, trimmed.find('<')));
+    }
+    std::optional<std::string> FeatureItem(int, const std::string& trimmed) const {
+        if (StartsWith(trimmed, "<")) return std::nullopt;
+        return RemoveAll(trimmed, "</span");
+    }
+    // A hair salon's telephone row is ignored: the number comes from the JSON block.
+    void Telephone(SalonRecord&) const {}
+
+    void Read(SalonRecord& record) {
+        const int count = Count();
+        for (int i = 0; i < count; ++i) {
+            if (!ApplyRule(i, record)) break;
+            if (context_.Terminated) break;
+        }
+    }
+
+private:
+    bool Has(int j) const { return j < Count(); }
+
+    // Applies the first rule that fits piece i; false when the walk ends.
+    bool ApplyRule(int i, SalonRecord& record) {
+        const std::string& piece = pieces_[i];
+        if (StartsWith(piece, "<p ")) {
+            if (HasMarker(piece, "detailTitle\"")) {
+                if (Has(i + 2)) {
+                    record[sfName] = CutShopName(Trim(CleanText(RemoveAll(pieces_[i + 2], "</a"))));
+                }
+            } else if (HasMarker(piece, "detailTitleKana")) {
+                ReadKanaAndFeatures(i, record);
+            } else if (HasMarker(piece, "shopCatchCopy") && Has(i + 3)) {
+                record[sfCatchCopy] = Trim(CleanText(RemoveAll(pieces_[i + 3], "</strong")));
+            }
+        } else if (StartsWith(piece, "<sp") && Has(i + 1)) {
+            if (HasMarker(piece, "rating-score")) {
+                record[sfRating] = Trim(RemoveAll(pieces_[i + 1], "</span"));
+            } else if (HasMarker(piece, "rating-count")) {
+                std::string count = RemoveAll(pieces_[i + 1], "</span");
+                count = RemoveAll(RemoveAll(count, KEL_SJIS("（")), KEL_SJIS("）"));
+                record[sfReviews] = Trim(count);
+            }
+        } else if (StartsWith(piece, "<th") && Has(i + 1)) {
+            ReadTableRow(kHairRow, *this, i, RemoveAll(pieces_[i + 1], "</th"), record,
+                         context_.Terminated);
+        } else if (StartsWith(piece, "{\"@c") && HasMarker(piece, "telephone")) {
+            return !ReadTelephone(piece, record);
+        }
+        return true;
+    }
+
+    void ReadKanaAndFeatures(int i, SalonRecord& record) {
+        if (!Has(i + 1)) return;
+        record[sfKana] = Trim(CleanText(RemoveAll(pieces_[i + 1], "</p")));
+        if (Has(i + 2) && StartsWith(pieces_[i + 2], "<dl")) {
+            const std::string features = CollectFeatures(*this, i, "</dl", context_.Terminated);
+            if (!features.empty()) record[sfConditions] = Trim(features);
+        }
+    }
+
+    // The "telephone" member of the embedded JSON block; true when it was read.
+    static bool ReadTelephone(const std::string& piece, SalonRecord& record) {
+        std::string_view member = std::string_view(piece).substr(piece.find("telephone"));
+        const std::size_t comma = member.find(',');
+        if (comma == std::string_view::npos) return false;
+        std::string number = RemoveAll(member.substr(0, comma), "telephone");
+        number = RemoveAll(RemoveAll(number, "\""), ":");
+        record[sfTelephone] = Trim(number);
+        return true;
+    }
+
+    ExtractContext& context_;
+    std::vector<std::string> pieces_;
+};
+
+}  // namespace
+
+void ExtractHairSalon(ExtractContext& context, const std::string& url) {
+    RunRecordFrame(context, url, ExtractorKind::HairSalon, [&](SalonRecord& record) {
+        HairPage page(context.Pages.Fetch(url, PageKind::Detail).Lines, context);
+        page.Read(record);
+    });
+}
+
+int ColumnForLabel(const std::string& label) {
+    // Position 0 gives the telephone field; every later position p gives p + 7.
+    static constexpr std::array<const char*, 13> kLabels = {
+        "電話番号",
+        "住所",
+        "アクセス・道案内",
+        "営業時間",
+        "定休日",
+        "支払い方法",
+        "お店のホームページ",
+        "カット価格",
+        "席数",
+        "スタッフ数",
+        "駐車場",
+        "こだわり条件",
+        "備考",
+    };
+    static const std::array<std::string, 13> labels = [] {
+        std::array<std::string, 13> converted;
+        for (std::size_t p = 0; p < kLabels.size(); ++p) converted[p] = Utf8ToShiftJis(kLabels[p]);
+        return converted;
+    }();
+    const auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && FindText(a, b) == 0;
+    };
+    // "設備" is the same row as "席数".
+    const std::string& wanted = same(label, KEL_SJIS("設備")) ? labels[8] : label;
+    for (std::size_t p = 0; p < labels.size(); ++p) {
+        if (same(wanted, labels[p])) return p == 0 ? sfTelephone : static_cast<int>(p) + 7;
+    }
+    return -1;
+}
+
+}  // namespace kel

@@ -1,0 +1,117 @@
+// Nail, eyelash, relaxation and esthetic salon detail pages, read line by line:
+// each line that gives a value is converted and stripped of its tags on its own.
+// The detail table counts only after the "サロンデータ" heading, the telephone
+// comes from the salon's "tel/" sub-page, and the review count ends the walk.
+#include "extract/detail_rules.h"
+#include "extract/extractors.h"
+#include "extract/record_frame.h"
+
+namespace kel {
+
+namespace {
+
+// Other salons' tables: the address on the line after the label, the value on
+// lines i+1..i+4, "?" kept.
+constexpr TableRowReading kSalonRow{1, 1, 4, 1, 4, false};
+
+// The text of a page line: trimmed, converted, stripped of tags (not trimmed again).
+std::string UntrimmedText(const std::string& line) { return StripTags(Utf8ToShiftJis(Trim(line))); }
+std::string LineText(const std::string& line) { return Trim(UntrimmedText(line)); }
+
+class SalonPage {
+public:
+    SalonPage(ExtractContext& context, const std::string& url)
+        : context_(context), url_(url), lines_(context.Pages.Fetch(url, PageKind::Detail).Lines) {}
+
+    // The reader of the shared table-row and feature-list rules.
+    int Count() const { return static_cast<int>(lines_.size()); }
+    std::string Trimmed(int j) const { return Trim(lines_[j]); }
+    std::string Text(int j) const { return LineText(lines_[j]); }
+    std::string AddressText(int j) const { return Text(j); }
+    std::optional<std::string> LinkText(int j) const {
+        if (!HasMarker(lines_[j], "http")) return std::nullopt;
+        return UntrimmedText(lines_[j]);
+    }
+    std::string CellText(int j, const std::string&) const { return Text(j); }
+    // Every line counts, a tag-only one too (it adds an empty item).
+    std::optional<std::string> FeatureItem(int j, const std::string&) const { return Text(j); }
+
+    // The "電話番号" row of the telephone sub-page; the detail lines stay in memory.
+    void Telephone(SalonRecord& record) const {
+        const std::vector<std::string> tel =
+            context_.Pages.Fetch(url_ + "tel/", PageKind::Telephone).Lines;
+        for (std::size_t j = 0; j + 1 < tel.size(); ++j) {
+            if (StartsWith(Trim(tel[j]), "<th") &&
+                HasText(LineText(tel[j]), KEL_SJIS("電話番号"))) {
+                record[sfTelephone] = RemoveAll(LineText(tel[j + 1]), "&nbsp;");
+                return;
+            }
+        }
+    }
+
+    void Read(SalonRecord& record) {
+        bool inTable = false;
+        for (int i = 0; i < Count(); ++i) {
+            const std::string line = Trimmed(i);
+            if (StartsWith(line, "<h2")) {
+                if (HasText(UntrimmedText(lines_[i]), KEL_SJIS("サロンデータ"))) inTable = true;
+            } else if (StartsWith(line, "<p ")) {
+                if (HasMarker(line, "detailTitle\"")) {
+                    ReadNameKanaAndFeatures(i, record);
+                } else if (HasMarker(line, "shopCatchCopy")) {
+                    record[sfCatchCopy] = Trim(CleanText(UntrimmedText(lines_[i])));
+                }
+            } else if (StartsWith(line, "<ul") && HasMarker(line, "\"cFix\"")) {
+                ReadCategories(i, record);
+            } else if (StartsWith(line, "<sp")) {
+                if (HasMarker(line, "rating-score")) {
+                    record[sfRating] = Text(i);
+                } else if (HasMarker(line, "rating-count")) {
+                    const std::string count =
+                        RemoveAll(RemoveAll(Text(i), KEL_SJIS("（")), KEL_SJIS("）"));
+                    record[sfReviews] = Trim(count);
+                    break;  // the review count ends the walk
+                }
+            }
+            if (inTable && StartsWith(line, "<th")) {
+                ReadTableRow(kSalonRow, *this, i, Text(i), record, context_.Terminated);
+            }
+            if (context_.Terminated) break;
+        }
+    }
+
+private:
+    void ReadNameKanaAndFeatures(int i, SalonRecord& record) {
+        record[sfName] = CutShopName(Trim(CleanText(Text(i))));
+        if (i + 1 < Count()) record[sfKana] = Trim(CleanText(Text(i + 1)));
+        if (i + 2 < Count() && StartsWith(Trimmed(i + 2), "<dl")) {
+            const std::string features = CollectFeatures(*this, i, "</dl>", context_.Terminated);
+            if (!features.empty()) record[sfConditions] = Trim(features);
+        }
+    }
+
+    // The category list: the "<li" lines after the "cFix" list's opening line.
+    void ReadCategories(int i, SalonRecord& record) {
+        std::string collected;
+        for (int k = 1; k <= 9 && !context_.Terminated && i + k < Count() - 1; ++k) {
+            if (!StartsWith(Trimmed(i + k), "<li")) break;
+            AppendListItem(collected, Text(i + k));
+        }
+        if (!collected.empty()) record[sfCategory] = collected;
+    }
+
+    ExtractContext& context_;
+    const std::string& url_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+void ExtractSalon(ExtractContext& context, const std::string& url) {
+    RunRecordFrame(context, url, ExtractorKind::Salon, [&](SalonRecord& record) {
+        SalonPage page(context, url);
+        page.Read(record);
+    });
+}
+
+}  // namespace kel
