@@ -1,0 +1,87 @@
+#include "cli/cli_front_end.h"
+
+#include <unistd.h>
+
+#include "common/text.h"
+#include "harvest/selection_lists.h"
+
+namespace kel::cli {
+
+CliFrontEnd::CliFrontEnd(RunState& state, std::FILE* statusOut)
+    : state_(state), statusOut_(statusOut), overwriteStatus_(::isatty(::fileno(statusOut)) == 1) {}
+
+void CliFrontEnd::RunOnMainThread(const std::function<void()>& call) {
+    std::unique_lock lock(mutex_);
+    calls_.push_back(&call);
+    callDone_ = false;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return callDone_; });
+}
+
+void CliFrontEnd::RequestCancel() {
+    std::lock_guard lock(mutex_);
+    cancelRequested_ = true;
+    changed_.notify_all();
+}
+
+void CliFrontEnd::RunMainLoop(TMyThread& worker) {
+    while (!ended_) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !calls_.empty() || cancelRequested_; });
+        if (cancelRequested_) {
+            cancelRequested_ = false;
+            lock.unlock();
+            HandleCancel(worker);
+            continue;
+        }
+        const std::function<void()>* call = calls_.front();
+        calls_.pop_front();
+        lock.unlock();
+        (*call)();
+        lock.lock();
+        callDone_ = true;
+        changed_.notify_all();
+    }
+}
+
+void CliFrontEnd::HandleCancel(TMyThread& worker) {
+    // As the cancel button: only a running harvest that is not stopping yet.
+    if (state_.Outcome != roNormal || !Running) return;
+    state_.Outcome = roCancelled;
+    worker.Terminate();
+    EndStatusLine();
+    std::fputs("取得処理を中断しています。読み込み中の店舗情報を書き込んでから終了します...\n",
+               statusOut_);
+}
+
+// The command line has no progress bar: the status text carries the progress.
+void CliFrontEnd::ResetProgress() {}
+void CliFrontEnd::StepProgress() {}
+
+void CliFrontEnd::ShowProgressStatus() {
+    const int category = state_.CategoryIndex;
+    const std::string text =
+        std::string(category >= 0 && category < 6 ? CategoryNames[category] : "") + " - " +
+        ShiftJisToUtf8(state_.AreaName) + " : " + std::to_string(state_.DoneCount) + "/" +
+        std::to_string(state_.ResultCount) + "件 取得中...";
+    if (overwriteStatus_) {
+        std::fprintf(statusOut_, "\r\033[K%s", text.c_str());
+        statusShown_ = true;
+    } else {
+        std::fprintf(statusOut_, "%s\n", text.c_str());
+    }
+    std::fflush(statusOut_);
+}
+
+void CliFrontEnd::EndRunOnMainThread() {
+    EndStatusLine();
+    ended_ = true;
+}
+
+void CliFrontEnd::EndStatusLine() {
+    if (!statusShown_) return;
+    std::fputc('\n', statusOut_);
+    statusShown_ = false;
+}
+
+}  // namespace kel::cli

@@ -1,0 +1,53 @@
+// The command line's side of a run: the worker's calls onto the main thread are
+// queued and run by the main thread's loop; status text goes to standard error.
+#pragma once
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "harvest/front_end.h"
+#include "harvest/my_thread.h"
+#include "harvest/run_state.h"
+
+namespace kel::cli {
+
+class CliFrontEnd : public FrontEnd {
+public:
+    CliFrontEnd(RunState& state, std::FILE* statusOut);
+
+    // Worker side: hands `call` to the main loop and waits until it has run.
+    void RunOnMainThread(const std::function<void()>& call) override;
+
+    // Any thread: asks for a stop as the cancel button does. Safe to call often.
+    void RequestCancel();
+
+    // Main thread: runs the worker's calls and cancel requests until the end of
+    // the run has been handled.
+    void RunMainLoop(TMyThread& worker);
+
+    void ResetProgress() override;
+    void StepProgress() override;
+    void ShowProgressStatus() override;
+    void EndRunOnMainThread() override;
+
+private:
+    void HandleCancel(TMyThread& worker);
+    void EndStatusLine();
+
+    RunState& state_;
+    std::FILE* statusOut_;
+    const bool overwriteStatus_;  // a terminal: each status replaces the last
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<const std::function<void()>*> calls_;
+    bool callDone_ = false;
+    bool cancelRequested_ = false;
+    bool ended_ = false;  // main thread only
+    bool statusShown_ = false;
+};
+
+}  // namespace kel::cli

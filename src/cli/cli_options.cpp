@@ -1,0 +1,158 @@
+#include "cli/cli_options.h"
+
+#include <charconv>
+#include <map>
+
+namespace kel::cli {
+
+namespace {
+
+// Options that take a value, and the command each belongs to.
+const std::map<std::string, Command>& ValueOptions() {
+    static const std::map<std::string, Command> options = {
+        {"-c", Command::Harvest},          {"-a", Command::Harvest},
+        {"-m", Command::Harvest},          {"-o", Command::Harvest},
+        {"--main-site", Command::Harvest}, {"--clinic-site", Command::Harvest},
+        {"--ca-file", Command::Harvest},   {"--postal", Command::Postal},
+        {"--extract", Command::Extract},   {"--page", Command::Extract},
+        {"--url", Command::Extract},       {"--tel-page", Command::Extract},
+        {"--category", Command::Extract},  {"--pages", Command::Extract},
+    };
+    return options;
+}
+
+std::string Quoted(const std::string& text) { return "「" + text + "」"; }
+
+// Fills `options` from one option and its value; returns an error or "".
+std::string Apply(Options& options, const std::string& name, const std::string& value) {
+    if (name == "-c") options.Categories = value;
+    if (name == "-a") options.Areas = value;
+    if (name == "-o") options.Output = value;
+    if (name == "--main-site") options.MainSite = value;
+    if (name == "--clinic-site") options.ClinicSite = value;
+    if (name == "--ca-file") options.CaFile = value;
+    if (name == "--postal") options.Addresses.push_back(value);
+    if (name == "--page") options.Page = value;
+    if (name == "--url") options.Url = value;
+    if (name == "--tel-page") options.TelPage = value;
+    if (name == "--pages") options.PagesList = value;
+    if (name == "-m") {
+        if (value == "all")
+            options.AreaMode = 0;
+        else if (value == "new")
+            options.AreaMode = 1;
+        else
+            return "-m には all（全店舗）か new（新規掲載店のみ）を指定してください。";
+    }
+    if (name == "--extract") {
+        if (value != "hair" && value != "salon" && value != "clinic")
+            return "--extract の種類" + Quoted(value) +
+                   "は使えません。hair、salon、clinic のいずれかを指定してください。";
+        options.ExtractKind = value;
+    }
+    if (name == "--category") {
+        int number = -1;
+        const auto [end, error] =
+            std::from_chars(value.data(), value.data() + value.size(), number);
+        if (error != std::errc() || end != value.data() + value.size() || number < 0 || number > 5)
+            return "--category には 0 から 5 の分類番号を指定してください。";
+        options.Category = number;
+    }
+    return {};
+}
+
+std::string CheckComplete(const Options& options) {
+    switch (options.Kind) {
+        case Command::Harvest:
+            if (options.Categories.empty()) return "-c で美容サロン分類を指定してください。";
+            if (options.Areas.empty()) return "-a でエリアを指定してください。";
+            if (options.Output.empty()) return "-o で出力ファイルを指定してください。";
+            return {};
+        case Command::Postal:
+            if (options.Addresses.size() > 1)
+                for (const std::string& address : options.Addresses)
+                    if (address == "-")
+                        return "--postal - （標準入力）は他の住所と一緒には指定できません。";
+            return {};
+        case Command::Extract:
+            if (options.PagesList.empty() == options.Page.empty())
+                return "--extract には --page か --pages のどちらか一方を指定してください。";
+            if (!options.Page.empty() && options.Url.empty())
+                return "--page には --url でそのページの URL を指定してください。";
+            if (!options.PagesList.empty() &&
+                (!options.Url.empty() || !options.TelPage.empty() || options.Category))
+                return "--pages では --url、--tel-page、--category "
+                       "は一覧ファイルの各行に書いてください。";
+            return {};
+        case Command::Help:
+            return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
+    Options options;
+    std::optional<Command> command;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> value;
+        if (name == "-h" || name == "--help") {
+            options.Kind = Command::Help;
+            return {options, {}};
+        }
+        if (name == "--utf8") {
+            options.Utf8 = true;
+            if (command && *command != Command::Extract)
+                return {std::nullopt, "--utf8 は --extract と一緒に使います。"};
+            command = Command::Extract;
+            continue;
+        }
+        if (const std::size_t equals = name.find('=');
+            name.starts_with("--") && equals != name.npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        const auto option = ValueOptions().find(name);
+        if (option == ValueOptions().end())
+            return {std::nullopt, "不明なオプション" + Quoted(name) + "です。"};
+        if (!value) {
+            if (i + 1 >= arguments.size())
+                return {std::nullopt, "オプション" + Quoted(name) + "に値がありません。"};
+            value = arguments[++i];
+        }
+        if (command && *command != option->second)
+            return {std::nullopt, "オプション" + Quoted(name) + "はこの使い方では指定できません。"};
+        command = option->second;
+        if (std::string error = Apply(options, name, *value); !error.empty())
+            return {std::nullopt, error};
+    }
+    if (!command) return {std::nullopt, "何をするかを指定してください。"};
+    options.Kind = *command;
+    if (options.Kind == Command::Extract && options.ExtractKind.empty())
+        return {std::nullopt, "--extract で hair、salon、clinic のいずれかを指定してください。"};
+    if (std::string error = CheckComplete(options); !error.empty()) return {std::nullopt, error};
+    return {options, {}};
+}
+
+const char* UsageText() {
+    return "使い方:\n"
+           "  kelmora-cli -c 分類 -a エリア [-m all|new] -o ファイル\n"
+           "              [--main-site URL] [--clinic-site URL] [--ca-file PEM]\n"
+           "  kelmora-cli --postal 住所 [--postal 住所 ...]\n"
+           "  kelmora-cli --postal -        （住所を標準入力から1行に1つずつ）\n"
+           "  kelmora-cli --extract hair|salon|clinic --page ファイル --url URL\n"
+           "              [--tel-page ファイル] [--category N] [--utf8]\n"
+           "  kelmora-cli --extract hair|salon|clinic --pages 一覧ファイル [--utf8]\n"
+           "\n"
+           "分類・エリアはカンマ区切りで、画面の表示どおりの名前（ネイルサロン、東京都、関東エリア"
+           "）、\n"
+           "0 から数えた番号、またはすべてを表す all で指定します。\n"
+           "-m all は都道府県ごとの全店舗、-m new は地域ごとの新規掲載店です（既定は all）。\n"
+           "\n"
+           "終了コード: 0 店舗情報を書き出した  1 該当なし  2 使い方・設定の誤り  3 中断\n"
+           "            4 サイトに接続できない  5 出力ファイルのエラー  6 取得中のエラー\n";
+}
+
+}  // namespace kel::cli

@@ -1,0 +1,50 @@
+// The command line of kelmora-cli, parsed into what each command needs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kel::cli {
+
+// Exit codes of kelmora-cli.
+enum ExitCode : int {
+    exRecordsWritten = 0,
+    exNothingFound = 1,
+    exUsage = 2,  // usage or configuration error
+    exCancelled = 3,
+    exUnreachable = 4,
+    exOutputFile = 5,
+    exRunFailed = 6,  // an error stopped the run part-way; the file keeps what was written
+};
+
+enum class Command { Harvest, Postal, Extract, Help };
+
+struct Options {
+    Command Kind = Command::Harvest;
+    // Harvest.
+    std::string Categories;  // -c LIST
+    std::string Areas;       // -a LIST
+    int AreaMode = 0;        // -m all (0) | new (1)
+    std::string Output;      // -o FILE
+    std::optional<std::string> MainSite, ClinicSite, CaFile;
+    // Postal: the addresses, or the single "-" for standard input.
+    std::vector<std::string> Addresses;
+    // Extract.
+    std::string ExtractKind;  // hair | salon | clinic
+    std::string Page, Url, TelPage, PagesList;
+    std::optional<int> Category;
+    bool Utf8 = false;
+};
+
+struct ParsedOptions {
+    std::optional<Options> Value;
+    std::string Error;  // plain Japanese (UTF-8) when Value is empty
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
+
+// The usage text (UTF-8).
+const char* UsageText();
+
+}  // namespace kel::cli

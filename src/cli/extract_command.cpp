@@ -1,0 +1,197 @@
+#include "cli/extract_command.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "cli/cli_config.h"
+#include "common/line_list.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "extract/extractors.h"
+#include "extract/postal_lookup.h"
+
+namespace kel::cli {
+
+namespace {
+
+struct ExtractKind {
+    std::string_view name;
+    void (*extract)(ExtractContext&, const std::string&);
+    int defaultCategory;
+};
+
+constexpr ExtractKind Kinds[] = {
+    {"hair", ExtractHairSalon, 0},
+    {"salon", ExtractSalon, 1},
+    {"clinic", ExtractClinic, 5},
+};
+
+bool IsReadable(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), R_OK) == 0;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool ParseCategory(std::string_view text, int& category) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), category);
+    return error == std::errc() && end == text.data() + text.size() && category >= 0 &&
+           category <= 5;
+}
+
+// A file in the system's temporary folder, removed with the object; the record
+// line is written there by the output file's own writer and read back.
+class ScratchFile {
+public:
+    ScratchFile() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kelmora-extract-XXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) throw std::runtime_error("一時ファイルを作成できません。");
+        ::close(fd);
+        path_ = pattern;
+    }
+    ~ScratchFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The record line (CR LF included) exactly as a run writes it for this page.
+std::string ExtractLine(const ExtractKind& kind, const SavedPage& saved, PostalLookup& postal) {
+    LocalPageSource pages;
+    pages.Add(saved.Url, saved.File);
+    if (!saved.TelFile.empty()) pages.Add(saved.Url + "tel/", saved.TelFile);
+
+    ScratchFile scratch;
+    RunState state;
+    state.CategoryIndex = saved.Category >= 0 ? saved.Category : kind.defaultCategory;
+    if (!state.OutputFile.Open(scratch.Path()))
+        throw std::runtime_error("一時ファイルを開けません。");
+    const std::atomic<bool> terminated{false};
+    std::atomic<int> harvestResult{0};
+    ExtractContext context{terminated, state, pages, postal, harvestResult};
+    kind.extract(context, saved.Url);
+    state.OutputFile.Close();
+    return ReadWhole(scratch.Path());
+}
+
+}  // namespace
+
+SavedPageList ReadSavedPageList(const std::string& listPath, std::string& error) {
+    SavedPageList list;
+    std::vector<std::string> lines;
+    if (!IsReadable(listPath) || !LoadLines(listPath, lines)) {
+        error = "一覧ファイル「" + listPath + "」を読み込めません。";
+        return list;
+    }
+    const std::filesystem::path folder = std::filesystem::path(listPath).parent_path();
+    const auto resolve = [&](const std::string& file) {
+        return file.empty() || file.starts_with('/') ? file : (folder / file).string();
+    };
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        if (Trim(line).empty() || line.starts_with('#')) continue;
+        std::vector<std::string> fields;
+        for (std::size_t start = 0;;) {
+            const std::size_t tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        const std::string where = listPath + " の " + std::to_string(n + 1) + " 行目: ";
+        SavedPage page;
+        page.File = resolve(fields[0]);
+        page.Url = fields.size() > 1 ? fields[1] : "";
+        bool ok = fields.size() <= 4 && !page.File.empty() && !page.Url.empty();
+        if (ok && fields.size() == 3) {
+            const bool digits = !fields[2].empty() &&
+                                fields[2].find_first_not_of("0123456789") == std::string::npos;
+            if (digits)
+                ok = ParseCategory(fields[2], page.Category);
+            else
+                page.TelFile = resolve(fields[2]);
+        } else if (ok && fields.size() == 4) {
+            page.TelFile = resolve(fields[2]);
+            ok = ParseCategory(fields[3], page.Category);
+        }
+        if (ok)
+            list.Pages.push_back(std::move(page));
+        else
+            list.Errors.push_back(where +
+                                  "「ファイル<TAB>URL[<TAB>電話番号ページ][<TAB>分類番号 "
+                                  "0〜5]」の形式ではありません。");
+    }
+    return list;
+}
+
+int RunExtractCommand(const Options& options) {
+    const ExtractKind* kind = nullptr;
+    for (const ExtractKind& candidate : Kinds)
+        if (candidate.name == options.ExtractKind) kind = &candidate;
+    if (kind == nullptr) {
+        std::fprintf(
+            stderr,
+            "kelmora-cli: --extract には hair、salon、clinic のいずれかを指定してください。\n");
+        return exUsage;
+    }
+
+    bool failed = false;
+    std::vector<SavedPage> pages;
+    if (options.PagesList.empty()) {
+        pages.push_back(
+            {options.Page, options.Url, options.TelPage, options.Category.value_or(-1)});
+    } else {
+        std::string error;
+        SavedPageList list = ReadSavedPageList(options.PagesList, error);
+        if (!error.empty()) {
+            std::fprintf(stderr, "kelmora-cli: %s\n", error.c_str());
+            return exUsage;
+        }
+        for (const std::string& message : list.Errors)
+            std::fprintf(stderr, "kelmora-cli: %s\n", message.c_str());
+        failed = !list.Errors.empty();
+        pages = std::move(list.Pages);
+    }
+
+    const std::optional<Config> config = LoadCliConfig(options);
+    if (!config) return exUsage;
+    PostalDatabase postal(ExecutablePath(DatabaseFile), config->DatabasePassword);
+
+    for (const SavedPage& page : pages) {
+        bool readable = true;
+        for (const std::string* file : {&page.File, &page.TelFile}) {
+            if (file->empty() || IsReadable(*file)) continue;
+            std::fprintf(stderr, "kelmora-cli: ページファイル「%s」を読み込めません。\n",
+                         file->c_str());
+            readable = false;
+        }
+        if (!readable) {
+            failed = true;
+            continue;
+        }
+        const std::string line = ExtractLine(*kind, page, postal);
+        const std::string out = options.Utf8 ? ShiftJisToUtf8(line) : line;
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+    }
+    return failed ? exUsage : 0;
+}
+
+}  // namespace kel::cli

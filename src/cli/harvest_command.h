@@ -1,0 +1,10 @@
+// kelmora-cli -c LIST -a LIST [-m all|new] -o FILE: one harvest run.
+#pragma once
+
+#include "cli/cli_options.h"
+
+namespace kel::cli {
+
+int RunHarvestCommand(const Options& options);
+
+}  // namespace kel::cli

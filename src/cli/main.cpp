@@ -1,0 +1,36 @@
+// kelmora-cli: the command-line front end over the harvest engine.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/extract_command.h"
+#include "cli/harvest_command.h"
+#include "cli/postal_command.h"
+
+int main(int argc, char** argv) {
+    using namespace kel::cli;
+    const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.Value) {
+        std::fprintf(stderr, "kelmora-cli: %s\n\n%s", parsed.Error.c_str(), UsageText());
+        return exUsage;
+    }
+    const Options& options = *parsed.Value;
+    try {
+        switch (options.Kind) {
+            case Command::Help:
+                std::fputs(UsageText(), stdout);
+                return 0;
+            case Command::Harvest:
+                return RunHarvestCommand(options);
+            case Command::Postal:
+                return RunPostalCommand(options);
+            case Command::Extract:
+                return RunExtractCommand(options);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kelmora-cli: 予期しないエラーが発生しました。\n%s\n", error.what());
+    }
+    return exRunFailed;
+}

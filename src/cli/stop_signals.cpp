@@ -1,0 +1,40 @@
+#include "cli/stop_signals.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+namespace kel::cli {
+
+namespace {
+
+// SIGUSR1 only wakes the watcher at the end.
+sigset_t WatchedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGUSR1);
+    return set;
+}
+
+}  // namespace
+
+StopSignals::StopSignals(std::function<void()> onStop) : onStop_(std::move(onStop)) {
+    const sigset_t set = WatchedSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    watcher_ = std::thread([this, set] {
+        while (!finished_) {
+            int signal = 0;
+            if (sigwait(&set, &signal) != 0) continue;
+            if (!finished_ && (signal == SIGINT || signal == SIGTERM)) onStop_();
+        }
+    });
+}
+
+StopSignals::~StopSignals() {
+    finished_ = true;
+    pthread_kill(watcher_.native_handle(), SIGUSR1);
+    watcher_.join();
+}
+
+}  // namespace kel::cli

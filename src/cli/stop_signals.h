@@ -1,0 +1,27 @@
+// SIGINT and SIGTERM turned into a stop request: the signals are blocked in every
+// thread and a watcher thread takes them with sigwait, so no work ever runs in
+// a signal handler.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace kel::cli {
+
+class StopSignals {
+public:
+    // Blocks the signals in the calling thread (and every thread started after);
+    // create it before any other thread.
+    explicit StopSignals(std::function<void()> onStop);
+    ~StopSignals();  // stops the watcher; the signals stay blocked until exit
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    std::function<void()> onStop_;
+    std::atomic<bool> finished_{false};
+    std::thread watcher_;
+};
+
+}  // namespace kel::cli
