@@ -19,6 +19,7 @@ import subprocess
 import sys
 import threading
 import time
+import traceback
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -249,7 +250,10 @@ class Server(ThreadingHTTPServer):
                 connection.close()
 
     def handle_error(self, request, client_address):
-        pass  # a client that went away is no error of the server
+        # A client that went away is no error of the server; anything else (a bad
+        # fault argument, a bug) goes to standard error.
+        if not isinstance(sys.exc_info()[1], OSError):
+            traceback.print_exc()
 
 
 def main():
