@@ -78,7 +78,8 @@ void FillDecoder(Tables& t) {
     auto decode = [&](std::size_t index, const char* in, std::size_t inSize) {
         unsigned char out[8];
         if (Convert(cd.get(), in, inSize, reinterpret_cast<char*>(out), sizeof out) == 4) {
-            const char32_t cp = out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24;
+            const char32_t cp = char32_t{out[0]} | char32_t{out[1]} << 8 | char32_t{out[2]} << 16 |
+                                char32_t{out[3]} << 24;
             if (cp < kNoChar) t.toUnicode[index] = static_cast<char16_t>(cp);
         }
     };
