@@ -1,0 +1,410 @@
+#!/usr/bin/env python3
+"""Writes the sample portal's pages: listing pages for every category in a few
+prefectures, new-listing search pages for a few regions, and the detail pages
+they link to (the extraction fixtures as they are, and salons made from them).
+
+    make_site.py --fixtures tests/fixtures/pages --out tools/sample_portal/site
+    make_site.py --fixtures tests/fixtures/pages --out DIR --salons 42   (benchmark size)
+
+With the default size the output is the committed site folder; run this again
+after changing it or the fixture pages. Pages link to the portal with the
+@@BASE@@ and @@HTTPBASE@@ placeholders that the server fills in.
+"""
+
+import argparse
+import os
+import shutil
+
+# (index in lstArea, JIS code, name, region letters of the search, region name)
+PREFECTURES = [
+    (0, 1, "北海道", "SD", "北海道"),
+    (12, 13, "東京都", "SA", "関東"),
+    (26, 27, "大阪府", "SB", "関西"),
+    (39, 40, "福岡県", "SG", "九州・沖縄"),
+]
+
+# Real town names (so that the postal database knows them), full-width house
+# numbers as the portal writes them, a building, the telephone, the town's
+# reading and the nearest station.
+ADDRESSES = {
+    "北海道": [
+        ("札幌市中央区", "南三条西", "４－１０－１", "すすきのスクエア３Ｆ", "011-252-4410", "ミナミサンジョウニシ", "地下鉄南北線すすきの駅"),
+        ("札幌市北区", "北七条西", "５－７－１", "札幌北スカイビル２Ｆ", "011-746-0807", "キタシチジョウニシ", "JR札幌駅北口"),
+        ("旭川市", "宮下通", "８－１９６２", "", "0166-25-1030", "ミヤシタドオリ", "JR旭川駅"),
+    ],
+    "東京都": [
+        ("渋谷区", "神南", "１－１５－３", "神南ビル４Ｆ", "03-3464-0041", "ジンナン", "JR渋谷駅ハチ公口"),
+        ("新宿区", "新宿", "３－２６－１１", "新宿中村屋ビル６Ｆ", "03-3352-0022", "シンジュク", "JR新宿駅東口"),
+        ("中央区", "銀座", "４－６－１６", "銀座三越ビル９Ｆ", "03-3562-0061", "ギンザ", "東京メトロ銀座駅A7出口"),
+        ("武蔵野市", "吉祥寺本町", "１－１１－５", "", "0422-21-0004", "キチジョウジホンチョウ", "JR吉祥寺駅北口"),
+    ],
+    "大阪府": [
+        ("大阪市北区", "梅田", "１－１３－１", "大阪梅田ツインタワーズ１２Ｆ", "06-6345-0001", "ウメダ", "JR大阪駅中央口"),
+        ("大阪市中央区", "心斎橋筋", "１－７－１", "心斎橋パルコ５Ｆ", "06-6241-0085", "シンサイバシスジ", "御堂筋線心斎橋駅"),
+        ("大阪市天王寺区", "悲田院町", "１０－４８", "", "06-6779-0055", "ヒデンインチョウ", "JR天王寺駅"),
+    ],
+    "福岡県": [
+        ("福岡市中央区", "天神", "２－１１－１", "天神ビル８Ｆ", "092-711-0001", "テンジン", "西鉄福岡（天神）駅"),
+        ("福岡市博多区", "博多駅中央街", "１－１", "博多シティ９Ｆ", "092-431-0012", "ハカタエキチュウオウガイ", "JR博多駅博多口"),
+        ("北九州市小倉北区", "浅野", "１－１－１", "", "093-511-0001", "アサノ", "JR小倉駅新幹線口"),
+    ],
+}
+
+# Per category: listing path, salon-name stems, their readings, genre list shown
+# on salon pages.
+CATEGORIES = [
+    ("/pre", ["ヘアサロン アトリエ・ソラ", "美容室 カノン", "ヘアメイク ルーチェ", "ヘアサロン ミント"],
+     ["ヘアサロン アトリエ・ソラ", "ビヨウシツ カノン", "ヘアメイク ルーチェ", "ヘアサロン ミント"], []),
+    ("/g-nail/pre", ["ネイルサロン ミモザ", "ネイル＆アイ ステラ", "ネイルルーム パール"],
+     ["ネイルサロン ミモザ", "ネイルアンドアイ ステラ", "ネイルルーム パール"],
+     [("g-nail", "ネイル"), ("g-matsuge", "まつげ")]),
+    ("/g-eyelash/pre", ["アイラッシュサロン リリィ", "まつげエクステ ノエル", "アイサロン ブルーム"],
+     ["アイラッシュサロン リリィ", "マツゲエクステ ノエル", "アイサロン ブルーム"],
+     [("g-matsuge", "まつげ"), ("g-eyebrow", "眉毛")]),
+    ("/relax/pre", ["リラクゼーション 癒しの森", "整体サロン ほぐし庵", "もみほぐし リーフ"],
+     ["リラクゼーション イヤシノモリ", "セイタイサロン ホグシアン", "モミホグシ リーフ"],
+     [("relax", "リラク"), ("g-headspa", "ヘッドスパ")]),
+    ("/esthe/pre", ["エステサロン ブランシュ", "フェイシャルサロン 雫", "痩身エステ ミューズ"],
+     ["エステサロン ブランシュ", "フェイシャルサロン シズク", "ソウシンエステ ミューズ"],
+     [("esthe", "エステ"), ("g-waxing", "ワックス脱毛")]),
+    ("/prefecture", ["さくら美容クリニック", "シエル美容皮膚科", "みなと形成クリニック"],
+     [], []),
+]
+
+HAIR, CLINIC = 0, 5
+SEARCH_TAILS = [
+    "/CSP/bt/salonSearch/search/?serviceAreaCd={}&freeword=NEWOPEN&searchGender=ALL"
+    "&sortType=popular&fromSearchCondition=true&searchConditionPanelOpenFlg=1",
+    "/CSP/kr/salonSearch/search/?serviceAreaCd={}&freeword=NEWOPEN&searchGender=ALL"
+    "&genreCd=GR04&genreAlias=nail",
+    "/CSP/kr/salonSearch/search/?serviceAreaCd={}&freeword=NEWOPEN&searchGender=ALL"
+    "&genreCd=GR05&genreAlias=nail",
+    "/CSP/kr/salonSearch/search/?serviceAreaCd={}&freeword=NEWOPEN&searchGender=ALL"
+    "&genreAlias=relax",
+    "/CSP/kr/salonSearch/search/?serviceAreaCd={}&freeword=NEWOPEN&searchGender=ALL"
+    "&genreAlias=esthe",
+]
+CATEGORY_TITLES = ["ヘアサロン・美容院", "ネイルサロン", "まつげサロン", "リラクサロン",
+                   "エステサロン", "美容クリニック"]
+
+
+class Salon:
+    def __init__(self, category, pref, number, fixture=False):
+        self.category = category
+        self.pref = pref
+        self.fixture = fixture
+        _, code, pref_name, _, _ = pref
+        places = ADDRESSES[pref_name]
+        city, town, house, building, tel, town_kana, station = places[number % len(places)]
+        stems = CATEGORIES[category][1]
+        readings = CATEGORIES[category][2]
+        # Beyond the few towns, further branches are numbered.
+        branch, branch_kana = town, town_kana
+        if number >= len(places):
+            branch, branch_kana = f"{town}{number + 1}号", f"{town_kana}{number + 1}ゴウ"
+        self.name = f"{stems[number % len(stems)]} {branch}店"
+        self.kana = f"{readings[number % len(readings)]} {branch_kana}テン" if readings else ""
+        self.access = f"{station}より徒歩{number % 9 + 1}分"
+        self.region, self.locality, self.town, self.house = pref_name, city, town, house
+        self.address = f"{pref_name}{city}{town}{house}"
+        self.building = building
+        self.tel = tel
+        serial = category * 100000 + code * 1000 + number
+        if category == CLINIC:
+            self.code = f"c{serial:07d}"
+            self.path = f"/clinic/{self.code}/"
+        elif category == HAIR:
+            self.code = f"slnH{serial:09d}"
+            self.path = f"/{self.code}/"
+        else:
+            self.code = f"slnH{serial:09d}"
+            self.path = f"/kr/{self.code}/"
+
+
+def half_width_digits(text):
+    return text.translate(str.maketrans("０１２３４５６７８９－", "0123456789-"))
+
+
+def detail_page(salon, fixtures):
+    """A salon's detail page: the fixture page of its kind, with its own facts."""
+    if salon.category == HAIR:
+        page = fixtures["hair_salon.html"]
+        swaps = [
+            ("slnH000123456", salon.code), ("H000123456", salon.code[3:]),
+            ("ヘアサロン　リュクス 渋谷店", salon.name), ("ヘアサロン リュクス 渋谷店", salon.name),
+            ("ヘアサロン リュクス シブヤテン", salon.kana),
+            ("東京都渋谷区宇田川町３２－１２&nbsp;ルミナス渋谷ビル&amp;テラス５Ｆ",
+             salon.address + ("&nbsp;" + salon.building if salon.building else "")),
+            ('"addressRegion": "東京都"', f'"addressRegion": "{salon.region}"'),
+            ('"addressLocality": "渋谷区"', f'"addressLocality": "{salon.locality}"'),
+            ('"streetAddress": "宇田川町32-12"',
+             f'"streetAddress": "{salon.town}{half_width_digits(salon.house)}"'),
+            ("03-6415-7788", salon.tel),
+            ("JR渋谷駅ハチ公口より徒歩3分", salon.access),
+            ("luxe-hair.example.jp", f"{salon.code.lower()}.example.jp"),
+        ]
+    elif salon.category == CLINIC:
+        page = fixtures["clinic.html"]
+        swaps = [
+            ("c0001234", salon.code),
+            ("エルシア美容クリニック&amp;スキンケア 新宿院", salon.name.replace("店", "院")),
+            ("エルシア美容クリニック 新宿院", salon.name.replace("店", "院")),
+            ("東京都新宿区西新宿１－１９－５ 新宿スクエアビル７Ｆ",
+             salon.address + (" " + salon.building if salon.building else "")),
+            ("03-5321-7788", salon.tel),
+            ("JR新宿駅西口より徒歩5分", salon.access),
+        ]
+    else:
+        page = fixtures["salon_nail.html"]
+        genres = "".join(
+            f'      <li class="fl"><a href="@@BASE@@/kr/{path}/">{label}</a></li>\n'
+            for path, label in CATEGORIES[salon.category][3])
+        start = page.index('    <ul class="cFix">\n') + len('    <ul class="cFix">\n')
+        end = page.index("    </ul>", start)
+        page = page[:start] + genres + page[end:]
+        swaps = [
+            ("slnH000234567", salon.code),
+            ("ネイルサロン ルミエール 表参道", salon.name),
+            ("ネイルサロン ルミエール オモテサンドウ", salon.kana),
+            ("東京都港区南青山３－１４－８&nbsp;青山Ｋ&amp;Ｔビル２Ｆ",
+             salon.address + ("&nbsp;" + salon.building if salon.building else "")),
+            ("東京メトロ表参道駅A4出口より徒歩2分", salon.access),
+            ("lumiere-nail.example.jp", f"{salon.code.lower()}.example.jp"),
+        ]
+    for old, new in swaps:
+        page = page.replace(old, new)
+    return page
+
+
+def tel_page(salon, fixtures):
+    page = fixtures["salon_nail_tel.html"]
+    for old, new in [("slnH000234567", salon.code), ("ネイルサロン ルミエール 表参道", salon.name),
+                     ("03-6433-5521", salon.tel)]:
+        page = page.replace(old, new)
+    return page
+
+
+def page_head(title, css):
+    return f"""<!DOCTYPE html>
+<html lang="ja">
+<head>
+<meta charset="UTF-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>{title}</title>
+<link rel="stylesheet" href="{css}">
+<script src="/js/jquery-3.7.1.min.js"></script>
+</head>
+"""
+
+
+def hair_listing(pref, salons, reported):
+    _, code, pref_name, _, _ = pref
+    items = []
+    for i, salon in enumerate(salons):
+        # Older listing pages still link some salons over plain http.
+        base = "@@HTTPBASE@@" if i % 3 == 1 else "@@BASE@@"
+        items.append(f"""<li class="searchListCassette">
+<div class="slnCassetteHeader">
+<h3 class="slnName"><a href="{base}{salon.path}?vos=cpc{code:02d}{i:03d}">{salon.name}</a></h3>
+<p class="slnCassetteAccess">{salon.locality}{salon.town}</p>
+</div>
+<p class="slnCassetteCatch">似合わせカットと透明感カラーが得意なサロンです</p>
+</li>""")
+    return page_head(f"{pref_name}のヘアサロン・美容院一覧｜ヘアサロン検索", "/css/list.css?v=20240401") + f"""<body class="slnList">
+<div id="header"><a href="@@BASE@@/" class="logo"><img src="/img/common/logo.png" alt="ヘアサロン検索"></a></div>
+<div id="mainContents">
+  <div class="breadcrumb"><a href="@@BASE@@/">ヘアサロン</a> &gt; <span>{pref_name}</span></div>
+  <h1 class="listTitle">{pref_name}のヘアサロン・美容院</h1>
+  <div class="resultHeader cFix">
+    <p><span class="numberOfResult">{reported}</span>件</p>
+    <p class="resultPage">1/{max(1, (reported + 19) // 20)}ページ</p>
+  </div>
+  <ul class="slnCassetteList">
+{chr(10).join(items)}
+  </ul>
+
+  <div class="pager"><a href="@@BASE@@/pre{code:02d}/PN2.html">次へ</a></div>
+</div>
+<div id="footer"><p class="copyright">&copy; Salon Portal</p></div>
+</body>
+</html>
+"""
+
+
+def salon_listing(category, pref, salons, reported):
+    _, code, pref_name, _, _ = pref
+    title = CATEGORY_TITLES[category]
+    path = CATEGORIES[category][0]
+    items = []
+    for i, salon in enumerate(salons):
+        base = "@@HTTPBASE@@" if i % 3 == 2 else "@@BASE@@"
+        items.append(f"""<div class="slcCassette">
+<h3 class="slcHead"><a href="{base}{salon.path}">{salon.name}</a></h3>
+<p class="slcAccess">{salon.locality}{salon.town}</p>
+</div>""")
+    return page_head(f"{pref_name}の{title}一覧｜ネイル・まつげサロン検索", "/kr/css/list.css?v=20240401") + f"""<body class="krList">
+<div id="mainContents">
+  <div class="breadcrumb"><a href="@@BASE@@/kr/">{title}</a> &gt; <span>{pref_name}</span></div>
+  <h1 class="listTitle">{pref_name}の{title}</h1>
+  <select class="sortSelect" name="sort">
+<option value="recommend" selected>おすすめ順（<span class="numberOfResult">{reported}</span>件）</option>
+</select>
+<div class="slcList">
+{chr(10).join(items)}
+</div>
+
+  <div class="pager"><a href="@@BASE@@{path}{code:02d}/PN2.html">次へ</a></div>
+</div>
+<div id="footer"><p class="copyright">&copy; Salon Portal</p></div>
+</body>
+</html>
+"""
+
+
+def clinic_listing(pref, salons, reported):
+    _, code, pref_name, _, _ = pref
+    items = []
+    for salon in salons:
+        items.append(f"""<li class="clinic">
+<div class="clinic__head"><p class="clinic__name"><a href="{salon.path}?from=prefecture{code:02d}">{salon.name.replace("店", "院")}</a></p></div>
+<p class="clinic__address">{salon.address}</p>
+</li>""")
+    return page_head(f"{pref_name}の美容クリニック一覧｜美容クリニック検索", "/clinic/_nuxt/app.3f9a2c.css") + f"""<body>
+<div id="__nuxt"><div class="l-default">
+<h1 class="c-heading">{pref_name}の美容クリニック</h1>
+<h2 class="c-search-result-heading"><span class="c-search-result-heading__count">{reported}</span>件の美容クリニック</h2>
+<ul class="clinic-list">
+{chr(10).join(items)}
+</ul>
+</div></div>
+</body>
+</html>
+"""
+
+
+def hair_search(pref, salons, reported):
+    _, _, _, letters, region = pref
+    links = []
+    for salon in salons:
+        # A salon is linked through its page and its blog, coupon and review pages.
+        links.append(f"""<div class="searchResult">
+<h3 class="slnName"><a href="@@BASE@@{salon.path}">{salon.name}</a></h3>
+<a href="@@BASE@@{salon.path}blog/">ブログ</a> <a href="@@BASE@@{salon.path}coupon/?cid=new">クーポン</a>
+<a href="@@BASE@@{salon.path}review/">口コミ</a>
+</div>""")
+    return page_head(f"{region}エリアの新規掲載サロン｜ヘアサロン検索", "/css/search.css?v=20240401") + f"""<body class="salonSearch">
+<div id="mainContents">
+  <h1>「NEWOPEN」の検索結果（{region}エリア）</h1>
+  <p><span class="numberOfResult">{reported}</span>件</p>
+<script>var searchCondition = {{ serviceAreaCd: "{letters}", freeword: "NEWOPEN" }};
+</script><div id="conditionPriceContainer" class="searchResultList">
+{chr(10).join(links)}
+</div>
+<script>
+$(function() {{ $('.searchResult').on('click', function() {{ return true; }}); }});
+</script>
+  <p class="recommend"><a href="@@BASE@@/slnH999999999/">おすすめサロン</a></p>
+</div>
+</body>
+</html>
+"""
+
+
+def salon_search(category, pref, salons, reported):
+    _, _, _, letters, region = pref
+    items = []
+    for i, salon in enumerate(salons):
+        base = "@@HTTPBASE@@" if i % 2 == 1 else "@@BASE@@"
+        items.append(f"""<div class="slcCassette">
+<h3 class="slcHead">
+<a href="{base}{salon.path}?cid=newopen">{salon.name}</a>
+</h3>
+<p class="slcAccess">{salon.locality}{salon.town}</p>
+</div>""")
+    return page_head(f"{region}エリアの新規掲載{CATEGORY_TITLES[category]}｜ネイル・まつげサロン検索",
+                     "/kr/css/search.css?v=20240401") + f"""<body class="krSearch">
+<div id="mainContents">
+  <h1>「NEWOPEN」の検索結果（{region}エリア）</h1>
+  <p><span class="numberOfResult">{reported}</span>件</p>
+{chr(10).join(items)}
+  <div class="pager"><span>1</span></div>
+</div>
+</body>
+</html>
+"""
+
+
+def write(out, relative, text):
+    path = os.path.join(out, relative.lstrip("/"))
+    if path.endswith("/"):
+        path += "index.html"
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--fixtures", required=True, help="folder of the detail-page fixtures")
+    parser.add_argument("--out", required=True, help="folder to write (replaced)")
+    parser.add_argument("--salons", type=int, default=0,
+                        help="salons per listing page (default: 2 or 3, the committed site)")
+    args = parser.parse_args()
+
+    fixtures = {}
+    for name in ["hair_salon.html", "salon_nail.html", "salon_nail_tel.html", "clinic.html"]:
+        with open(os.path.join(args.fixtures, name), encoding="utf-8") as f:
+            fixtures[name] = f.read()
+
+    if os.path.isdir(args.out):
+        shutil.rmtree(args.out)
+    os.makedirs(args.out)
+    routes = ["# Search pages: request target <TAB> file (written by make_site.py)"]
+    details = 0
+    for pref in PREFECTURES:
+        tokyo = pref[2] == "東京都"
+        for category in range(6):
+            count = args.salons or (3 if tokyo and category in (HAIR, 1, CLINIC) else 2)
+            salons = [Salon(category, pref, n) for n in range(count)]
+            if tokyo and not args.salons:
+                # The extraction fixtures themselves head the Tokyo listings.
+                fixture = {HAIR: ("/slnH000123456/", "hair_salon.html"),
+                           1: ("/kr/slnH000234567/", "salon_nail.html"),
+                           CLINIC: ("/clinic/c0001234/", "clinic.html")}.get(category)
+                if fixture:
+                    salons[0].path, salons[0].fixture = fixture[0], fixture[1]
+                    salons[0].name = {HAIR: "ヘアサロン リュクス 渋谷店",
+                                      1: "ネイルサロン ルミエール 表参道",
+                                      CLINIC: "エルシア美容クリニック 新宿院"}[category]
+            for salon in salons:
+                details += 1
+                write(args.out, salon.path,
+                      fixtures[salon.fixture] if salon.fixture else detail_page(salon, fixtures))
+                if category not in (HAIR, CLINIC):
+                    write(args.out, salon.path + "tel/",
+                          fixtures["salon_nail_tel.html"] if salon.fixture else tel_page(salon, fixtures))
+            reported = 20 * count + 7 if category != CLINIC else count + 4
+            path = f"{CATEGORIES[category][0]}{pref[1]:02d}/"
+            if category == HAIR:
+                write(args.out, path, hair_listing(pref, salons, reported))
+            elif category == CLINIC:
+                write(args.out, path, clinic_listing(pref, salons, reported))
+            else:
+                write(args.out, path, salon_listing(category, pref, salons, reported))
+
+            if category == CLINIC:
+                continue  # clinics are not searched
+            # The newest salons of the region are the last ones of its listing.
+            new = salons[-2:] if not args.salons else salons
+            target = SEARCH_TAILS[category].format(pref[3])
+            file = f"search/{pref[3]}-{category}.html"
+            page = hair_search(pref, new, len(new)) if category == HAIR else \
+                salon_search(category, pref, new, len(new))
+            write(args.out, file, page)
+            routes.append(f"{target}\t{file}")
+    write(args.out, "routes.tsv", "\n".join(routes) + "\n")
+    print(f"make_site: {details} detail pages in {args.out}")
+
+
+if __name__ == "__main__":
+    main()
