@@ -1,5 +1,6 @@
 #include "common/line_list.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,8 @@ bool LoadLines(const std::string& path, std::vector<std::string>& lines) {
 
 std::vector<std::string> SplitDelimitedText(std::string_view text, char delimiter, char quote) {
     std::vector<std::string> pieces;
+    // One piece per delimiter at most, plus the last: a page of tags makes many.
+    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter)) + 1);
     std::size_t pos = 0;
     while (pos < text.size()) {
         if (text[pos] == quote) {

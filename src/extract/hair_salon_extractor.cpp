@@ -12,6 +12,8 @@ namespace kel {
 
 namespace {
 
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
 // Hair salon tables: the address two pieces after the label ("<td" between),
 // the value in pieces i+2..i+4, "?" replaced.
 constexpr TableRowReading kHairRow{3, 2, 9, 2, 4, true};
@@ -19,10 +21,17 @@ constexpr TableRowReading kHairRow{3, 2, 9, 2, 4, true};
 class HairPage {
 public:
     HairPage(const std::vector<std::string>& lines, ExtractContext& context) : context_(context) {
+        std::size_t size = 0;
+        for (const std::string& line : lines) size += line.size();
         std::string text;
+        text.reserve(size);
         for (const std::string& line : lines) text += Utf8ToShiftJis(Trim(line));
-        for (const std::string& piece : SplitDelimitedText(text, '>', '"')) {
-            pieces_.push_back(Trim(piece));
+        pieces_ = SplitDelimitedText(text, '>', '"');
+        // Every rule looks at trimmed pieces only.
+        for (std::string& piece : pieces_) {
+            if (!piece.empty() && (IsBlank(piece.front()) || IsBlank(piece.back()))) {
+                piece = Trim(piece);
+            }
         }
     }
 
