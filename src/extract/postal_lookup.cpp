@@ -19,14 +19,31 @@ constexpr std::size_t kGuardBytes = 10;
 // The normalisation, applied in this order. "丁目" numbers turn into digits so
 // that the cut removes them; "条" numbers one to ten turn into kanji so that they
 // stay in the key.
+// clang-format off
 constexpr std::array<std::pair<const char*, const char*>, 21> kNormalisation{{
-    {"一丁目", "1丁目"}, {"二丁目", "2丁目"}, {"三丁目", "3丁目"}, {"四丁目", "4丁目"},
-    {"五丁目", "5丁目"}, {"六丁目", "6丁目"}, {"七丁目", "7丁目"}, {"八丁目", "8丁目"},
-    {"九丁目", "9丁目"}, {"大字", ""},        {"小字", ""},        {"1条", "一条"},
-    {"2条", "二条"},     {"3条", "三条"},     {"4条", "四条"},     {"5条", "五条"},
-    {"6条", "六条"},     {"7条", "七条"},     {"8条", "八条"},     {"9条", "九条"},
+    {"一丁目", "1丁目"},
+    {"二丁目", "2丁目"},
+    {"三丁目", "3丁目"},
+    {"四丁目", "4丁目"},
+    {"五丁目", "5丁目"},
+    {"六丁目", "6丁目"},
+    {"七丁目", "7丁目"},
+    {"八丁目", "8丁目"},
+    {"九丁目", "9丁目"},
+    {"大字", ""},
+    {"小字", ""},
+    {"1条", "一条"},
+    {"2条", "二条"},
+    {"3条", "三条"},
+    {"4条", "四条"},
+    {"5条", "五条"},
+    {"6条", "六条"},
+    {"7条", "七条"},
+    {"8条", "八条"},
+    {"9条", "九条"},
     {"10条", "十条"},
 }};
+// clang-format on
 
 using Replacement = std::pair<std::string, std::string>;
 
