@@ -68,7 +68,7 @@ CATEGORIES = [
      ["エステサロン ブランシュ", "フェイシャルサロン シズク", "ソウシンエステ ミューズ"],
      [("esthe", "エステ"), ("g-waxing", "ワックス脱毛")]),
     ("/prefecture", ["さくら美容クリニック", "シエル美容皮膚科", "みなと形成クリニック"],
-     [], []),
+     ["サクラビヨウクリニック", "シエルビヨウヒフカ", "ミナトケイセイクリニック"], []),
 ]
 
 HAIR, CLINIC = 0, 5
@@ -149,6 +149,7 @@ def detail_page(salon, fixtures):
             ("c0001234", salon.code),
             ("エルシア美容クリニック&amp;スキンケア 新宿院", salon.name.replace("店", "院")),
             ("エルシア美容クリニック 新宿院", salon.name.replace("店", "院")),
+            ("エルシアビヨウクリニック シンジュクイン", salon.kana[:-2] + "イン"),
             ("東京都新宿区西新宿１－１９－５ 新宿スクエアビル７Ｆ",
              salon.address + (" " + salon.building if salon.building else "")),
             ("03-5321-7788", salon.tel),

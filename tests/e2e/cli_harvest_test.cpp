@@ -1,0 +1,197 @@
+// kelmora-cli as a process against the sample portal: whole runs compared with
+// reviewed golden files, and the ends of a run that are not a success.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "common/line_list.h"
+#include "common/text.h"
+#include "harvest/output_file.h"
+#include "support/cli_install.h"
+#include "support/sample_portal.h"
+
+namespace kel {
+namespace {
+
+const std::string SiteRoot = KELMORA_SOURCE_DIR "/tools/sample_portal/site";
+const std::string GoldenDir = KELMORA_FIXTURE_DIR "/golden/";
+
+class CliHarvest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+        portal_ = std::make_unique<SamplePortal>(SiteRoot);
+    }
+    static void TearDownTestSuite() { portal_.reset(); }
+
+    // The site options pointing both sites at the sample portal.
+    static std::vector<std::string> Sites(const std::string& base) {
+        return {"--main-site", base, "--clinic-site", base, "--ca-file", portal_->CaFile()};
+    }
+    static std::vector<std::string> Args(std::vector<std::string> args) {
+        for (std::string& site : Sites(portal_->Base())) args.push_back(site);
+        return args;
+    }
+
+    // The output with the portal's addresses put back as the placeholders.
+    static std::string Portable(std::string text) {
+        for (const auto& [address, placeholder] :
+             {std::pair{portal_->Base(), "@@BASE@@"}, {portal_->HttpBase(), "@@HTTPBASE@@"}})
+            for (std::size_t at; (at = text.find(address)) != std::string::npos;)
+                text.replace(at, address.size(), placeholder);
+        return text;
+    }
+
+    // Compares the whole file and, on a difference, shows the first differing line.
+    static void ExpectGolden(const std::string& csv, const std::string& name) {
+        const std::string path = GoldenDir + name;
+        // KELMORA_UPDATE_GOLDEN=1 rewrites the file; review the difference before committing.
+        if (std::getenv("KELMORA_UPDATE_GOLDEN") != nullptr) WriteFile(path, Portable(csv));
+        const std::string actual = Portable(csv);
+        const std::optional<std::string> golden = ReadFile(path);
+        ASSERT_TRUE(golden) << "no golden file " << path;
+        if (actual == *golden) return;
+        const std::vector<std::string> got = SplitLines(actual), want = SplitLines(*golden);
+        std::size_t line = 0;
+        while (line < got.size() && line < want.size() && got[line] == want[line]) ++line;
+        ADD_FAILURE() << name << " differs at line " << line + 1
+                      << "\n got:  " << (line < got.size() ? ShiftJisToUtf8(got[line]) : "(end)")
+                      << "\n want: " << (line < want.size() ? ShiftJisToUtf8(want[line]) : "(end)")
+                      << "\n(line ends or other bytes differ when both lines look equal)";
+    }
+
+    static std::unique_ptr<SamplePortal> portal_;
+    CliInstall cli_;
+};
+
+std::unique_ptr<SamplePortal> CliHarvest::portal_;
+
+// Every line ends in CR LF and holds 23 quoted fields; the first is the header.
+void ExpectWholeFile(const std::string& csv) {
+    ASSERT_TRUE(csv.starts_with(CsvHeaderLine() + "\r\n"));
+    ASSERT_TRUE(csv.ends_with("\r\n"));
+    for (const std::string& line : SplitLines(csv)) {
+        EXPECT_TRUE(line.starts_with("\"") && line.ends_with("\"")) << ShiftJisToUtf8(line);
+        EXPECT_GE(std::count(line.begin(), line.end(), ','), 22);
+    }
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\r'), std::count(csv.begin(), csv.end(), '\n'));
+}
+
+TEST_F(CliHarvest, AllStoresRunMatchesGoldenFile) {
+    // Items given out of order, by name and by index: the run walks list order.
+    const ProgramResult result = cli_.Run(
+        Args({"-c", "美容クリニック,0,ネイルサロン,3", "-a", "福岡県,12", "-o", cli_.File("all")}));
+    ASSERT_EQ(result.ExitCode, 0) << result.Errors;
+    EXPECT_NE(result.Errors.find("ヘアサロン - 東京都 : 3/67件 取得中..."), std::string::npos);
+    EXPECT_NE(result.Errors.find(cli_.File("all.csv")), std::string::npos);
+    const std::string csv = ReadFile(cli_.File("all.csv")).value_or("");
+    ExpectWholeFile(csv);
+    ExpectGolden(csv, "all_stores.csv");
+    EXPECT_FALSE(std::filesystem::exists(cli_.PageFile()));
+}
+
+TEST_F(CliHarvest, NewListingsRunMatchesGoldenFile) {
+    const ProgramResult result =
+        cli_.Run(Args({"-m", "new", "-c", "ヘアサロン,まつげサロン,エステサロン,美容クリニック",
+                       "-a", "九州・沖縄エリア,関東", "-o", cli_.File("new.CSV")}));
+    ASSERT_EQ(result.ExitCode, 0) << result.Errors;
+    EXPECT_NE(result.Errors.find("美容クリニック - 関東エリア : 0/0件 取得中..."),
+              std::string::npos);
+    const std::string csv = ReadFile(cli_.File("new.CSV")).value_or("");
+    ExpectWholeFile(csv);
+    ExpectGolden(csv, "new_listings.csv");
+}
+
+TEST_F(CliHarvest, PortalThatCannotBeReachedEndsWithCodeFour) {
+    const std::string closed = "https://127.0.0.1:" + std::to_string(SamplePortal::ClosedPort());
+    std::vector<std::string> args = {"-c", "1,5", "-a", "0", "-o", cli_.File("none.txt")};
+    for (std::string& site : Sites(closed)) args.push_back(site);
+    const ProgramResult result = cli_.Run(args);
+    EXPECT_EQ(result.ExitCode, 4) << result.Errors;
+    EXPECT_NE(result.Errors.find("サイトへのアクセスができませんでした。"), std::string::npos);
+    EXPECT_EQ(ReadFile(cli_.File("none.txt.csv")), CsvHeaderLine() + "\r\n");
+}
+
+TEST_F(CliHarvest, NothingFoundEndsWithCodeOne) {
+    // Clinics are not searched in the new-listings mode.
+    const ProgramResult result =
+        cli_.Run(Args({"-m", "new", "-c", "5", "-a", "all", "-o", cli_.File("clinics")}));
+    EXPECT_EQ(result.ExitCode, 1) << result.Errors;
+    EXPECT_NE(result.Errors.find("該当する店舗情報は見つかりませんでした。"), std::string::npos);
+}
+
+TEST_F(CliHarvest, OutputFileThatCannotBeOpenedEndsWithCodeFiveBeforeAnyRequest) {
+    const std::size_t before = portal_->Requests().size();
+    std::filesystem::create_directory(cli_.File("taken.csv"));
+    for (const std::string& output : {cli_.File("taken.csv"), cli_.File("missing/out.csv")}) {
+        const ProgramResult result = cli_.Run(Args({"-c", "0", "-a", "12", "-o", output}));
+        EXPECT_EQ(result.ExitCode, 5) << output;
+        EXPECT_NE(result.Errors.find("出力ファイル「" + output + "」を開けませんでした。"),
+                  std::string::npos)
+            << result.Errors;
+    }
+    EXPECT_EQ(portal_->Requests().size(), before);
+}
+
+TEST_F(CliHarvest, InterruptStopsLikeCancelAndKeepsAWholeFile) {
+    setenv("KELMORA_TEST_PAUSE_MS", "150", 1);
+    BackgroundProgram run(cli_.Program(), Args({"-c", "all", "-a", "all", "-o", cli_.File("stop")}),
+                          "", cli_.File("out.txt"), cli_.File("err.txt"));
+    setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+    // Interrupt once the first salon has been written.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadFile(cli_.File("err.txt")).value_or("").find("1/") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.Wait(), 3);
+
+    const std::string csv = ReadFile(cli_.File("stop.csv")).value_or("");
+    ExpectWholeFile(csv);
+    const std::size_t records = SplitLines(csv).size() - 1;
+    EXPECT_GE(records, 1u);
+    EXPECT_LT(records, 10u);  // far from all 51 salons of the site
+    EXPECT_NE(ReadFile(cli_.File("err.txt")).value_or("").find("取得処理を中断しました。"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(cli_.PageFile()));
+}
+
+TEST_F(CliHarvest, UsageAndConfigurationErrorsEndWithCodeTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"-c", "ネイル", "-a", "東京都", "-o", "x"},
+        {"-c", "1", "-a", "関東エリア", "-o", "x"},  // a region in the all-stores mode
+        {"-c", "6", "-a", "0", "-o", "x"},
+        {"-c", "1", "-a", "0"},
+        {"-c", "1", "-a", "0", "-o", "x", "--main-site", "https://127.0.0.1:8443/"},
+        {"-c", "1", "-a", "0", "-o", "x", "--ca-file", "/nonexistent.pem"},
+        {"-c", "1", "-a", "0", "-o", "x", "--page", "p.html"},
+        {"--frobnicate"},
+        {},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const ProgramResult result = cli_.Run(args);
+        EXPECT_EQ(result.ExitCode, 2) << testing::PrintToString(args);
+        EXPECT_FALSE(result.Errors.empty());
+    }
+}
+
+TEST_F(CliHarvest, PostalLookupsPrintOneLinePerAddress) {
+    const ProgramResult given = cli_.Run(
+        {"--postal", "東京都千代田区千代田１－１", "--postal", "どこにもない町1", "--postal", " "});
+    EXPECT_EQ(given.ExitCode, 0) << given.Errors;
+    EXPECT_EQ(given.Output, "〒100-0001\n\n\n");
+    const ProgramResult piped = cli_.RunWithInput(
+        {"--postal", "-"}, "大阪府大阪市北区梅田1-13-1\r\n福岡県福岡市中央区天神２\n");
+    EXPECT_EQ(piped.ExitCode, 0) << piped.Errors;
+    EXPECT_EQ(piped.Output, "〒530-0001\n〒810-0001\n");
+}
+
+}  // namespace
+}  // namespace kel

@@ -1,0 +1,51 @@
+// kelmora-cli copied with its db/ folder (configuration and postal database)
+// into a temporary folder, so that every test has its own page file, and a way
+// to run it in the background (to stop it with a signal) or with given input.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace kel {
+
+class CliInstall {
+public:
+    CliInstall();
+    const std::string& Program() const { return program_; }
+    std::string File(const std::string& name) const { return dir_.File(name); }
+    std::string PageFile() const { return dir_.File("db/tmp.dat"); }
+
+    ProgramResult Run(const std::vector<std::string>& args) const;
+    // Runs with `input` as standard input.
+    ProgramResult RunWithInput(const std::vector<std::string>& args,
+                               const std::string& input) const;
+
+private:
+    TempDir dir_;
+    std::string program_;
+};
+
+// A program started without a shell, its output going to files.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& inputPath, const std::string& outputPath,
+                      const std::string& errorPath);
+    ~BackgroundProgram();  // kills and reaps the program if it still runs
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    void Signal(int signal) const;
+    // Waits for the end; the exit code, or -1 when it did not exit normally.
+    int Wait();
+
+private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace kel
