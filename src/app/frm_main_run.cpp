@@ -1,0 +1,317 @@
+// Run control: starting a run, stopping it from the cancel button or the close
+// box, its end, and the progress routines the worker runs on the main thread.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <future>
+
+#include "common/config.h"
+#include "common/text.h"
+#include "frm_main.h"
+#include "harvest/selection_lists.h"
+
+namespace kel {
+
+namespace {
+
+MessageRequest ErrorBox(const QString& text) {
+    return {text,           QStringLiteral("Error"), MsgIcon::Information,
+            MsgButtons::Ok, MsgAnswer::Ok,           true};
+}
+
+MessageRequest Question(const QString& text, const QString& caption,
+                        MsgAnswer defaultButton = MsgAnswer::Yes) {
+    return {text, caption, MsgIcon::Question, MsgButtons::YesNo, defaultButton, true};
+}
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+TFrmMain::~TFrmMain() {
+    {
+        const std::lock_guard lock(dispatchMutex_);
+        closing_ = true;
+    }
+    if (Worker) Worker->Terminate();
+    // Calls the worker posted before closing_ was set release it without running.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    Worker.reset();
+    endedWorker_.reset();
+    if (SavedCursor) QGuiApplication::restoreOverrideCursor();
+}
+
+void TFrmMain::btnActionClick() {
+    if (lstCtgr->CheckedCount() == 0) {
+        ShowBox(ErrorBox(QStringLiteral("美容サロン分類は1つ以上を選択してください。")));
+        return;
+    }
+    if (lstArea->CheckedCount() == 0) {
+        ShowBox(ErrorBox(QStringLiteral("エリアは1つ以上を選択してください。")));
+        return;
+    }
+    // The sites to harvest: a wrong entry stops the run before anything is asked.
+    const ConfigResult config = LoadConfig(paths_.ConfigFile);
+    if (!config.Value) {
+        ShowBox(ErrorBox(QStringLiteral("接続先の設定が正しくないため、取得を開始できません。\n") +
+                         QString::fromUtf8(config.Error) +
+                         QStringLiteral("\n管理者に確認してください。")));
+        return;
+    }
+    if (!ChooseOutputPath()) return;
+
+    if (QFileInfo::exists(OutputPath) && !QFile::remove(OutputPath)) {
+        ShowBox(ErrorBox(QStringLiteral(
+            "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
+        return;
+    }
+
+    State.Outcome = roNormal;
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    SavedCursor = true;
+    SetIdleControls(false);
+    prgBar->setValue(0);
+    SetStatusColourToWindowText();
+    SetStatusCaption(QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
+    lblStatus->repaint();
+
+    if (Worker) return;
+    if (!Adocn)
+        Adocn =
+            std::make_unique<PostalDatabase>(paths_.DatabaseFile, config.Value->DatabasePassword);
+    RunSetup setup;
+    setup.Sites = *config.Value;
+    setup.OutputPath = LocalPath(OutputPath);
+    setup.PageFilePath = paths_.PageFile;
+    setup.Postal = Adocn.get();
+    setup.Pages = RunPages;
+    StartWorker(std::move(setup));
+}
+
+bool TFrmMain::ChooseOutputPath() {
+    OutputPath = QStringLiteral("美容サロン一覧.csv");
+    SaveFileRequest request{QStringLiteral("取得情報の保存先を指定してください"),
+                            QStringLiteral("CSVファイル (*.csv)"), OutputPath};
+    for (;;) {
+        const std::optional<QString> chosen = dialogs_.AskSaveFile(this, request);
+        if (!chosen) return false;
+        // The run writes a ".csv" file: ".csv" is appended to any other extension.
+        OutputPath = QString::fromUtf8(WithCsvExtension(chosen->toUtf8().toStdString()));
+        // Asked for the file that will be replaced, ".csv" included.
+        if (!QFileInfo::exists(OutputPath)) return true;
+        const MsgAnswer answer =
+            ShowBox({QFileInfo(OutputPath).fileName() +
+                         QStringLiteral(" は既に存在します。\n上書きしますか？"),
+                     QStringLiteral("上書き確認"), MsgIcon::Warning, MsgButtons::YesNo,
+                     MsgAnswer::No, true});
+        if (answer == MsgAnswer::Yes) return true;
+        request.FileName = *chosen;
+    }
+}
+
+Selection TFrmMain::TakeSelection() const {
+    Selection selection;
+    for (int i = 0; i < lstCtgr->Count(); ++i)
+        selection.CategoryChecked.push_back(lstCtgr->Checked(i));
+    for (int i = 0; i < lstArea->Count(); ++i) {
+        selection.AreaChecked.push_back(lstArea->Checked(i));
+        selection.AreaItems.push_back(Utf8ToShiftJis(lstArea->ItemText(i).toUtf8().toStdString()));
+    }
+    selection.AreaMode = cmbArea->currentIndex();
+    return selection;
+}
+
+void TFrmMain::StartWorker(RunSetup setup) {
+    endedWorker_.reset();  // the previous run's worker has made its last call
+    HarvestResult = 0;
+    RunError = 0;
+    RunErrorText.clear();
+    Running = true;  // before the thread starts: a cancel click meanwhile is a stop request
+    try {
+        Worker = std::make_unique<TMyThread>(*this, State, TakeSelection(), std::move(setup));
+        Worker->Start();
+    } catch (const std::exception& error) {
+        Worker.reset();
+        RunErrorText = std::string("取得処理を開始できませんでした。\n") + error.what();
+        RunError = roRunFailed;
+        Running = false;
+        EndRunOnMainThread();
+    }
+}
+
+void TFrmMain::ReapWorker() {
+    // Inside the worker's last call (a box of the end of the run is open) the
+    // worker still waits for it; the call posts another reap when it returns.
+    if (!inWorkerCall_) endedWorker_.reset();
+}
+
+void TFrmMain::btnCancelClick(QObject* sender) {
+    if (!Running) {
+        // The worker has left its run but its end has not arrived yet: that call,
+        // not this click, ends the run.
+        if (sender != nullptr && Worker) return;
+        endedWorker_ = std::move(Worker);
+        if (State.Outcome == roNormal) {
+            if (RunError != 0)
+                State.Outcome = RunError;
+            else if (HarvestResult == roSiteUnreachable)
+                State.Outcome = roSiteUnreachable;
+            else if (HarvestResult == 0)
+                State.Outcome = roNothingFound;
+        }
+        FinishRun(State.Outcome);
+        return;
+    }
+    switch (State.Outcome) {
+        case roNormal:
+            if (ShowBox(Question(QStringLiteral("取得処理を中断します。\nよろしいですか？"),
+                                 QStringLiteral("中断確認"))) == MsgAnswer::Yes) {
+                State.Outcome = roCancelled;
+                if (Worker) Worker->Terminate();
+            }
+            break;
+        case roCloseRequested:
+            if (Worker) Worker->Terminate();
+            State.Outcome = roClosePending;
+            break;
+        default:
+            // A stop is under way: the run ends when the worker reports its end.
+            break;
+    }
+}
+
+void TFrmMain::closeEvent(QCloseEvent* event) { event->setAccepted(FormCloseQuery()); }
+
+bool TFrmMain::FormCloseQuery() {
+    if (!btnCancel->isEnabled()) {
+        SaveSettings();
+        return true;
+    }
+    if (ShowBox(Question(QStringLiteral("取得処理の実行中ですが終了しますか？"),
+                         QStringLiteral("終了確認"))) == MsgAnswer::Yes) {
+        State.Outcome = State.Outcome == roCloseRequested ? roClosePending : roCloseRequested;
+        btnCancelClick(btnCancel);
+    }
+    // The application ends through FinishRun once the worker has ended.
+    return false;
+}
+
+void TFrmMain::FinishRun(int outcome) {
+    if (SavedCursor) {
+        QGuiApplication::restoreOverrideCursor();
+        SavedCursor = false;
+    }
+    switch (outcome) {
+        case roNormal:
+            QApplication::beep();
+            QApplication::alert(this, 0);  // until the window comes to the front
+            if (ShowBox(
+                    Question(QStringLiteral(
+                                 "店舗情報の取得が完了しました。\n保存したファイルを開きますか？"),
+                             QStringLiteral("処理確認"), MsgAnswer::No)) == MsgAnswer::Yes) {
+                if (QFileInfo::exists(OutputPath))
+                    dialogs_.OpenDocument(OutputPath);
+                else
+                    ShowBox(ErrorBox(QStringLiteral("該当するファイルが見つかりませんでした。")));
+            }
+            break;
+        case roNothingFound:
+            ShowBox({QStringLiteral("該当する店舗情報は見つかりませんでした。"),
+                     QStringLiteral("検索終了"), MsgIcon::Information, MsgButtons::Ok,
+                     MsgAnswer::Ok, false});
+            break;
+        case roCloseRequested:
+        case roClosePending:
+            btnCancel->setEnabled(false);
+            SaveSettings();
+            emit TerminateRequested();
+            return;
+        case roSiteUnreachable:
+            ShowBox(
+                ErrorBox(QStringLiteral("サイトへのアクセスができませんでした。\r\n"
+                                        "しばらく時間を置いてから再度実行してください。")));
+            break;
+        case roOutputFileError:
+        case roRunFailed:
+            ShowBox(ErrorBox(RunErrorText.empty()
+                                 ? QStringLiteral("取得処理中にエラーが発生したため中断しました。")
+                                 : QString::fromUtf8(RunErrorText)));
+            break;
+        default:
+            break;
+    }
+    if (TaskbarAvailable) taskbar_.SetTaskbarProgressState(tbpsNone);
+    SetStatusCaption(QString());
+    prgBar->setValue(0);
+    SetIdleControls(true);
+}
+
+void TFrmMain::SetIdleControls(bool idle) {
+    btnAction->setEnabled(idle);
+    btnClear->setEnabled(idle);
+    btnCancel->setEnabled(!idle);
+    for (QWidget* control : {static_cast<QWidget*>(chkCtgr), static_cast<QWidget*>(chkArea),
+                             static_cast<QWidget*>(cmbArea), static_cast<QWidget*>(lstCtgr),
+                             static_cast<QWidget*>(lstArea)})
+        control->setEnabled(idle);
+}
+
+void TFrmMain::ResetProgress() {
+    prgBar->setValue(0);
+    prgBar->setMinimum(0);
+    prgBar->setMaximum(State.ProgressTotal);
+}
+
+void TFrmMain::StepProgress() {
+    prgBar->setValue(prgBar->value() + 1);
+    if (TaskbarAvailable)
+        taskbar_.SetTaskbarProgressValue(static_cast<quint64>(prgBar->value()),
+                                         static_cast<quint64>(prgBar->maximum()));
+}
+
+void TFrmMain::ShowProgressStatus() {
+    SetStatusCaption(lstCtgr->ItemText(State.CategoryIndex) + QStringLiteral(" - ") +
+                     QString::fromUtf8(ShiftJisToUtf8(State.AreaName)) + QStringLiteral(" : ") +
+                     QString::number(State.DoneCount) + u'/' + QString::number(State.ResultCount) +
+                     QStringLiteral("件 取得中..."));
+}
+
+void TFrmMain::EndRunOnMainThread() { btnCancelClick(nullptr); }
+
+void TFrmMain::RunOnMainThread(const std::function<void()>& call) {
+    if (QThread::currentThread() == thread()) {
+        call();
+        return;
+    }
+    // Owned by both sides: the worker may return as soon as it is set.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    {
+        const std::lock_guard lock(dispatchMutex_);
+        if (closing_) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, &call, done] {
+                if (!closing_) {
+                    inWorkerCall_ = true;
+                    call();
+                    inWorkerCall_ = false;
+                }
+                done->set_value();
+                // The worker whose run has just ended is joined once it is free to end.
+                if (endedWorker_)
+                    QMetaObject::invokeMethod(this, &TFrmMain::ReapWorker, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+    finished.wait();
+}
+
+}  // namespace kel

@@ -1,0 +1,142 @@
+// The settings file: the last selection read at start-up and written on close.
+#include <QTest>
+#include <filesystem>
+
+#include "support/sample_portal.h"
+#include "window_rig.h"
+
+namespace kel::test {
+
+namespace {
+
+std::string Indexes(const CheckListBox* list) {
+    std::string checked;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Checked(i)) checked += (checked.empty() ? "" : ",") + std::to_string(i);
+    return checked;
+}
+
+}  // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void LoadAppliesEachValue_data() {
+        QTest::addColumn<QString>("file");  // empty: no settings file
+        QTest::addColumn<QString>("categories");
+        QTest::addColumn<bool>("allCategories");
+        QTest::addColumn<int>("categoryRow");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("areaCount");
+        QTest::addColumn<QString>("areas");
+        QTest::addColumn<bool>("allAreas");
+        QTest::addColumn<int>("areaRow");
+
+        const auto ini = [](const char* areasel, const char* category, const QString& area) {
+            return QStringLiteral("[Config]\r\nAreasel=") + QString::fromUtf8(areasel) +
+                   QStringLiteral("\r\nCategory=") + QString::fromUtf8(category) +
+                   QStringLiteral("\r\nArea=") + area + QStringLiteral("\r\n");
+        };
+        const QString none;
+        const QString tokyo = QString(12, u'0') + u'1' + QString(34, u'0');
+        QTest::newRow("no file") << none << "" << false << 0 << 0 << 47 << "" << false << 0;
+        QTest::newRow("six categories") << ini("0", "111111", none) << "0,1,2,3,4,5" << true << 0
+                                        << 0 << 47 << "" << false << 0;
+        QTest::newRow("one character")
+            << ini("0", "1", none) << "0" << false << 0 << 0 << 47 << "" << false << 0;
+        QTest::newRow("letters") << ini("0", "abcdef", tokyo) << "" << false << 0 << 0 << 47 << "12"
+                                 << false << 12;
+        QTest::newRow("third category")
+            << ini("0", "001000", none) << "2" << false << 2 << 0 << 47 << "" << false << 0;
+        QTest::newRow("regions") << ini("1", "000001", QStringLiteral("001000000")) << "5" << false
+                                 << 5 << 1 << 9 << "2" << false << 2;
+        QTest::newRow("regions from 47 marks")
+            << ini("1", "", QStringLiteral("000000001") + QString(38, u'1')) << "" << false << 0
+            << 1 << 9 << "8" << false << 8;
+        QTest::newRow("all regions") << ini("1", "", QString(9, u'1')) << "" << false << 0 << 1 << 9
+                                     << "0,1,2,3,4,5,6,7,8" << true << 0;
+        QTest::newRow("mode out of range")
+            << ini("5", "", tokyo) << "" << false << 0 << -1 << 47 << "12" << false << 12;
+        QTest::newRow("mode not a number")
+            << ini("x", "", tokyo) << "" << false << 0 << 0 << 47 << "12" << false << 12;
+        QTest::newRow("mode -1") << ini("-1", "", tokyo) << "" << false << 0 << 0 << 47 << "12"
+                                 << false << 12;
+    }
+
+    void LoadAppliesEachValue() {
+        QFETCH(QString, file);
+        WindowRig rig;
+        if (!file.isEmpty()) WriteFile(rig.Paths.SettingsFile, file.toStdString());
+        TFrmMain& w = rig.Start();
+
+        QTEST(QString::fromStdString(Indexes(w.lstCtgr)), "categories");
+        QTEST(w.chkCtgr->isChecked(), "allCategories");
+        QTEST(w.lstCtgr->currentRow(), "categoryRow");
+        QTEST(w.cmbArea->currentIndex(), "mode");
+        QTEST(w.lstArea->Count(), "areaCount");
+        QTEST(QString::fromStdString(Indexes(w.lstArea)), "areas");
+        QTEST(w.chkArea->isChecked(), "allAreas");
+        QTEST(w.lstArea->currentRow(), "areaRow");
+        QVERIFY(rig.Ui.Messages.empty());
+    }
+
+    void CloseWritesAllKeysAndRestartRestoresThem() {
+        WindowRig rig;
+        // Another section and key of the file stay as they are.
+        WriteFile(rig.Paths.SettingsFile, "[Other]\r\nKey=Value\r\n");
+        TFrmMain* w = &rig.Start();
+        w->lstCtgr->SetChecked(0, true);
+        w->lstCtgr->SetChecked(5, true);
+        w->lstArea->SetChecked(12, true);
+
+        QVERIFY(w->close());
+        const std::string area47 = std::string(12, '0') + "1" + std::string(34, '0');
+        QCOMPARE(ReadFile(rig.Paths.SettingsFile).value_or(""),
+                 "[Other]\r\nKey=Value\r\n[Config]\r\nAreasel=0\r\nCategory=100001\r\nArea=" +
+                     area47 + "\r\n");
+
+        w = &rig.Restart();
+        QCOMPARE(Indexes(w->lstCtgr), std::string("0,5"));
+        QCOMPARE(Indexes(w->lstArea), std::string("12"));
+        QCOMPARE(w->lstCtgr->currentRow(), 0);
+        QCOMPARE(w->lstArea->currentRow(), 12);
+
+        // The regions of mode 1 are saved with their mode.
+        w->cmbArea->setCurrentIndex(1);
+        emit w->cmbArea->activated(1);
+        w->lstArea->SetChecked(2, true);
+        w = &rig.Restart();
+        QCOMPARE(w->cmbArea->currentIndex(), 1);
+        QCOMPARE(Indexes(w->lstArea), std::string("2"));
+        QVERIFY(ReadFile(rig.Paths.SettingsFile)
+                    .value_or("")
+                    .ends_with("Areasel=1\r\nCategory=100001\r\nArea=001000000\r\n"));
+    }
+
+    void ModeOutOfRangeIsSavedAsNoSelection() {
+        WindowRig rig;
+        WriteFile(rig.Paths.SettingsFile, "[Config]\r\nAreasel=5\r\n");
+        rig.Start();
+        TFrmMain& w = rig.Restart();
+        QVERIFY(ReadFile(rig.Paths.SettingsFile)
+                    .value_or("")
+                    .starts_with("[Config]\r\nAreasel=-1\r\n"));
+        QCOMPARE(w.cmbArea->currentIndex(), 0);  // -1 counts as mode 0
+        QCOMPARE(w.lstArea->Count(), 47);
+    }
+
+    void NothingIsWrittenWithoutTheDataFolder() {
+        WindowRig rig;
+        rig.Paths.SettingsFile = rig.File("missing/kel.ini");
+        TFrmMain& w = rig.Start();
+        w.lstCtgr->SetChecked(1, true);
+        QVERIFY(w.close());
+        QVERIFY(!std::filesystem::exists(rig.File("missing")));
+    }
+};
+
+}  // namespace kel::test
+
+QTEST_MAIN(kel::test::SettingsTest)
+#include "frm_main_settings_test.moc"

@@ -1,0 +1,95 @@
+#include "window_rig.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "support/sample_portal.h"
+
+namespace kel::test {
+
+MsgAnswer ScriptedDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) {
+    Messages.push_back({request, owner != nullptr && owner->isVisible()});
+    if (OnMessage) OnMessage(request);
+    if (request.Buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+    if (Answers.empty()) return MsgAnswer::No;
+    const MsgAnswer answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedDialogs::AskSaveFile(QWidget*, const SaveFileRequest& request) {
+    SaveRequests.push_back(request);
+    if (SaveAnswers.empty()) return std::nullopt;
+    const QString answer = SaveAnswers.front();
+    SaveAnswers.pop_front();
+    if (answer.isEmpty()) return std::nullopt;
+    return answer;
+}
+
+QStringList ScriptedDialogs::Texts() const {
+    QStringList texts;
+    for (const Shown& shown : Messages) texts.append(shown.Request.Text);
+    return texts;
+}
+
+std::string BuiltDatabase() { return std::string(KELMORA_BIN_DIR) + "/db/kel_data.db"; }
+
+WindowRig::WindowRig() {
+    std::filesystem::create_directories(Folder.File("db"));
+    Paths.DatabaseFile = BuiltDatabase();
+    WriteConfig(MainBase, BuiltDatabasePassword);
+    Pages->PageFilePath = Paths.PageFile;
+}
+
+void WindowRig::WriteConfig(const std::string& mainBase, const std::string& password) {
+    WriteFile(Paths.ConfigFile, "[Site]\r\nMainSiteBase=" + mainBase + "\r\nClinicSiteBase=" +
+                                    ClinicBase + "\r\n[Database]\r\nPassword=" + password + "\r\n");
+}
+
+TFrmMain& WindowRig::Start() {
+    Window = std::make_unique<TFrmMain>(Ui, Paths);
+    Window->RunPages = Pages;
+    QObject::connect(Window.get(), &TFrmMain::TerminateRequested, [this] { ++TerminateRequests; });
+    Window->show();
+    if (!QTest::qWaitForWindowExposed(Window.get())) throw std::runtime_error("window not shown");
+    QCoreApplication::processEvents();  // the start-up check posted on show
+    return *Window;
+}
+
+TFrmMain& WindowRig::Restart() {
+    Window->close();
+    Window.reset();
+    return Start();
+}
+
+void WindowRig::StartRun(const std::vector<int>& categories, const std::vector<int>& areas,
+                         const QString& name) {
+    for (int category : categories) Window->lstCtgr->SetChecked(category, true);
+    for (int area : areas) Window->lstArea->SetChecked(area, true);
+    Ui.SaveAnswers.push_back(QString::fromStdString(Folder.Path()) + u'/' + name);
+    Window->btnAction->click();
+}
+
+bool WindowRig::WaitForIdle(int timeoutMs) {
+    return QTest::qWaitFor([this] { return Window->btnAction->isEnabled() && !Window->Running; },
+                           timeoutMs);
+}
+
+std::string ListingUrl(int category, int prefecture) {
+    static const char* const paths[] = {"", "/g-nail/", "/g-eyelash/", "/relax/", "/esthe/"};
+    const std::string number = std::to_string(prefecture + 1);
+    return std::string(MainBase) + paths[category] + "pre" + (number.size() < 2 ? "0" : "") +
+           number + "/";
+}
+
+std::string ListingPage(const std::vector<std::string>& detailUrls) {
+    std::string page = "<div>\n<option><span class=\"numberOfResult\">" +
+                       std::to_string(detailUrls.size()) + "</span>件</option>\n";
+    for (const std::string& url : detailUrls)
+        page += "<h3 class=\"slcHead\"><a href=\"" + url + "\">サロン</a></h3>\n";
+    return page + "</div>\n";
+}
+
+}  // namespace kel::test

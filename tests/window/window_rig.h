@@ -1,0 +1,82 @@
+// The main window in a temporary folder with its data files, a scripted dialog
+// layer that records every box and answers from a queue, and an in-memory portal.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs.h"
+#include "frm_main.h"
+#include "support/harvest_fakes.h"
+#include "support/temp_dir.h"
+
+namespace kel::test {
+
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        MessageRequest Request;
+        bool OwnerVisible = false;
+    };
+    std::vector<Shown> Messages;
+    std::vector<SaveFileRequest> SaveRequests;
+    std::vector<QString> Opened;
+
+    // Answers for Yes/No boxes in order; an unexpected question gets No.
+    std::deque<MsgAnswer> Answers;
+    // Answers for the save dialog in order: a file name, or empty (cancel).
+    std::deque<QString> SaveAnswers;
+    // Runs when a box is shown, before it is answered.
+    std::function<void(const MessageRequest&)> OnMessage;
+
+    MsgAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
+    std::optional<QString> AskSaveFile(QWidget* owner, const SaveFileRequest& request) override;
+    void OpenDocument(const QString& path) override { Opened.push_back(path); }
+
+    QStringList Texts() const;
+};
+
+// The postal database built into the build's bin/db and its password.
+std::string BuiltDatabase();
+inline constexpr const char* BuiltDatabasePassword = "qd7349";
+
+struct WindowRig {
+    TempDir Folder;
+    FrmMainPaths Paths = FrmMainPaths::Beside(Folder.Path() + "/");
+    ScriptedDialogs Ui;
+    std::shared_ptr<MemoryPageSource> Pages = std::make_shared<MemoryPageSource>();
+    std::unique_ptr<TFrmMain> Window;
+    int TerminateRequests = 0;
+
+    // db/ with config.ini (sites of the in-memory portal) and the postal database.
+    WindowRig();
+    void WriteConfig(const std::string& mainBase, const std::string& password);
+    // Creates the window, shows it and lets the start-up check run.
+    TFrmMain& Start();
+    // Closes the idle window (saving the settings) and starts a new one.
+    TFrmMain& Restart();
+    std::string File(const std::string& relative) const { return Folder.File(relative); }
+
+    // Checks the items (as the user would) and starts a run into `name` under the folder.
+    void StartRun(const std::vector<int>& categories, const std::vector<int>& areas,
+                  const QString& name = QStringLiteral("list.csv"));
+    // Waits until the window is idle again.
+    bool WaitForIdle(int timeoutMs = 20000);
+};
+
+// The listing URL of a salon category (1-4) for a prefecture index.
+std::string ListingUrl(int category, int prefecture);
+// A salon listing page reporting `count` salons, one link each to `detailUrls`.
+std::string ListingPage(const std::vector<std::string>& detailUrls);
+
+}  // namespace kel::test
