@@ -27,7 +27,8 @@ public:
         text.reserve(size);
         for (const std::string& line : lines) text += Utf8ToShiftJis(Trim(line));
         pieces_ = SplitDelimitedText(text, '>', '"');
-        // Every rule looks at trimmed pieces only.
+        // Every rule looks at trimmed pieces only; most have nothing to lose, so
+        // only those with a blank at either end are copied.
         for (std::string& piece : pieces_) {
             if (!piece.empty() && (IsBlank(piece.front()) || IsBlank(piece.back()))) {
                 piece = Trim(piece);
