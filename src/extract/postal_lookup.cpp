@@ -1,8 +1,8 @@
 #include "extract/postal_lookup.h"
 
-#include <array>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "common/cp932.h"
 #include "common/text.h"
@@ -17,10 +17,13 @@ namespace {
 constexpr std::size_t kGuardBytes = 10;
 
 // The normalisation, applied in this order. "丁目" numbers turn into digits so
-// that the cut removes them; "条" numbers one to ten turn into kanji so that they
-// stay in the key.
+// that the cut removes them; "条" numbers turn into kanji so that they stay in
+// the key. Between the two halves, TwoDigitJoToKanji writes "条" numbers 11 to 99
+// in kanji, which this table cannot: left to it, "西野11条" would become "西野1一条",
+// be cut to "西野" and get the code of another town of that name.
+using Replacement = std::pair<std::string, std::string>;
 // clang-format off
-constexpr std::array<std::pair<const char*, const char*>, 21> kNormalisation{{
+constexpr std::pair<const char*, const char*> kChomeAndAza[] = {
     {"一丁目", "1丁目"},
     {"二丁目", "2丁目"},
     {"三丁目", "3丁目"},
@@ -32,6 +35,8 @@ constexpr std::array<std::pair<const char*, const char*>, 21> kNormalisation{{
     {"九丁目", "9丁目"},
     {"大字", ""},
     {"小字", ""},
+};
+constexpr std::pair<const char*, const char*> kJo[] = {
     {"1条", "一条"},
     {"2条", "二条"},
     {"3条", "三条"},
@@ -42,21 +47,59 @@ constexpr std::array<std::pair<const char*, const char*>, 21> kNormalisation{{
     {"8条", "八条"},
     {"9条", "九条"},
     {"10条", "十条"},
-}};
+};
 // clang-format on
 
-using Replacement = std::pair<std::string, std::string>;
+template <std::size_t N>
+std::vector<Replacement> ToCp932(const std::pair<const char*, const char*> (&table)[N]) {
+    std::vector<Replacement> converted;
+    for (const auto& [find, with] : table) {
+        converted.emplace_back(Utf8ToShiftJis(find), Utf8ToShiftJis(with));
+    }
+    return converted;
+}
 
-const std::array<Replacement, kNormalisation.size()>& NormalisationCp932() {
-    static const auto table = [] {
-        std::array<Replacement, kNormalisation.size()> converted;
-        for (std::size_t i = 0; i < kNormalisation.size(); ++i) {
-            converted[i] = {Utf8ToShiftJis(kNormalisation[i].first),
-                            Utf8ToShiftJis(kNormalisation[i].second)};
+std::string ApplyInOrder(std::string text, const std::vector<Replacement>& table) {
+    for (const auto& [find, with] : table) text = ReplaceAll(text, find, with);
+    return text;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "11条" .. "99条" (two ASCII digits not part of a longer number) -> "十一条" ..
+// "九十九条". Shorter numbers are the table's; longer ones are left to the cut.
+std::string TwoDigitJoToKanji(const std::string& text) {
+    static const std::string jo = Utf8ToShiftJis("条"), ten = Utf8ToShiftJis("十");
+    static const std::vector<std::string> digits = [] {
+        std::vector<std::string> kanji{""};
+        for (const char* d : {"一", "二", "三", "四", "五", "六", "七", "八", "九"}) {
+            kanji.push_back(Utf8ToShiftJis(d));
         }
-        return converted;
+        return kanji;
     }();
-    return table;
+    std::string out;
+    out.reserve(text.size() + 8);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (IsDigit(text[at])) {
+            std::size_t end = at;
+            while (end < text.size() && IsDigit(text[end])) ++end;
+            const int number = end - at == 2 ? (text[at] - '0') * 10 + (text[at + 1] - '0') : 0;
+            if (number > 10 && text.compare(end, jo.size(), jo) == 0) {
+                out += (number >= 20 ? digits[number / 10] : "") + ten + digits[number % 10];
+            } else {
+                out.append(text, at, end - at);
+            }
+            at = end;
+        } else {
+            const std::size_t length =
+                cp932::IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2
+                                                                                                : 1;
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
 }
 
 // What a lookup failure tells the user, by the engine's result code.
@@ -121,8 +164,9 @@ OpenedDatabase OpenPostalDatabase(const std::string& path, const std::string& pa
 }  // namespace
 
 std::string PostalKey(std::string_view address) {
-    std::string text(address);
-    for (const auto& [find, with] : NormalisationCp932()) text = ReplaceAll(text, find, with);
+    static const std::vector<Replacement> chomeAndAza = ToCp932(kChomeAndAza), jo = ToCp932(kJo);
+    std::string text = ApplyInOrder(std::string(address), chomeAndAza);
+    text = ApplyInOrder(TwoDigitJoToKanji(text), jo);
     // A trail byte of CP932 is never an ASCII digit, so this cannot stop inside a character.
     const std::size_t digit = text.find_first_of("0123456789");
     if (digit != std::string::npos) text.resize(digit);

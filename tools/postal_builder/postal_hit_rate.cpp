@@ -147,16 +147,21 @@ int Run(const std::string& dataDir, const std::string& dbPath, const std::string
     PostalDatabase db(dbPath, password);
     std::size_t towns = 0, townHits = 0;
     std::vector<std::size_t> formHits(std::size(kForms));
-    std::map<std::string, Tally> misses;
+    std::map<std::string, Tally> misses, wrong;  // wrong: another area's code, not none
     for (std::size_t i = 0; i < unique.size() && towns < sampleSize; i += step, ++towns) {
         const PostalArea& area = *unique[i];
         const std::string expected = FormatPostalCode(area.Code);
         bool all = true;
         for (std::size_t f = 0; f < std::size(kForms); ++f) {
             const std::string address = Trim(ToHalfWidth(Utf8ToShiftJis(kForms[f].write(area))));
-            const bool hit = db.LookupPostalCode(address) == expected;
+            const std::string found = db.LookupPostalCode(address);
+            const bool hit = found == expected;
             formHits[f] += hit;
             if (!hit && all) misses[KindOfTown(area.Town)].Add(kForms[f].write(area));
+            if (!hit && !found.empty()) {
+                wrong[KindOfTown(area.Town)].Add(kForms[f].write(area) + " → " +
+                                                 ShiftJisToUtf8(found));
+            }
             all = all && hit;
         }
         townHits += all;
@@ -170,6 +175,8 @@ int Run(const std::string& dataDir, const std::string& dbPath, const std::string
     }
     std::printf("外れた町域:\n");
     PrintTallies(misses);
+    std::printf("うち別の地域の郵便番号になった書き方:\n");
+    PrintTallies(wrong);
     return rate >= minRate ? 0 : 3;
 }
 
