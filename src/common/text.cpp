@@ -86,8 +86,12 @@ std::string Utf8ToShiftJis(std::string_view utf8) {
         const unsigned b = byte(i);
         char32_t cp;
         if (b < 0x80) {
-            out += static_cast<char>(b);
-            i += 1;
+            // ASCII is the same in CP932: copy the whole run at once (pages are
+            // mostly markup).
+            std::size_t end = i + 1;
+            while (end < n && byte(end) < 0x80) ++end;
+            out.append(utf8.substr(i, end - i));
+            i = end;
             continue;
         }
         if (b >= 0xC2 && b <= 0xDF && isCont(i + 1)) {
