@@ -119,11 +119,11 @@ MsgAnswer TFrmMain::ShowBox(const MessageRequest& request) {
 void TFrmMain::SetStatusCaption(const QString& caption) {
     constexpr int right = 310 + 16;
     lblStatus->setText(caption);
-    const QFontMetrics metrics(lblStatus->font());
-    const int width = std::max(metrics.horizontalAdvance(caption), 16);
+    const QSize fit = lblStatus->sizeHint();
+    const int width = std::max(fit.width(), 16);
     // The font may be taller than the designed 12 px: keep the label centred on
     // its designed row.
-    const int height = std::max(metrics.height(), 12);
+    const int height = std::max(fit.height(), 12);
     lblStatus->setGeometry(right - width, 202 + 6 - height / 2, width, height);
 }
 
