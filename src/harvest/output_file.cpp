@@ -1,5 +1,7 @@
 #include "harvest/output_file.h"
 
+#include <unistd.h>
+
 #include <array>
 
 #include "common/text.h"
@@ -51,15 +53,24 @@ bool CsvFile::Open(const std::string& path) {
     Close();
     // Binary mode: the CR LF is written as bytes, the same on every platform.
     file_ = std::fopen(path.c_str(), "wb");
+    // Unbuffered: each line goes out in one write, and a failed write leaves no
+    // bytes in a buffer that a later flush or close could add to the file.
+    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
     return file_ != nullptr;
 }
 
 bool CsvFile::WriteLine(const std::string& line) {
     if (file_ == nullptr) return false;
-    bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size();
-    ok = ok && std::fwrite("\r\n", 1, 2, file_) == 2;
-    ok = std::fflush(file_) == 0 && ok;
-    return ok;
+    const long start = std::ftell(file_);
+    const std::string whole = line + "\r\n";
+    if (std::fwrite(whole.data(), 1, whole.size(), file_) == whole.size()) return true;
+    // A line cut short (disk full, file size limit) is taken back, so that the
+    // file always ends with a whole line.
+    if (start >= 0) {
+        std::clearerr(file_);
+        if (ftruncate(fileno(file_), start) == 0) std::fseek(file_, start, SEEK_SET);
+    }
+    return false;
 }
 
 bool CsvFile::Close() {

@@ -31,8 +31,9 @@ public:
 
     bool Open(const std::string& path);  // creates or truncates
     bool IsOpen() const { return file_ != nullptr; }
-    // Writes `line` and CR LF, then flushes, so a crash costs at most this line.
-    // Returns false when the write failed (disk full, ...).
+    // Writes `line` and CR LF at once (the file is unbuffered), so a crash costs at
+    // most this line. Returns false when the write failed (disk full, ...); the
+    // part of the line that did reach the file is then removed again.
     bool WriteLine(const std::string& line);
     bool Close();  // false when the final flush or close failed
 
