@@ -29,25 +29,32 @@ QMessageBox::Icon BoxIcon(MsgIcon icon) {
 
 }  // namespace
 
-MsgAnswer QtDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) {
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest& request) {
     // Qt lays out LF only; the texts may carry CR LF.
     QString text = request.Text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
-    QMessageBox box(BoxIcon(request.Icon), request.Caption, text, QMessageBox::NoButton, owner);
-    box.setTextFormat(Qt::PlainText);
-    if (request.Topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    auto box = std::make_unique<QMessageBox>(BoxIcon(request.Icon), request.Caption, text,
+                                             QMessageBox::NoButton, owner);
+    box->setTextFormat(Qt::PlainText);
+    if (request.Topmost) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (request.Buttons == MsgButtons::YesNo) {
-        QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-        box.setDefaultButton(request.DefaultButton == MsgAnswer::No ? no : yes);
-        box.setEscapeButton(no);
-        box.exec();
-        return box.clickedButton() == yes ? MsgAnswer::Yes : MsgAnswer::No;
+        QPushButton* yes = box->addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+        QPushButton* no = box->addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+        box->setDefaultButton(request.DefaultButton == MsgAnswer::No ? no : yes);
+        box->setEscapeButton(no);
+    } else {
+        box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
     }
-    box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
-    box.exec();
-    return MsgAnswer::Ok;
+    return box;
+}
+
+MsgAnswer QtDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) {
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, request);
+    box->exec();
+    if (request.Buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+    return box->buttonRole(box->clickedButton()) == QMessageBox::YesRole ? MsgAnswer::Yes
+                                                                         : MsgAnswer::No;
 }
 
 std::optional<QString> QtDialogs::AskSaveFile(QWidget* owner, const SaveFileRequest& request) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
+class QMessageBox;
 class QWidget;
 
 namespace kel {
@@ -38,6 +40,9 @@ public:
     // Shows a file with the program the desktop associates with its type.
     virtual void OpenDocument(const QString& path) = 0;
 };
+
+// The Qt message box for `request`, not yet shown; its Yes button has the YesRole.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest& request);
 
 // The real layer: Qt message boxes, the Qt save dialog, the desktop's opener.
 class QtDialogs : public Dialogs {
