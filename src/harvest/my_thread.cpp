@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harvest/harvesters.h"
+#include "platform/file_lock.h"
 
 namespace kel {
 
@@ -75,19 +76,29 @@ void TMyThread::Execute() {
     frontEnd_.RunError = 0;
     frontEnd_.RunErrorText.clear();
 
-    // Whatever escapes the harvest ends the run, never the program: the file
-    // keeps every line written so far and the front end still hears of the end.
-    try {
-        RunHarvest();
-    } catch (...) {
-        int runError = roRunFailed;
-        frontEnd_.RunErrorText = RunFailureText(runError);
-        frontEnd_.RunError = runError;
-    }
-    state_.OutputFile.Close();
+    // Every page passes through the one page file: a second run over the same
+    // data folder (another window or command line) would read this run's pages.
+    FileLock pageFileLock;
+    if (!pageFileLock.TryLock(setup_.PageFilePath + ".lock")) {
+        frontEnd_.RunErrorText =
+            "別の取得処理が同じデータフォルダー（db）で実行中のため、開始できませんでした。\n"
+            "その処理が終わってから再度実行してください。";
+        frontEnd_.RunError = roRunFailed;
+    } else {
+        // Whatever escapes the harvest ends the run, never the program: the file
+        // keeps every line written so far and the front end still hears of the end.
+        try {
+            RunHarvest();
+        } catch (...) {
+            int runError = roRunFailed;
+            frontEnd_.RunErrorText = RunFailureText(runError);
+            frontEnd_.RunError = runError;
+        }
+        state_.OutputFile.Close();
 
-    std::error_code ignored;
-    std::filesystem::remove(setup_.PageFilePath, ignored);
+        std::error_code ignored;
+        std::filesystem::remove(setup_.PageFilePath, ignored);
+    }
 
     frontEnd_.Running = false;
     Terminate();

@@ -11,7 +11,9 @@
 
 #include "common/text.h"
 #include "harvest/output_file.h"
+#include "platform/file_lock.h"
 #include "support/harvest_fakes.h"
+#include "support/sample_portal.h"
 
 namespace kel {
 namespace {
@@ -164,6 +166,20 @@ TEST(RunLoop, OutputFileThatCannotBeOpenedHarvestsNothing) {
     EXPECT_TRUE(rig.Pages->Fetched().empty());
     EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
     EXPECT_FALSE(rig.Front.Running);
+}
+
+TEST(RunLoop, SecondRunOverTheSamePageFileDoesNotStart) {
+    HarvestRig rig;
+    FileLock otherRun;
+    ASSERT_TRUE(otherRun.TryLock(rig.PageFilePath() + ".lock"));
+    WriteFile(rig.PageFilePath(), "the other run's page");
+    rig.Run(MakeSelection({1}, {0}));
+
+    EXPECT_EQ(rig.Front.RunError, roRunFailed);
+    EXPECT_TRUE(rig.Pages->Fetched().empty());
+    EXPECT_FALSE(std::filesystem::exists(rig.OutputPath()));
+    EXPECT_TRUE(std::filesystem::exists(rig.PageFilePath()));  // not this run's to remove
+    EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
 }
 
 TEST(RunLoop, ErrorEscapingAHarvesterEndsTheRunWithTheFileKept) {
