@@ -1,0 +1,76 @@
+// Whole runs from the window against the sample portal over the network: the file
+// is the one the command line writes for the same selection.
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/sample_portal.h"
+#include "window_rig.h"
+
+namespace kel::test {
+
+class PortalRunTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SamplePortal> portal;
+
+    // The file with the portal's addresses put back as the golden files' placeholders.
+    std::string Portable(std::string text) const {
+        for (const auto& [address, placeholder] :
+             {std::pair{portal->Base(), "@@BASE@@"}, {portal->HttpBase(), "@@HTTPBASE@@"}})
+            for (std::size_t at; (at = text.find(address)) != std::string::npos;)
+                text.replace(at, address.size(), placeholder);
+        return text;
+    }
+
+private slots:
+    void initTestCase() {
+        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);  // honoured for 127.0.0.1 only
+        portal = std::make_unique<SamplePortal>(KELMORA_SOURCE_DIR "/tools/sample_portal/site");
+    }
+    void cleanupTestCase() { portal.reset(); }
+
+    void WholeRunWritesTheGoldenFile_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<std::vector<int>>("categories");
+        QTest::addColumn<std::vector<int>>("areas");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("all stores")
+            << 0 << std::vector<int>{0, 1, 3, 5} << std::vector<int>{12, 39} << "all_stores.csv";
+        QTest::newRow("new listings")
+            << 1 << std::vector<int>{0, 2, 4, 5} << std::vector<int>{2, 8} << "new_listings.csv";
+    }
+    void WholeRunWritesTheGoldenFile() {
+        QFETCH(int, mode);
+        QFETCH(std::vector<int>, categories);
+        QFETCH(std::vector<int>, areas);
+        QFETCH(QString, golden);
+        WindowRig rig;
+        WriteFile(rig.Paths.ConfigFile,
+                  "[Site]\r\nMainSiteBase=" + portal->Base() +
+                      "\r\nClinicSiteBase=" + portal->Base() + "\r\nCaFile=" + portal->CaFile() +
+                      "\r\n[Database]\r\nPassword=" + BuiltDatabasePassword + "\r\n");
+        TFrmMain& w = rig.Start();
+        w.RunPages = nullptr;  // the network, through the page file
+        if (mode > 0) {
+            w.cmbArea->setCurrentIndex(mode);
+            emit w.cmbArea->activated(mode);
+        }
+        rig.StartRun(categories, areas);
+        QVERIFY(rig.WaitForIdle(60000));
+
+        QCOMPARE(rig.Ui.Texts(),
+                 QStringList{QStringLiteral(
+                     "店舗情報の取得が完了しました。\n保存したファイルを開きますか？")});
+        const std::optional<std::string> expected =
+            ReadFile(KELMORA_FIXTURE_DIR "/golden/" + golden.toStdString());
+        QVERIFY(expected.has_value());
+        QVERIFY(Portable(ReadFile(rig.File("list.csv")).value_or("")) == *expected);
+        QVERIFY(!std::filesystem::exists(rig.Paths.PageFile));
+    }
+};
+
+}  // namespace kel::test
+
+QTEST_MAIN(kel::test::PortalRunTest)
+#include "frm_main_portal_test.moc"
