@@ -117,6 +117,9 @@ private:
     bool ChooseOutputPath();
     Selection TakeSelection() const;
     void StartWorker(RunSetup setup);
+    // Asks the application to end. Its quit closes the window, which then closes
+    // without the close-time question and save.
+    void TerminateApplication();
     // Joins the worker whose run has ended.
     void ReapWorker();
 
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<PostalDatabase> Adocn;  // opened at the first lookup of a run
     bool SavedCursor = false;  // the busy cursor is pushed over the one in force before
     bool shown_ = false;
+    bool terminating_ = false;
     std::unique_ptr<TMyThread> endedWorker_;  // ended, joined once its last call has returned
     bool inWorkerCall_ = false;               // a call of the worker is running
 

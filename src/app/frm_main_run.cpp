@@ -187,7 +187,14 @@ void TFrmMain::btnCancelClick(QObject* sender) {
     }
 }
 
-void TFrmMain::closeEvent(QCloseEvent* event) { event->setAccepted(FormCloseQuery()); }
+void TFrmMain::closeEvent(QCloseEvent* event) {
+    event->setAccepted(terminating_ || FormCloseQuery());
+}
+
+void TFrmMain::TerminateApplication() {
+    terminating_ = true;
+    emit TerminateRequested();
+}
 
 bool TFrmMain::FormCloseQuery() {
     if (!btnCancel->isEnabled()) {
@@ -231,7 +238,7 @@ void TFrmMain::FinishRun(int outcome) {
         case roClosePending:
             btnCancel->setEnabled(false);
             SaveSettings();
-            emit TerminateRequested();
+            TerminateApplication();
             return;
         case roSiteUnreachable:
             ShowBox(

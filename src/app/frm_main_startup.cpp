@@ -42,7 +42,7 @@ void TFrmMain::StartupCheck() {
         ShowBox({QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。"),
                  QStringLiteral("設定エラー"), MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok,
                  true});
-        emit TerminateRequested();
+        TerminateApplication();
         return;
     }
     LoadSettings();

@@ -372,6 +372,11 @@ private slots:
         QVERIFY(!w->btnCancel->isEnabled() && !w->btnAction->isEnabled());
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        // The application's end closes the window, asking nothing more.
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        QCoreApplication::exec();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
     }
 };
 

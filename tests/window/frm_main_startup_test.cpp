@@ -43,6 +43,10 @@ private slots:
         QVERIFY(windowShown);
         QCOMPARE(rig.TerminateRequests, 1);
         QCOMPARE(w.lstCtgr->CheckedCount(), 0);  // the settings were not loaded
+        // The application's end closes the window without the close-time save.
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        QCoreApplication::exec();
+        QVERIFY(!w.isVisible());
         rig.Window.reset();
         QCOMPARE(ReadFile(rig.Paths.SettingsFile), std::optional<std::string>(settings));
     }
