@@ -43,6 +43,20 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     });
 }
 
+// `text` as an expression that matches exactly it. The site base is matched as
+// written: unescaped, its dots would match any character, and the brackets of an
+// IPv6 host would form a character class that never matches the base itself.
+std::string LiteralPattern(std::string_view text) {
+    std::string pattern;
+    for (char c : text) {
+        const bool plain =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!plain && static_cast<unsigned char>(c) < 0x80) pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
 bool StopsHandOff(TMyThread& thread) {
     const RunState& state = thread.State();
     return state.DoneCount >= state.ResultCount || thread.Terminated();
@@ -80,9 +94,7 @@ void HandOverHairLinks(TMyThread& thread, const std::vector<std::string>& lines)
         if (thread.Terminated()) break;
     }
 
-    // The site base goes into the expression as it is, as the portal's links
-    // carry it verbatim.
-    const Pattern linkPattern(thread.Sites().MainSiteBase +
+    const Pattern linkPattern(LiteralPattern(thread.Sites().MainSiteBase) +
                               "/slnH([-_.!~*'()a-zA-Z0-9;/?:@&=+$,%#]+)");
     std::vector<std::string> links;
     for (const std::string& match : linkPattern.FindAll(gathered)) {

@@ -78,7 +78,7 @@ HarvestRig::HarvestRig() { Pages->PageFilePath = PageFilePath(); }
 
 TMyThread& HarvestRig::Make(Selection selection) {
     RunSetup setup;
-    setup.Sites.MainSiteBase = MainBase;
+    setup.Sites.MainSiteBase = MainSite;
     setup.Sites.ClinicSiteBase = ClinicBase;
     setup.OutputPath = OutputPath();
     setup.PageFilePath = PageFilePath();

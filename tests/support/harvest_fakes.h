@@ -80,6 +80,7 @@ struct HarvestRig {
     NoPostalCodes Postal;
     std::shared_ptr<MemoryPageSource> Pages = std::make_shared<MemoryPageSource>();
     std::unique_ptr<TMyThread> Thread;
+    std::string MainSite = MainBase;  // MainSiteBase of the runs made from here on
 
     HarvestRig();
     // Creates the worker (not started) for `selection`.

@@ -82,6 +82,30 @@ TEST(NewListingHarvest, HairResultsHandOverEachSalonOnceUpToTheCount) {
     EXPECT_EQ(rig.Front.StatusEvents().back(), "0|関東エリア|3/3");
 }
 
+TEST(NewListingHarvest, HairLinksMustCarryTheSiteBaseExactly) {
+    // Neither a dot of the base nor the brackets of an IPv6 host act as pattern syntax.
+    struct Case {
+        std::string base, page, expected;
+    };
+    const Case cases[] = {
+        {"https://main.test", "https://main.test/slnH01/ https://mainxtest/slnH02/",
+         "https://main.test/slnH01/"},
+        {"https://[::1]:8443", "https://[::1]:8443/slnH03/", "https://[::1]:8443/slnH03/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        HarvestRig rig;
+        rig.MainSite = c.base;
+        TMyThread& thread = rig.MakeForPair(0, 0, 1);
+        rig.Pages->Bodies[c.base + HairSearch + "SD" + HairTail] =
+            "<p><span class=\"numberOfResult\">5</span>件</p>\n"
+            "</script><div id=\"conditionPriceContainer\">" +
+            c.page + "\n$(function() {\n";
+        HarvestNewListings(thread);
+        EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail), std::vector{c.expected});
+    }
+}
+
 TEST(NewListingHarvest, SalonHeadingsTakeTheNextLinesLinkAsGiven) {
     HarvestRig rig;
     TMyThread& thread = rig.MakeForPair(1, 5, 1);
