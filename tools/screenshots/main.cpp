@@ -2,6 +2,7 @@
 // a picture of each: kelmora-screenshots OUTPUT-FOLDER (see take.sh).
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -115,7 +116,10 @@ int Showcase(const QString& outputFolder) {
     bool saved = Save(window.grab(), outputFolder + QStringLiteral("/window-idle.png"));
 
     window.btnAction->click();
-    if (!QTest::qWaitFor([&] { return window.State.DoneCount >= 3; }, 20000)) return 1;
+    // The status line shows the third salon of the first pair.
+    if (!QTest::qWaitFor([&] { return window.lblStatus->text().contains(QStringLiteral(" : 3/")); },
+                         20000))
+        return 1;
     QTest::qWait(100);
     saved = Save(window.grab(), outputFolder + QStringLiteral("/window-running.png")) && saved;
 
