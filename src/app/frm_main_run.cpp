@@ -60,7 +60,7 @@ void TFrmMain::btnActionClick() {
     // The sites to harvest: a wrong entry stops the run before anything is asked.
     const ConfigResult config = LoadConfig(paths_.ConfigFile);
     if (!config.Value) {
-        ShowBox(ErrorBox(QStringLiteral("接続先の設定が正しくないため、取得を開始できません。\n") +
+        ShowBox(ErrorBox(QStringLiteral("設定に誤りがあるため、取得を開始できません。\n") +
                          QString::fromUtf8(config.Error) +
                          QStringLiteral("\n管理者に確認してください。")));
         return;
@@ -306,6 +306,9 @@ void TFrmMain::RunOnMainThread(const std::function<void()>& call) {
         QMetaObject::invokeMethod(
             this,
             [this, &call, done] {
+                // Pairs with the worker's lock above: what it wrote before the call
+                // is seen here (the event queue's own locking is Qt's).
+                { const std::lock_guard seen(dispatchMutex_); }
                 if (!closing_) {
                     inWorkerCall_ = true;
                     call();
