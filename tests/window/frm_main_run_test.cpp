@@ -339,6 +339,35 @@ private slots:
         VerifyIdleAfterRun();
     }
 
+    void AClickBetweenTheWorkersEndAndItsDeliveryIsIgnored() {
+        StartHeldRun();
+        // The moment after the worker has cleared Running and before its end has
+        // reached the window (the worker is held, so it writes nothing meanwhile).
+        w->Running = false;
+        w->btnCancel->click();
+        QVERIFY(rig->Ui.Messages.empty());
+        QVERIFY(w->Worker != nullptr && w->btnCancel->isEnabled());
+        w->Running = true;
+        gate->Open();
+        QVERIFY(rig->WaitForIdle());
+        QCOMPARE(rig->Ui.Texts(), QStringList{NothingFound});
+    }
+
+    void YesToCloseAfterTheRunEndedDuringTheQuestionStillEnds() {
+        StartHeldRun();
+        // The run ends while the close question is open (its own event loop).
+        rig->Ui.OnMessage = [this](const MessageRequest& request) {
+            if (request.Caption != QStringLiteral("終了確認")) return;
+            gate->Open();
+            QVERIFY(rig->WaitForIdle());
+        };
+        rig->Ui.Answers = {MsgAnswer::Yes};
+        QVERIFY(!w->close());
+        QCOMPARE(rig->Ui.Texts().last(), NothingFound);
+        QCOMPARE(rig->TerminateRequests, 1);
+        QVERIFY(std::filesystem::exists(rig->Paths.SettingsFile));
+    }
+
     void CloseDuringARunAndNoKeepsWindowAndRun() {
         StartHeldRun();
         rig->Ui.Answers = {MsgAnswer::No};
