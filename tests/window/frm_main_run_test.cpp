@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -299,6 +300,22 @@ private slots:
         // The label grows to the left: the whole text is shown.
         QVERIFY(w->lblStatus->width() >= w->lblStatus->sizeHint().width());
         QCOMPARE(w->lblStatus->geometry().right(), 310 + 16 - 1);
+    }
+
+    void ARunShowsTheRegionItemAsItsAreaName() {
+        // Held in the second pair's request, after the first pair's status.
+        auto requests = std::make_shared<std::atomic<int>>(0);
+        rig->Pages->OnFetch = [held = gate, requests](const std::string&, PageKind) {
+            if (++*requests == 2) held->Wait();
+        };
+        w->cmbArea->setCurrentIndex(1);
+        emit w->cmbArea->activated(1);
+        rig->StartRun({1, 3}, {8});
+        QVERIFY(QTest::qWaitFor([this] { return gate->Reached(); }, 10000));
+        QTRY_COMPARE(w->lblStatus->text(),
+                     QStringLiteral("ネイルサロン - 九州・沖縄エリア : 0/0件 取得中..."));
+        gate->Open();
+        QVERIFY(rig->WaitForIdle());
     }
 
     void ARunLocksTheWindowAndNoToCancelKeepsItGoing() {
