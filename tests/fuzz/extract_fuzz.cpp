@@ -1,24 +1,74 @@
-// Each detail-page extractor reading an arbitrary page body.
+// Each detail-page extractor reading an arbitrary page body (also served as the
+// telephone sub-page). Whatever the page holds, each call must append exactly one
+// record line of 23 quoted fields ending in CR LF.
+#include <unistd.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "extract/extractors.h"
 #include "fuzz_support.h"
 
+namespace {
+
+// The number of whole record lines in `csv`, or -1 when it is not a run of
+// lines of 23 quoted fields (inner quotes doubled) each ending in CR LF.
+int RecordLines(const std::string& csv) {
+    int lines = 0;
+    std::size_t at = 0;
+    while (at < csv.size()) {
+        for (int field = 1;; ++field) {
+            if (at >= csv.size() || csv[at] != '"') return -1;
+            for (++at;; ++at) {
+                if (at >= csv.size()) return -1;
+                if (csv[at] != '"') continue;
+                if (at + 1 < csv.size() && csv[at + 1] == '"') {
+                    ++at;
+                    continue;
+                }
+                break;
+            }
+            ++at;
+            if (field < 23) {
+                if (at >= csv.size() || csv[at] != ',') return -1;
+                ++at;
+                continue;
+            }
+            if (csv.compare(at, 2, "\r\n") != 0) return -1;
+            at += 2;
+            break;
+        }
+        ++lines;
+    }
+    return lines;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string output =
+        "/dev/shm/kelmora-extract-fuzz-" + std::to_string(getpid()) + ".csv";
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     kel::fuzz::InputPages pages(body);
     kel::fuzz::NoPostal postal;
     std::atomic<bool> terminated{false};
     std::atomic<int> harvestResult{0};
-    kel::RunState state;
-    state.OutputFile.Open("/dev/null");
-    state.CategoryIndex = 1;
-    kel::ExtractContext context{terminated, state, pages, postal, harvestResult};
-    kel::ExtractHairSalon(context, "https://127.0.0.1/slnH000000001/");
-    kel::ExtractSalon(context, "https://127.0.0.1/kr/slnH000000002/");
-    kel::ExtractClinic(context, "https://127.0.0.1/clinic/c0000003/");
+    {
+        kel::RunState state;
+        if (!state.OutputFile.Open(output)) return 0;
+        state.CategoryIndex = 1;
+        kel::ExtractContext context{terminated, state, pages, postal, harvestResult};
+        kel::ExtractHairSalon(context, "https://127.0.0.1/slnH000000001/");
+        kel::ExtractSalon(context, "https://127.0.0.1/kr/slnH000000002/");
+        kel::ExtractClinic(context, "https://127.0.0.1/clinic/c0000003/");
+    }
+    std::ifstream in(output, std::ios::binary);
+    const std::string csv{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (RecordLines(csv) != 3) __builtin_trap();
     return 0;
 }
