@@ -18,7 +18,7 @@ class CliExtract : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-        portal_ = std::make_unique<SamplePortal>(KELMORA_SOURCE_DIR "/tools/sample_portal/site");
+        portal_ = std::make_unique<SamplePortal>(KELMORA_SAMPLE_SITE_DIR);
         install_ = std::make_unique<CliInstall>();
         const std::string base = portal_->Base();
         const ProgramResult run = install_->Run(

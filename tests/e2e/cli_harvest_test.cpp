@@ -20,7 +20,7 @@
 namespace kel {
 namespace {
 
-const std::string SiteRoot = KELMORA_SOURCE_DIR "/tools/sample_portal/site";
+const std::string SiteRoot = KELMORA_SAMPLE_SITE_DIR;
 const std::string GoldenDir = KELMORA_FIXTURE_DIR "/golden/";
 
 class CliHarvest : public testing::Test {

@@ -36,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const std::string SiteRoot = KELMORA_SOURCE_DIR "/tools/sample_portal/site";
+const std::string SiteRoot = KELMORA_SAMPLE_SITE_DIR;
 // The nail listing of Tokyo links three salons; the middle one is where detail
 // and telephone faults are put.
 const std::string Listing = "/g-nail/pre13/";

@@ -26,7 +26,7 @@ class PortalRunTest : public QObject {
 private slots:
     void initTestCase() {
         setenv("KELMORA_TEST_PAUSE_MS", "0", 1);  // honoured for 127.0.0.1 only
-        portal = std::make_unique<SamplePortal>(KELMORA_SOURCE_DIR "/tools/sample_portal/site");
+        portal = std::make_unique<SamplePortal>(KELMORA_SAMPLE_SITE_DIR);
     }
     void cleanupTestCase() { portal.reset(); }
 

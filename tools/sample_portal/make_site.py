@@ -3,12 +3,11 @@
 prefectures, new-listing search pages for a few regions, and the detail pages
 they link to (the extraction fixtures as they are, and salons made from them).
 
-    make_site.py --fixtures tests/fixtures/pages --out tools/sample_portal/site
+    make_site.py --fixtures tests/fixtures/pages --out build/sample_site
     make_site.py --fixtures tests/fixtures/pages --out DIR --salons 42   (benchmark size)
 
-With the default size the output is the committed site folder; run this again
-after changing it or the fixture pages. Pages link to the portal with the
-@@BASE@@ and @@HTTPBASE@@ placeholders that the server fills in.
+The build runs it with the default size into <build>/sample_site. Pages link to
+the portal with the @@BASE@@ and @@HTTPBASE@@ placeholders that the server fills in.
 """
 
 import argparse
