@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 
 #include "common/pacing.h"
@@ -98,6 +100,33 @@ size_t OnBody(char* data, size_t size, size_t count, void* writer) {
     return static_cast<PageWriter*>(writer)->Write(data, bytes) ? bytes : 0;
 }
 
+// Abandons the transfer once the stop request has been set for longer than the
+// grace period.
+class StopWatch {
+public:
+    explicit StopWatch(const DownloadOptions& options)
+        : stop_(options.Stop),
+          grace_(std::chrono::seconds(std::max(0L, options.StopGraceSeconds))) {}
+
+    bool Expired() {
+        if (stop_ == nullptr || !stop_->load()) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (!since_) since_ = now;
+        return now - *since_ >= grace_;
+    }
+
+private:
+    const std::atomic<bool>* stop_;
+    std::chrono::steady_clock::duration grace_;
+    std::optional<std::chrono::steady_clock::time_point> since_;
+};
+
+int OnProgress(void* watch, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    // Non-zero aborts the transfer; libcurl calls this about once a second even
+    // when no data moves.
+    return static_cast<StopWatch*>(watch)->Expired() ? 1 : 0;
+}
+
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -144,6 +173,10 @@ bool DownloadToFile(const std::string& url, const std::string& path,
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &writer);
+    StopWatch stopWatch(options);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopWatch);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;

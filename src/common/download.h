@@ -1,6 +1,7 @@
 // Page download into the page file.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace kel {
@@ -11,6 +12,11 @@ struct DownloadOptions {
     long StallSeconds = 60;  // a transfer below 1 byte/s for this long is abandoned
     long MaxRedirects = 10;
     long TotalSeconds = 600;  // a transfer still running after this long is abandoned
+    // The run's stop request. Once it is set, a transfer still under way gets
+    // StopGraceSeconds more to finish (a page that arrives is read as usual), so
+    // that a cancel never waits out the stall limit of a silent server.
+    const std::atomic<bool>* Stop = nullptr;
+    long StopGraceSeconds = 5;
 };
 
 // Fetches `url` into the file at `path` (always the page file). The file is removed

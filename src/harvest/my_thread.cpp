@@ -12,10 +12,12 @@ namespace kel {
 
 namespace {
 
-std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup) {
+std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup,
+                                           const std::atomic<bool>& terminated) {
     if (setup.Pages) return setup.Pages;
     DownloadOptions options;
     options.CaFile = setup.Sites.CaFile;
+    options.Stop = &terminated;
     return std::make_shared<NetworkPageSource>(setup.PageFilePath, options);
 }
 
@@ -63,7 +65,7 @@ TMyThread::TMyThread(FrontEnd& frontEnd, RunState& state, Selection selection, R
       state_(state),
       selection_(std::move(selection)),
       setup_(std::move(setup)),
-      pages_(MakePageSource(setup_)),
+      pages_(MakePageSource(setup_, TerminatedFlag())),
       extraction_{TerminatedFlag(), state_, *pages_, *setup_.Postal, frontEnd_.HarvestResult} {}
 
 void TMyThread::Synchronize(void (FrontEnd::*routine)()) {

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -151,6 +152,25 @@ TEST_F(DownloadTest, StalledServerEndsWithinTheStallTimeout) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         EXPECT_FALSE(PageExists());
     }
+}
+
+TEST_F(DownloadTest, StopRequestEndsASilentTransferAfterItsGrace) {
+    // No shortened stall limit: only the stop request can end the wait early.
+    std::atomic<bool> stop{true};
+    DownloadOptions options = Trusted();
+    options.Stop = &stop;
+    options.StopGraceSeconds = 1;
+    portal_->SetFault("/utf8.html", "hang");
+    const auto start = std::chrono::steady_clock::now();
+    Fetch("/utf8.html", options);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_FALSE(PageExists());
+
+    // A page that keeps arriving within the grace is still read whole.
+    options.StopGraceSeconds = 30;
+    portal_->SetFault("/steady.html", "slow:100");
+    EXPECT_TRUE(Fetch("/steady.html", options));
+    EXPECT_EQ(ReadFile(page_), std::string(480, 'x'));
 }
 
 TEST_F(DownloadTest, SlowButSteadyTransferIsNotCutOff) {
