@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "common/paths.h"
+#include "common/url.h"
 #include "platform/ini_file.h"
 
 namespace kel {
@@ -54,14 +55,8 @@ bool FileExists(const std::string& path) {
 
 std::string CheckSiteBase(const std::string& base) {
     static const std::string rule = "http:// または https:// とホスト名のみ、末尾の / なし";
-    std::string_view rest = base;
-    if (rest.starts_with("https://"))
-        rest.remove_prefix(8);
-    else if (rest.starts_with("http://"))
-        rest.remove_prefix(7);
-    else
-        return rule;
-    if (rest.empty() || !IsHostAndPort(rest)) return rule;
+    const std::optional<std::string_view> rest = AfterHttpScheme(base);
+    if (!rest || rest->empty() || !IsHostAndPort(*rest)) return rule;
     return {};
 }
 

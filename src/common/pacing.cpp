@@ -7,6 +7,8 @@
 #include <string_view>
 #include <thread>
 
+#include "common/url.h"
+
 namespace kel {
 
 int PauseMilliseconds(PageKind kind) {
@@ -21,14 +23,9 @@ int PauseMilliseconds(PageKind kind) {
 }
 
 bool IsLoopbackUrl(const std::string& url) {
-    std::string_view rest = url;
-    if (rest.starts_with("https://"))
-        rest.remove_prefix(8);
-    else if (rest.starts_with("http://"))
-        rest.remove_prefix(7);
-    else
-        return false;
-    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    const std::optional<std::string_view> rest = AfterHttpScheme(url);
+    if (!rest) return false;
+    const std::string_view authority = rest->substr(0, rest->find_first_of("/?#"));
     if (authority.find('@') != authority.npos) return false;
     const size_t colon = authority.find(':');
     const std::string_view host = authority.substr(0, colon);
