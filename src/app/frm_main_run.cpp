@@ -15,6 +15,7 @@
 #include "common/config.h"
 #include "common/text.h"
 #include "frm_main.h"
+#include "harvest/run_lock.h"
 #include "harvest/selection_lists.h"
 
 namespace kel {
@@ -67,6 +68,13 @@ void TFrmMain::btnActionClick() {
     }
     if (!ChooseOutputPath()) return;
 
+    // The data folder's run lock comes before the file is touched: a run that
+    // cannot start must not cost the user the file an earlier run wrote.
+    std::unique_ptr<FileLock> runLock = TakeRunLock(paths_.PageFile);
+    if (!runLock) {
+        ShowBox(ErrorBox(QString::fromUtf8(RunLockBusyText)));
+        return;
+    }
     if (QFileInfo::exists(OutputPath) && !QFile::remove(OutputPath)) {
         ShowBox(ErrorBox(QStringLiteral(
             "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
@@ -92,6 +100,7 @@ void TFrmMain::btnActionClick() {
     setup.PageFilePath = paths_.PageFile;
     setup.Postal = Adocn.get();
     setup.Pages = RunPages;
+    setup.RunLock = std::move(runLock);
     StartWorker(std::move(setup));
 }
 

@@ -102,6 +102,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             options.Kind = Command::Help;
             return {options, {}};
         }
+        if (name == "--resume") {
+            options.Resume = true;
+            if (command && *command != Command::Harvest)
+                return {std::nullopt, "--resume は取得（-c、-a、-o）と一緒に使います。"};
+            command = Command::Harvest;
+            continue;
+        }
         if (name == "--utf8") {
             options.Utf8 = true;
             if (command && *command != Command::Extract)
@@ -138,7 +145,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
 
 const char* UsageText() {
     return "使い方:\n"
-           "  kelmora-cli -c 分類 -a エリア [-m all|new] -o ファイル\n"
+           "  kelmora-cli -c 分類 -a エリア [-m all|new] -o ファイル [--resume]\n"
            "              [--main-site URL] [--clinic-site URL] [--ca-file PEM]\n"
            "  kelmora-cli --postal 住所 [--postal 住所 ...]\n"
            "  kelmora-cli --postal -        （住所を標準入力から1行に1つずつ）\n"
@@ -150,6 +157,7 @@ const char* UsageText() {
            "）、\n"
            "0 から数えた番号、またはすべてを表す all で指定します。\n"
            "-m all は都道府県ごとの全店舗、-m new は地域ごとの新規掲載店です（既定は all）。\n"
+           "--resume は中断した取得の続きから始め、ファイルにある店舗を飛ばして追記します。\n"
            "\n"
            "終了コード: 0 店舗情報を書き出した  1 該当なし  2 使い方・設定の誤り  3 中断\n"
            "            4 サイトに接続できない  5 出力ファイルのエラー  6 取得中のエラー\n";

@@ -28,6 +28,7 @@ struct Options {
     int AreaMode = 0;        // -m all (0) | new (1)
     std::string Output;      // -o FILE
     std::optional<std::string> MainSite, ClinicSite, CaFile;
+    bool Resume = false;  // --resume: carry on from the file an earlier run left
     // Postal: the addresses, or the single "-" for standard input.
     std::vector<std::string> Addresses;
     // Extract.

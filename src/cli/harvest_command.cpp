@@ -1,15 +1,17 @@
 #include "cli/harvest_command.h"
 
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include "cli/cli_config.h"
 #include "cli/cli_front_end.h"
 #include "cli/item_lists.h"
+#include "cli/run_summary.h"
 #include "cli/stop_signals.h"
 #include "common/paths.h"
+#include "harvest/existing_output.h"
+#include "harvest/run_lock.h"
 #include "harvest/selection_lists.h"
 
 namespace kel::cli {
@@ -21,30 +23,42 @@ int Message(int exitCode, const std::string& text) {
     return exitCode;
 }
 
-// Record lines in the finished file: every line but the header.
-long RecordLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const long lines = std::count(std::istreambuf_iterator<char>(in), {}, '\n');
-    return lines > 0 ? lines - 1 : 0;
-}
-
 // The end of the run, as the window reports it, and the exit code.
 int ReportEnd(const CliFrontEnd& front, const RunState& state, const std::string& outputPath) {
+    const std::string saved = std::to_string(front.Counts.RecordsInFile()) + "件の店舗情報を " +
+                              outputPath + " に保存しました。";
+    const std::string resume =
+        "\n続きから取得するには、同じ指定に --resume を付けて実行してください。";
     if (front.RunError == roOutputFileError) return Message(exOutputFile, front.RunErrorText);
     if (front.RunError != 0) return Message(exRunFailed, front.RunErrorText);
     if (state.Outcome == roCancelled)
-        return Message(exCancelled, "取得処理を中断しました。" +
-                                        std::to_string(RecordLines(outputPath)) +
-                                        "件の店舗情報を " + outputPath + " に保存しました。");
+        return Message(exCancelled, "取得処理を中断しました。" + saved + resume);
     if (front.HarvestResult == roSiteUnreachable)
         return Message(exUnreachable,
                        "サイトへのアクセスができませんでした。\n"
-                       "しばらく時間を置いてから再度実行してください。");
+                       "しばらく時間を置いてから再度実行してください。\n" +
+                           saved + resume);
     if (front.HarvestResult == 0)
         return Message(exNothingFound, "該当する店舗情報は見つかりませんでした。");
-    return Message(exRecordsWritten, "店舗情報の取得が完了しました。" +
-                                         std::to_string(RecordLines(outputPath)) + "件を " +
-                                         outputPath + " に保存しました。");
+    return Message(exRecordsWritten, "店舗情報の取得が完了しました。" + saved);
+}
+
+// The file an earlier run left, when the run is to carry on from it; an error
+// (UTF-8) when the file is not one this program can carry on from.
+std::string PrepareResume(const std::string& outputPath, RunSetup& setup) {
+    auto existing = std::make_shared<ExistingOutput>(ReadExistingOutput(outputPath));
+    switch (existing->Status) {
+        case ExistingOutput::Kind::Missing:
+            return {};
+        case ExistingOutput::Kind::Resumable:
+            setup.Resume = std::move(existing);
+            return {};
+        case ExistingOutput::Kind::Refused:
+            break;
+    }
+    return "「" + outputPath + "」の続きから取得できません。" + existing->Problem +
+           "\nファイルは変更していません。別のファイルを指定するか、--resume "
+           "を付けずに実行してください。";
 }
 
 }  // namespace
@@ -68,24 +82,36 @@ int RunHarvestCommand(const Options& options) {
     selection.AreaItems = AreaItemsForMode(options.AreaMode);
     selection.AreaMode = options.AreaMode;
 
+    const auto started = std::chrono::steady_clock::now();
+    const std::string outputPath = WithCsvExtension(options.Output);
     RunSetup setup;
     setup.Sites = *config;
-    setup.OutputPath = WithCsvExtension(options.Output);
+    setup.OutputPath = outputPath;
     setup.PageFilePath = ExecutablePath(PageFile);
     setup.Postal = &postal;
+    // Nothing looks at the output before the data folder is this run's.
+    setup.RunLock = TakeRunLock(setup.PageFilePath);
+    if (!setup.RunLock) return Message(exRunFailed, RunLockBusyText);
+    if (options.Resume)
+        if (const std::string refused = PrepareResume(outputPath, setup); !refused.empty())
+            return Message(exUsage, refused);
 
     RunState state;
     CliFrontEnd front(state, stderr);
     {
         StopSignals signals([&front] { front.RequestCancel(); });
-        TMyThread worker(front, state, std::move(selection), setup);
+        TMyThread worker(front, state, std::move(selection), std::move(setup));
         state.Outcome = roNormal;
         front.Running = true;  // a stop request from now on stops the run
         worker.Start();
         front.RunMainLoop(worker);
         worker.WaitFor();
     }
-    return ReportEnd(front, state, setup.OutputPath);
+    const int exitCode = ReportEnd(front, state, outputPath);
+    std::fputs(
+        RunSummary(front.Counts, outputPath, std::chrono::steady_clock::now() - started).c_str(),
+        stderr);
+    return exitCode;
 }
 
 }  // namespace kel::cli

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "harvest/run_counts.h"
 #include "platform/thread.h"
 
 namespace kel {
@@ -33,6 +34,7 @@ public:
     std::atomic<bool> Running{false};
     std::atomic<int> RunError{0};  // 0, roOutputFileError or roRunFailed
     std::string RunErrorText;      // plain Japanese (UTF-8) detail of RunError
+    RunCounts Counts;              // what the run did; complete once it has ended
 };
 
 }  // namespace kel

@@ -50,7 +50,14 @@ void ReadResultCount(TMyThread& thread, const std::vector<std::string>& lines,
 void ShowStatus(TMyThread& thread) { thread.Synchronize(&FrontEnd::ShowProgressStatus); }
 
 void HandOver(TMyThread& thread, Extractor extract, const std::string& url) {
-    extract(thread.Extraction(), url);
+    if (thread.AlreadyInFile(url)) {
+        // Carrying on from an earlier run: this salon is in the file already.
+        ++thread.Front().Counts.DetailsSkipped;
+        thread.Front().HarvestResult = 1;  // found, as a written record would be
+    } else {
+        thread.Pages().BeginRecord();
+        extract(thread.Extraction(), url);
+    }
     ++thread.State().DoneCount;
     ShowStatus(thread);
 }

@@ -36,7 +36,8 @@ int CountFromText(std::string_view text);
 // Runs ShowProgressStatus on the main thread.
 void ShowStatus(TMyThread& thread);
 
-// Calls `extract` for `url`, counts the page in DoneCount and shows the status.
+// Calls `extract` for `url` (unless its salon is in the file the run carries on
+// from: then nothing is fetched), counts the page in DoneCount and shows the status.
 void HandOver(TMyThread& thread, Extractor extract, const std::string& url);
 
 // `url` up to its first "?".

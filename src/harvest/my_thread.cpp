@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "harvest/harvesters.h"
-#include "platform/file_lock.h"
+#include "harvest/run_lock.h"
 
 namespace kel {
 
@@ -66,7 +66,17 @@ TMyThread::TMyThread(FrontEnd& frontEnd, RunState& state, Selection selection, R
       selection_(std::move(selection)),
       setup_(std::move(setup)),
       pages_(MakePageSource(setup_, TerminatedFlag())),
-      extraction_{TerminatedFlag(), state_, *pages_, *setup_.Postal, frontEnd_.HarvestResult} {}
+      report_(FailureReportPath(setup_.OutputPath)),
+      runPages_(*pages_, state_, selection_.AreaMode, report_,
+                [this] {
+                    gaveUp_ = true;
+                    Terminate();
+                }),
+      extraction_{salonsReadWhole_, state_, runPages_, *setup_.Postal, frontEnd_.HarvestResult} {}
+
+bool TMyThread::AlreadyInFile(const std::string& url) const {
+    return setup_.Resume && setup_.Resume->DoneUrls.contains(url);
+}
 
 void TMyThread::Synchronize(void (FrontEnd::*routine)()) {
     TThread::Synchronize([this, routine] { (frontEnd_.*routine)(); });
@@ -77,14 +87,13 @@ void TMyThread::Execute() {
     frontEnd_.HarvestResult = 0;
     frontEnd_.RunError = 0;
     frontEnd_.RunErrorText.clear();
+    frontEnd_.Counts = {};
 
     // Every page passes through the one page file: a second run over the same
     // data folder (another window or command line) would read this run's pages.
-    FileLock pageFileLock;
-    if (!pageFileLock.TryLock(setup_.PageFilePath + ".lock")) {
-        frontEnd_.RunErrorText =
-            "別の取得処理が同じデータフォルダー（db）で実行中のため、開始できませんでした。\n"
-            "その処理が終わってから再度実行してください。";
+    if (!setup_.RunLock) setup_.RunLock = TakeRunLock(setup_.PageFilePath);
+    if (!setup_.RunLock) {
+        frontEnd_.RunErrorText = RunLockBusyText;
         frontEnd_.RunError = roRunFailed;
     } else {
         // Whatever escapes the harvest ends the run, never the program: the file
@@ -96,19 +105,46 @@ void TMyThread::Execute() {
             frontEnd_.RunErrorText = RunFailureText(runError);
             frontEnd_.RunError = runError;
         }
+        RunCounts& counts = frontEnd_.Counts;
+        counts.RecordsWritten = state_.OutputFile.LinesWritten() - (headerWritten_ ? 1 : 0);
         state_.OutputFile.Close();
+        counts.FailedPages = report_.Count();
+        if (report_.Exists()) counts.ReportPath = report_.Path();
+        counts.ReportWritten = report_.AllWritten();
+        // A portal that stopped answering ends the run as unreachable, whatever
+        // was written before.
+        if (gaveUp_) frontEnd_.HarvestResult = roSiteUnreachable;
 
         std::error_code ignored;
         std::filesystem::remove(setup_.PageFilePath, ignored);
     }
+    // The data folder is free for the next run as soon as this one has ended.
+    setup_.RunLock.reset();
 
     frontEnd_.Running = false;
     Terminate();
     Synchronize(&FrontEnd::EndRunOnMainThread);
 }
 
+// Opens the output: appended to when the run carries on from a file of ours,
+// otherwise created afresh with the header line.
+bool TMyThread::OpenOutput() {
+    RunCounts& counts = frontEnd_.Counts;
+    if (setup_.Resume && setup_.Resume->HasHeader) {
+        counts.RecordsBefore = setup_.Resume->Records;
+        return state_.OutputFile.OpenForAppend(setup_.OutputPath, setup_.Resume->WholeSize);
+    }
+    if (!state_.OutputFile.Open(setup_.OutputPath)) return false;
+    if (!state_.OutputFile.WriteLine(CsvHeaderLine()))
+        throw OutputFileError("the header line could not be written");
+    headerWritten_ = true;
+    return true;
+}
+
 void TMyThread::RunHarvest() {
-    if (!state_.OutputFile.Open(setup_.OutputPath)) {
+    // The report speaks of this run only: an earlier run's report of the same file goes.
+    report_.RemoveStale();
+    if (!OpenOutput()) {
         frontEnd_.RunErrorText =
             "出力ファイル「" + setup_.OutputPath +
             "」を開けませんでした。\n"
@@ -116,8 +152,6 @@ void TMyThread::RunHarvest() {
         frontEnd_.RunError = roOutputFileError;
         return;
     }
-    if (!state_.OutputFile.WriteLine(CsvHeaderLine()))
-        throw OutputFileError("the header line could not be written");
 
     const std::vector<int> categories = CheckedIndexes(selection_.CategoryChecked);
     const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);

@@ -7,8 +7,12 @@
 
 #include "common/config.h"
 #include "extract/extract_context.h"
+#include "harvest/existing_output.h"
+#include "harvest/failure_report.h"
 #include "harvest/front_end.h"
+#include "harvest/run_pages.h"
 #include "harvest/run_state.h"
+#include "platform/file_lock.h"
 #include "platform/thread.h"
 
 namespace kel {
@@ -21,6 +25,12 @@ struct RunSetup {
     // Where pages come from; when empty, the network through the page file.
     // Tests hand in their own source.
     std::shared_ptr<PageSource> Pages;
+    // The data folder's run lock (TakeRunLock), taken by the front end before it
+    // touched the output file. When empty, the worker takes it itself.
+    std::unique_ptr<FileLock> RunLock;
+    // The file an earlier run left, to carry on from: its records stay, and the
+    // detail pages it holds are not fetched again. Empty: the file is written afresh.
+    std::shared_ptr<const ExistingOutput> Resume;
 };
 
 class TMyThread : public TThread {
@@ -31,9 +41,11 @@ public:
     RunState& State() { return state_; }
     const Selection& GetSelection() const { return selection_; }
     const Config& Sites() const { return setup_.Sites; }
-    PageSource& Pages() { return *pages_; }
+    RunPageSource& Pages() { return runPages_; }
     ExtractContext& Extraction() { return extraction_; }
     FrontEnd& Front() { return frontEnd_; }
+    // Whether `url`'s record is already in the file the run carries on from.
+    bool AlreadyInFile(const std::string& url) const;
     // Runs one of the front end's progress routines on the main thread.
     void Synchronize(void (FrontEnd::*routine)());
 
@@ -42,12 +54,21 @@ protected:
 
 private:
     void RunHarvest();
+    bool OpenOutput();
 
     FrontEnd& frontEnd_;
     RunState& state_;
     Selection selection_;
     RunSetup setup_;
     std::shared_ptr<PageSource> pages_;
+    FailureReport report_;
+    bool gaveUp_ = false;         // too many pages in a row got no response
+    bool headerWritten_ = false;  // the file was written afresh
+    RunPageSource runPages_;
+    // The extractors never see the stop request: a salon being read when it comes
+    // is read whole (its telephone sub-page and postal code included), since a
+    // record cut short would count as done for a later resume and stay short.
+    const std::atomic<bool> salonsReadWhole_{false};
     ExtractContext extraction_;
 };
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
 
 #include "common/text.h"
 
@@ -51,6 +52,7 @@ std::string BuildCsvLine(const std::vector<std::string>& values) {
 
 bool CsvFile::Open(const std::string& path) {
     Close();
+    linesWritten_ = 0;
     // Binary mode: the CR LF is written as bytes, the same on every platform.
     file_ = std::fopen(path.c_str(), "wb");
     // Unbuffered: each line goes out in one write, and a failed write leaves no
@@ -59,11 +61,27 @@ bool CsvFile::Open(const std::string& path) {
     return file_ != nullptr;
 }
 
+bool CsvFile::OpenForAppend(const std::string& path, std::uintmax_t keepBytes) {
+    Close();
+    linesWritten_ = 0;
+    std::error_code error;
+    std::filesystem::resize_file(path, keepBytes, error);
+    if (error) return false;
+    file_ = std::fopen(path.c_str(), "r+b");
+    if (file_ == nullptr) return false;
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    if (std::fseek(file_, 0, SEEK_END) != 0) Close();
+    return file_ != nullptr;
+}
+
 bool CsvFile::WriteLine(const std::string& line) {
     if (file_ == nullptr) return false;
     const long start = std::ftell(file_);
     const std::string whole = line + "\r\n";
-    if (std::fwrite(whole.data(), 1, whole.size(), file_) == whole.size()) return true;
+    if (std::fwrite(whole.data(), 1, whole.size(), file_) == whole.size()) {
+        ++linesWritten_;
+        return true;
+    }
     // A line cut short (disk full, file size limit) is taken back, so that the
     // file always ends with a whole line.
     if (start >= 0) {

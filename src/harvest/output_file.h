@@ -2,6 +2,7 @@
 // a fixed header line of 23 quoted labels, then one quoted line per record.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -30,15 +31,21 @@ public:
     CsvFile& operator=(const CsvFile&) = delete;
 
     bool Open(const std::string& path);  // creates or truncates
+    // Opens an existing file to add lines after its first `keepBytes` bytes;
+    // anything beyond them (a line cut short) is cut off first.
+    bool OpenForAppend(const std::string& path, std::uintmax_t keepBytes);
     bool IsOpen() const { return file_ != nullptr; }
     // Writes `line` and CR LF at once (the file is unbuffered), so a crash costs at
     // most this line. Returns false when the write failed (disk full, ...); the
     // part of the line that did reach the file is then removed again.
     bool WriteLine(const std::string& line);
     bool Close();  // false when the final flush or close failed
+    // Lines written since the file was opened.
+    int LinesWritten() const { return linesWritten_; }
 
 private:
     std::FILE* file_ = nullptr;
+    int linesWritten_ = 0;
 };
 
 }  // namespace kel

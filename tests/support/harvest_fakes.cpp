@@ -84,6 +84,7 @@ TMyThread& HarvestRig::Make(Selection selection) {
     setup.PageFilePath = PageFilePath();
     setup.Postal = &Postal;
     setup.Pages = Pages;
+    setup.Resume = Resume;
     Thread = std::make_unique<TMyThread>(Front, State, std::move(selection), std::move(setup));
     return *Thread;
 }

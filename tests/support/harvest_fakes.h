@@ -81,6 +81,8 @@ struct HarvestRig {
     std::shared_ptr<MemoryPageSource> Pages = std::make_shared<MemoryPageSource>();
     std::unique_ptr<TMyThread> Thread;
     std::string MainSite = MainBase;  // MainSiteBase of the runs made from here on
+    // The file the runs made from here on carry on from (empty: written afresh).
+    std::shared_ptr<const ExistingOutput> Resume;
 
     HarvestRig();
     // Creates the worker (not started) for `selection`.

@@ -34,10 +34,13 @@ std::string SalonListing(const std::string& detailUrl) {
 
 TEST(RunLoop, WalksEveryCategoryForEveryAreaInListOrder) {
     HarvestRig rig;
+    const std::string base = MainBase;
+    for (const char* category : {"/g-nail/", "/relax/"})
+        for (const char* pref : {"pre03/", "pre13/", "pre27/"})
+            rig.Pages->Bodies[base + category + pref] = "<html>\n</html>\n";
     rig.Run(MakeSelection({3, 1}, {26, 2, 12}));
 
     EXPECT_EQ(rig.State.ProgressTotal, 6);
-    const std::string base = MainBase;
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing),
               (std::vector<std::string>{base + "/g-nail/pre03/", base + "/g-nail/pre13/",
                                         base + "/g-nail/pre27/", base + "/relax/pre03/",

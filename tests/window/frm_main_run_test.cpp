@@ -12,6 +12,7 @@
 
 #include "common/text.h"
 #include "harvest/output_file.h"
+#include "harvest/run_lock.h"
 #include "support/sample_portal.h"
 #include "window_rig.h"
 
@@ -189,6 +190,18 @@ private slots:
         QVERIFY(rig->Ui.Messages.back().Request.Topmost);
         QVERIFY(w->btnAction->isEnabled() && w->Worker == nullptr);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    void AnotherRunHoldingTheLockLeavesTheChosenFileUntouched() {
+        WriteFile(rig->File("list.csv"), "an earlier list");
+        const std::unique_ptr<FileLock> otherRun = TakeRunLock(rig->Paths.PageFile);
+        QVERIFY(otherRun);
+        rig->Ui.Answers = {MsgAnswer::Yes};  // overwrite
+        rig->StartRun({1}, {12}, QStringLiteral("list.csv"));
+        QCOMPARE(rig->Ui.Texts().last(), QString::fromUtf8(RunLockBusyText));
+        QCOMPARE(ReadFile(rig->File("list.csv")), std::optional<std::string>("an earlier list"));
+        QVERIFY(w->btnAction->isEnabled() && w->Worker == nullptr);
+        QVERIFY(rig->Pages->Fetched().empty());
     }
 
     void CancelledDialogLeavesTheWindowUnchanged() {

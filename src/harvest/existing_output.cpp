@@ -1,0 +1,145 @@
+#include "harvest/existing_output.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "harvest/output_file.h"
+
+namespace kel {
+
+namespace {
+
+constexpr int kFields = 23;
+
+// Reads record lines as the output file writes them: 23 fields, each between
+// double quotes (a quote inside doubled), separated by commas, ending in CR LF.
+class RecordScanner {
+public:
+    RecordScanner(ExistingOutput& out, std::uintmax_t start) : out_(out), offset_(start) {
+        out_.WholeSize = start;
+    }
+
+    // False at the first byte that breaks the form; Problem then says where.
+    bool Feed(const char* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i, ++offset_)
+            if (!Step(data[i])) return false;
+        return true;
+    }
+
+private:
+    enum class At { FieldStart, InField, AfterQuote, LineFeed };
+
+    bool Step(char c) {
+        switch (at_) {
+            case At::FieldStart:
+                if (c != '"') return Fail();
+                value_.clear();
+                at_ = At::InField;
+                return true;
+            case At::InField:
+                if (c == '"')
+                    at_ = At::AfterQuote;
+                else
+                    value_ += c;
+                return true;
+            case At::AfterQuote:
+                if (c == '"') {
+                    value_ += c;
+                    at_ = At::InField;
+                    return true;
+                }
+                if (++fields_ > kFields) return Fail();
+                if (c == ',') {
+                    at_ = At::FieldStart;
+                    return true;
+                }
+                if (c != '\r' || fields_ != kFields) return Fail();
+                at_ = At::LineFeed;
+                return true;
+            case At::LineFeed:
+                if (c != '\n') return Fail();
+                out_.DoneUrls.insert(value_);  // the last field is the page URL
+                ++out_.Records;
+                out_.WholeSize = offset_ + 1;
+                fields_ = 0;
+                at_ = At::FieldStart;
+                return true;
+        }
+        return Fail();
+    }
+
+    bool Fail() {
+        // Line 1 is the header; the line being read is the one after the last whole one.
+        out_.Problem = std::to_string(out_.Records + 2) +
+                       "行目が、このプログラムの書き出す形式ではありません。";
+        return false;
+    }
+
+    ExistingOutput& out_;
+    std::uintmax_t offset_;
+    At at_ = At::FieldStart;
+    int fields_ = 0;
+    std::string value_;
+};
+
+// Whether a line feed follows `offset` in the file.
+bool HasLineFeedFrom(const std::string& path, std::uintmax_t offset) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    for (char c; in.get(c);)
+        if (c == '\n') return true;
+    return false;
+}
+
+ExistingOutput Refused(std::string problem) {
+    ExistingOutput out;
+    out.Status = ExistingOutput::Kind::Refused;
+    out.Problem = std::move(problem);
+    return out;
+}
+
+}  // namespace
+
+ExistingOutput ReadExistingOutput(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) return {};
+    if (status.type() != fs::file_type::regular) return Refused("通常のファイルではありません。");
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Refused("ファイルを読み込めません。");
+
+    // The header line first. A file holding only the beginning of it (a run
+    // stopped as it started) has nothing to keep and is written afresh.
+    const std::string header = CsvHeaderLine() + "\r\n";
+    std::string start(header.size(), '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return Refused("ファイルを読み込めません。");
+    if (header.compare(0, start.size(), start) != 0)
+        return Refused("1行目が、このプログラムの書き出す見出し行ではありません。");
+
+    ExistingOutput out;
+    out.Status = ExistingOutput::Kind::Resumable;
+    if (start.size() < header.size()) return out;
+    out.HasHeader = true;
+
+    RecordScanner scanner(out, header.size());
+    std::array<char, 64 * 1024> buffer;
+    while (in) {
+        in.read(buffer.data(), buffer.size());
+        if (in.bad()) return Refused("ファイルを読み込めません。");
+        if (!scanner.Feed(buffer.data(), static_cast<std::size_t>(in.gcount()))) {
+            // A break in a last line that has no line end is that line cut short
+            // and is dropped with it; a break anywhere else refuses the file.
+            if (HasLineFeedFrom(path, out.WholeSize)) return Refused(out.Problem);
+            out.Problem.clear();
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace kel

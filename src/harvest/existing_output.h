@@ -1,0 +1,30 @@
+// An output file that an earlier run left, read before a run carries on from it:
+// it must be one of ours (the exact header line, then whole record lines), and
+// the page URL of every record it holds is done.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+namespace kel {
+
+struct ExistingOutput {
+    enum class Kind {
+        Missing,    // no such file: the run starts afresh
+        Resumable,  // one of ours: the run appends to it
+        Refused,    // not ours or damaged: the file must stay untouched
+    };
+    Kind Status = Kind::Missing;
+    std::string Problem;  // UTF-8, when refused: what is wrong, and where
+    // Bytes up to the end of the last whole line. A last line cut short (a crash
+    // while it was written) lies beyond and is cut off before the run appends.
+    std::uintmax_t WholeSize = 0;
+    bool HasHeader = false;  // false: empty, or only part of the header was written
+    int Records = 0;
+    std::unordered_set<std::string> DoneUrls;  // "ページURL" of every record, CP932
+};
+
+ExistingOutput ReadExistingOutput(const std::string& path);
+
+}  // namespace kel

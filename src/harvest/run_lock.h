@@ -1,0 +1,20 @@
+// The lock of a data folder's run: one run at a time may use its page file. A
+// front end takes it before it touches the output file in any way (deleting,
+// truncating, reading it to carry on), so that a run that cannot start never
+// costs the user the file of an earlier run.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/file_lock.h"
+
+namespace kel {
+
+// Takes the lock that guards `pageFilePath`; null when another run holds it.
+std::unique_ptr<FileLock> TakeRunLock(const std::string& pageFilePath);
+
+// Plain Japanese (UTF-8) for a run refused because another one holds the lock.
+extern const char* const RunLockBusyText;
+
+}  // namespace kel

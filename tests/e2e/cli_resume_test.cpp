@@ -1,0 +1,226 @@
+// kelmora-cli runs cut short at many points (killed, or interrupted), then
+// carried on with --resume: every resumed file must be byte for byte the file
+// of a run that was never cut short. Also the run lock and a refused resume.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/line_list.h"
+#include "harvest/output_file.h"
+#include "harvest/run_lock.h"
+#include "support/cli_install.h"
+#include "support/sample_portal.h"
+
+namespace kel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const std::string SiteRoot = KELMORA_SAMPLE_SITE_DIR;
+
+enum class At { Listing, Detail, Telephone, BetweenRecords };
+
+struct CutPoint {
+    int Signal;
+    At Where;
+    int Nth;  // the nth page of that kind (from 0), or the nth record written
+};
+
+// Spread over the run: listing pages, detail pages, telephone sub-pages, and
+// the moments just after a record line was written.
+const CutPoint CutPoints[] = {
+    {SIGKILL, At::Listing, 0},         {SIGKILL, At::Listing, 2},
+    {SIGKILL, At::Listing, 5},         {SIGKILL, At::Listing, 7},
+    {SIGKILL, At::Detail, 0},          {SIGKILL, At::Detail, 4},
+    {SIGKILL, At::Detail, 9},          {SIGKILL, At::Detail, 13},
+    {SIGKILL, At::Detail, 18},         {SIGKILL, At::Telephone, 0},
+    {SIGKILL, At::Telephone, 3},       {SIGKILL, At::Telephone, 6},
+    {SIGKILL, At::Telephone, 8},       {SIGKILL, At::BetweenRecords, 1},
+    {SIGKILL, At::BetweenRecords, 5},  {SIGKILL, At::BetweenRecords, 10},
+    {SIGKILL, At::BetweenRecords, 15}, {SIGKILL, At::BetweenRecords, 18},
+    {SIGINT, At::Listing, 0},          {SIGINT, At::Listing, 3},
+    {SIGINT, At::Listing, 6},          {SIGINT, At::Detail, 1},
+    {SIGINT, At::Detail, 6},           {SIGINT, At::Detail, 12},
+    {SIGINT, At::Detail, 17},          {SIGINT, At::Telephone, 1},
+    {SIGINT, At::Telephone, 5},        {SIGINT, At::Telephone, 8},
+    {SIGINT, At::BetweenRecords, 2},   {SIGINT, At::BetweenRecords, 8},
+    {SIGINT, At::BetweenRecords, 14},
+};
+
+At KindOf(const std::string& target) {
+    if (target.ends_with("/tel/")) return At::Telephone;
+    if (target.find("/slnH") != std::string::npos || target.find("/clinic/") != std::string::npos)
+        return At::Detail;
+    return At::Listing;
+}
+
+std::string Slurp(const std::string& path) { return ReadFile(path).value_or(""); }
+
+class CliResume : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+        portal_ = std::make_unique<SamplePortal>(SiteRoot);
+    }
+    static void TearDownTestSuite() { portal_.reset(); }
+
+    // Every category of the golden all-stores run in 東京都 and 福岡県.
+    std::vector<std::string> Args(const std::string& output, bool resume) const {
+        std::vector<std::string> args = {"-c",
+                                         "美容クリニック,0,ネイルサロン,3",
+                                         "-a",
+                                         "福岡県,12",
+                                         "-o",
+                                         cli_.File(output),
+                                         "--main-site",
+                                         portal_->Base(),
+                                         "--clinic-site",
+                                         portal_->Base(),
+                                         "--ca-file",
+                                         portal_->CaFile()};
+        if (resume) args.push_back("--resume");
+        return args;
+    }
+
+    // The request targets the portal received from `from` on.
+    static std::vector<std::string> TargetsSince(std::size_t from) {
+        std::vector<std::string> targets;
+        const auto requests = portal_->Requests();
+        for (std::size_t i = from; i < requests.size(); ++i) targets.push_back(requests[i].Target);
+        return targets;
+    }
+
+    static std::unique_ptr<SamplePortal> portal_;
+    CliInstall cli_;
+};
+
+std::unique_ptr<SamplePortal> CliResume::portal_;
+
+TEST_F(CliResume, RunsCutShortAnywhereResumeToTheUninterruptedFile) {
+    const std::size_t before = portal_->Requests().size();
+    const ProgramResult whole = cli_.Run(Args("whole.csv", false));
+    ASSERT_EQ(whole.ExitCode, 0) << whole.Errors;
+    const std::string expected = Slurp(cli_.File("whole.csv"));
+    const std::vector<std::string> targets = TargetsSince(before);
+    ASSERT_EQ(SplitLines(expected).size(), 20u);
+
+    for (const CutPoint& point : CutPoints) {
+        // The target of the nth page of its kind, for the page points.
+        std::string target;
+        std::size_t occurrence = 0;  // of that target before it, in the run
+        if (point.Where != At::BetweenRecords) {
+            int seen = 0;
+            for (std::size_t i = 0; i < targets.size() && target.empty(); ++i)
+                if (KindOf(targets[i]) == point.Where && seen++ == point.Nth) {
+                    target = targets[i];
+                    occurrence = std::count(targets.begin(), targets.begin() + i, target);
+                }
+            ASSERT_FALSE(target.empty()) << "the run has only " << seen << " such pages";
+        }
+        const std::string name = std::string(point.Signal == SIGKILL ? "kill" : "int") + "-" +
+                                 std::to_string(static_cast<int>(point.Where)) + "-" +
+                                 std::to_string(point.Nth);
+        SCOPED_TRACE(name + (target.empty() ? "" : " at " + target));
+        const std::string output = name + ".csv";
+
+        // A kill lands in the middle of the page's download (the portal holds
+        // it); an interrupt lands in the pause after it.
+        const bool hold = point.Signal == SIGKILL && point.Where != At::BetweenRecords;
+        if (hold) portal_->SetFault(target, "hang");
+        setenv("KELMORA_TEST_PAUSE_MS", hold ? "0" : "40", 1);
+        const std::size_t start = portal_->Requests().size();
+        BackgroundProgram run(cli_.Program(), Args(output, false), "", cli_.File("out.txt"),
+                              cli_.File("err.txt"));
+        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+
+        const auto reached = [&] {
+            if (point.Where == At::BetweenRecords)
+                return SplitLines(Slurp(cli_.File(output))).size() >=
+                       static_cast<std::size_t>(point.Nth) + 1;
+            const std::vector<std::string> now = TargetsSince(start);
+            return static_cast<std::size_t>(std::count(now.begin(), now.end(), target)) >
+                   occurrence;
+        };
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!reached() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(reached()) << "the run never got there";
+        run.Signal(point.Signal);
+        const int cutExit = run.Wait();
+        portal_->ClearFaults();
+        if (point.Signal == SIGINT) EXPECT_EQ(cutExit, 3) << Slurp(cli_.File("err.txt"));
+
+        const ProgramResult resumed = cli_.Run(Args(output, true));
+        EXPECT_EQ(resumed.ExitCode, 0) << resumed.Errors;
+        EXPECT_TRUE(Slurp(cli_.File(output)) == expected) << "the resumed file differs";
+    }
+}
+
+TEST_F(CliResume, ResumeSkipsTheSalonsInTheFileAndSaysSoInItsSummary) {
+    ASSERT_EQ(cli_.Run(Args("whole.csv", false)).ExitCode, 0);
+    const std::string whole = Slurp(cli_.File("whole.csv"));
+    const std::vector<std::string> lines = SplitLines(whole);
+    std::string part;
+    for (std::size_t i = 0; i < 6; ++i) part += lines[i] + "\r\n";
+    WriteFile(cli_.File("part.csv"), part + lines[6].substr(0, 25));  // cut mid-line
+
+    const std::size_t before = portal_->Requests().size();
+    const ProgramResult resumed = cli_.Run(Args("part.csv", true));
+    ASSERT_EQ(resumed.ExitCode, 0) << resumed.Errors;
+    EXPECT_EQ(Slurp(cli_.File("part.csv")), whole);
+    // The five salons in the file were not fetched again.
+    for (const std::string& target : TargetsSince(before))
+        for (std::size_t i = 1; i < 6; ++i)
+            EXPECT_EQ(lines[i].find(portal_->Url(target) + "\""), std::string::npos) << target;
+    for (const char* summary :
+         {"今回書き込んだ店舗: 14件", "ファイル内の店舗: 19件",
+          "ファイルにあるため飛ばした店舗: 5件", "読み込めなかったページ: 0件", "所要時間: "})
+        EXPECT_NE(resumed.Errors.find(summary), std::string::npos) << summary << "\n"
+                                                                   << resumed.Errors;
+}
+
+TEST_F(CliResume, ResumeOfAFileThatIsNotOursEndsWithCodeTwoAndLeavesItUntouched) {
+    const std::string header = CsvHeaderLine() + "\r\n";
+    const std::string cases[] = {
+        "店舗名,電話番号\r\nA,1\r\n",
+        header + "\"only\",\"two\"\r\n" + header,
+    };
+    for (const std::string& content : cases) {
+        WriteFile(cli_.File("other.csv"), content);
+        const std::size_t before = portal_->Requests().size();
+        const ProgramResult result = cli_.Run(Args("other.csv", true));
+        EXPECT_EQ(result.ExitCode, 2) << result.Errors;
+        EXPECT_NE(result.Errors.find("の続きから取得できません"), std::string::npos)
+            << result.Errors;
+        EXPECT_EQ(Slurp(cli_.File("other.csv")), content);
+        EXPECT_EQ(portal_->Requests().size(), before);
+    }
+    // No file yet: an ordinary run.
+    const ProgramResult fresh = cli_.Run(Args("fresh.csv", true));
+    EXPECT_EQ(fresh.ExitCode, 0) << fresh.Errors;
+    EXPECT_EQ(SplitLines(Slurp(cli_.File("fresh.csv"))).size(), 20u);
+}
+
+TEST_F(CliResume, AnotherRunHoldingTheLockLeavesTheFileAndItsReportUntouched) {
+    const std::string kept = CsvHeaderLine() + "\r\n\"an earlier list\"\r\n";
+    WriteFile(cli_.File("kept.csv"), kept);
+    WriteFile(cli_.File("kept.csv.failed.tsv"), "earlier report\r\n");
+    const std::unique_ptr<FileLock> otherRun = TakeRunLock(cli_.PageFile());
+    ASSERT_TRUE(otherRun);
+    for (bool resume : {false, true}) {
+        const ProgramResult result = cli_.Run(Args("kept.csv", resume));
+        EXPECT_EQ(result.ExitCode, 6) << result.Errors;
+        EXPECT_NE(result.Errors.find("別の取得処理が同じデータフォルダー"), std::string::npos);
+        EXPECT_EQ(Slurp(cli_.File("kept.csv")), kept);
+        EXPECT_EQ(Slurp(cli_.File("kept.csv.failed.tsv")), "earlier report\r\n");
+    }
+}
+
+}  // namespace
+}  // namespace kel

@@ -1,0 +1,97 @@
+// A run that carries on from the file an earlier run left: the salons in the
+// file are counted but not fetched again, and the rest are appended.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "harvest/existing_output.h"
+#include "harvest/output_file.h"
+#include "support/harvest_fakes.h"
+#include "support/sample_portal.h"
+
+namespace kel {
+namespace {
+
+using test::HarvestRig;
+using test::MainBase;
+using test::MakeSelection;
+
+const std::string Base = MainBase;
+
+// Two nail listings (北海道, 青森県) of two salons each, every detail page answering.
+void ServeTwoListings(test::MemoryPageSource& pages) {
+    for (const std::string pref : {"pre01", "pre02"}) {
+        std::string listing = "<div>\n<option><span class=\"numberOfResult\">2</span>件</option>\n";
+        for (const std::string n : {"1", "2"}) {
+            const std::string detail = Base + "/kr/slnH" + pref + n + "/";
+            listing += "<h3 class=\"slcHead\"><a href=\"" + detail + "\">サロン</a></h3>\n";
+            pages.Bodies[detail] = "<html>\n</html>\n";
+        }
+        pages.Bodies[Base + "/g-nail/" + pref + "/"] = listing + "</div>\n";
+    }
+}
+
+std::string Content(const std::string& path) { return ReadFile(path).value_or(""); }
+
+TEST(ResumedRun, SkipsTheSalonsInTheFileAndAppendsTheRestInRunOrder) {
+    HarvestRig whole;
+    ServeTwoListings(*whole.Pages);
+    whole.Run(MakeSelection({1}, {0, 1}));
+    const std::vector<std::string> lines = whole.OutputLines();
+    ASSERT_EQ(lines.size(), 5u);
+
+    // An earlier run stopped while it wrote its third record.
+    HarvestRig rig;
+    ServeTwoListings(*rig.Pages);
+    WriteFile(rig.OutputPath(),
+              lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3].substr(0, 9));
+    rig.Resume = std::make_shared<ExistingOutput>(ReadExistingOutput(rig.OutputPath()));
+    rig.Run(MakeSelection({1}, {0, 1}));
+
+    EXPECT_EQ(Content(rig.OutputPath()), Content(whole.OutputPath()));
+    // Both listings are read; only the detail pages not in the file are fetched.
+    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 2u);
+    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
+              (std::vector<std::string>{Base + "/kr/slnHpre021/", Base + "/kr/slnHpre022/"}));
+    // The progress still counts the salons skipped.
+    EXPECT_EQ(rig.Front.StatusEvents(), whole.Front.StatusEvents());
+    EXPECT_EQ(rig.Front.Counts.RecordsBefore, 2);
+    EXPECT_EQ(rig.Front.Counts.RecordsWritten, 2);
+    EXPECT_EQ(rig.Front.Counts.DetailsSkipped, 2);
+    EXPECT_EQ(rig.Front.Counts.RecordsInFile(), 4);
+    EXPECT_EQ(rig.Front.HarvestResult, 1);
+}
+
+TEST(ResumedRun, AFileThatHoldsEverySalonFetchesNoDetailPageAndStillSucceeds) {
+    HarvestRig whole;
+    ServeTwoListings(*whole.Pages);
+    whole.Run(MakeSelection({1}, {0, 1}));
+
+    HarvestRig rig;
+    ServeTwoListings(*rig.Pages);
+    WriteFile(rig.OutputPath(), Content(whole.OutputPath()));
+    rig.Resume = std::make_shared<ExistingOutput>(ReadExistingOutput(rig.OutputPath()));
+    rig.Run(MakeSelection({1}, {0, 1}));
+
+    EXPECT_EQ(Content(rig.OutputPath()), Content(whole.OutputPath()));
+    EXPECT_TRUE(rig.Pages->FetchedUrls(PageKind::Detail).empty());
+    EXPECT_EQ(rig.Front.Counts.RecordsWritten, 0);
+    EXPECT_EQ(rig.Front.Counts.RecordsInFile(), 4);
+    EXPECT_EQ(rig.Front.HarvestResult, 1);
+}
+
+TEST(ResumedRun, AFileStoppedBeforeItsHeaderIsWrittenAfresh) {
+    HarvestRig whole;
+    ServeTwoListings(*whole.Pages);
+    whole.Run(MakeSelection({1}, {0}));
+
+    HarvestRig rig;
+    ServeTwoListings(*rig.Pages);
+    WriteFile(rig.OutputPath(), CsvHeaderLine().substr(0, 40));
+    rig.Resume = std::make_shared<ExistingOutput>(ReadExistingOutput(rig.OutputPath()));
+    rig.Run(MakeSelection({1}, {0}));
+    EXPECT_EQ(Content(rig.OutputPath()), Content(whole.OutputPath()));
+}
+
+}  // namespace
+}  // namespace kel
