@@ -9,7 +9,6 @@
 #include "cli/item_lists.h"
 #include "cli/run_summary.h"
 #include "cli/stop_signals.h"
-#include "common/paths.h"
 #include "harvest/existing_output.h"
 #include "harvest/run_lock.h"
 #include "harvest/selection_lists.h"
@@ -63,7 +62,7 @@ std::string PrepareResume(const std::string& outputPath, RunSetup& setup) {
 
 }  // namespace
 
-int RunHarvestCommand(const Options& options) {
+int RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     const CheckedItems categories =
         ParseItemList(options.Categories, CategoryNames, "美容サロン分類");
     if (!categories.Error.empty()) return Message(exUsage, categories.Error);
@@ -72,25 +71,28 @@ int RunHarvestCommand(const Options& options) {
                                    : ParseItemList(options.Areas, PrefectureNames, "エリア");
     if (!areas.Error.empty()) return Message(exUsage, areas.Error);
 
-    const std::optional<Config> config = LoadCliConfig(options);
+    const std::optional<Config> config = LoadCliConfig(options, paths);
     if (!config) return exUsage;
-    PostalDatabase postal(ExecutablePath(DatabaseFile), config->DatabasePassword);
+    PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
 
     Selection selection;
     selection.CategoryChecked = categories.Checked;
     selection.AreaChecked = areas.Checked;
     selection.AreaItems = AreaItemsForMode(options.AreaMode);
     selection.AreaMode = options.AreaMode;
+    selection.AllPages = options.AllPages;
+    if (options.MaxPages) selection.MaxPages = *options.MaxPages;
 
     const auto started = std::chrono::steady_clock::now();
     const std::string outputPath = WithCsvExtension(options.Output);
     RunSetup setup;
     setup.Sites = *config;
     setup.OutputPath = outputPath;
-    setup.PageFilePath = ExecutablePath(PageFile);
+    setup.PageFilePath = paths.PageFile;
+    setup.RunLockPath = paths.RunLockFile;
     setup.Postal = &postal;
     // Nothing looks at the output before the data folder is this run's.
-    setup.RunLock = TakeRunLock(setup.PageFilePath);
+    setup.RunLock = TakeRunLock(setup.RunLockPath, setup.PageFilePath);
     if (!setup.RunLock) return Message(exRunFailed, RunLockBusyText);
     if (options.Resume)
         if (const std::string refused = PrepareResume(outputPath, setup); !refused.empty())

@@ -91,7 +91,7 @@ void TMyThread::Execute() {
 
     // Every page passes through the one page file: a second run over the same
     // data folder (another window or command line) would read this run's pages.
-    if (!setup_.RunLock) setup_.RunLock = TakeRunLock(setup_.PageFilePath);
+    if (!setup_.RunLock) setup_.RunLock = TakeRunLock(setup_.RunLockPath, setup_.PageFilePath);
     if (!setup_.RunLock) {
         frontEnd_.RunErrorText = RunLockBusyText;
         frontEnd_.RunError = roRunFailed;

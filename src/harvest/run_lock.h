@@ -11,8 +11,10 @@
 
 namespace kel {
 
-// Takes the lock that guards `pageFilePath`; null when another run holds it.
-std::unique_ptr<FileLock> TakeRunLock(const std::string& pageFilePath);
+// Takes the run lock: the file `runLockPath`, or when that is empty the page
+// file's own `pageFilePath` + ".lock". Null when another run holds it.
+std::unique_ptr<FileLock> TakeRunLock(const std::string& runLockPath,
+                                      const std::string& pageFilePath);
 
 // Plain Japanese (UTF-8) for a run refused because another one holds the lock.
 extern const char* const RunLockBusyText;

@@ -93,5 +93,44 @@ TEST(ResumedRun, AFileStoppedBeforeItsHeaderIsWrittenAfresh) {
     EXPECT_EQ(Content(rig.OutputPath()), Content(whole.OutputPath()));
 }
 
+TEST(ResumedRun, CarriesOnAcrossEveryResultPage) {
+    // 東京都's nail listing on two pages, two salons each.
+    const auto serve = [](test::MemoryPageSource& pages) {
+        const std::string listing = Base + "/g-nail/pre13/";
+        for (const std::string page : {"", "PN2.html"}) {
+            std::string body =
+                "<html>\n<option><span class=\"numberOfResult\">4</span>件</option>\n";
+            for (const std::string n : {"1", "2"}) {
+                const std::string detail = Base + "/kr/slnH" + (page.empty() ? "a" : "b") + n + "/";
+                body += "<h3 class=\"slcHead\"><a href=\"" + detail + "\">サロン</a></h3>\n";
+                pages.Bodies[detail] = "<html>\n</html>\n";
+            }
+            body += page.empty() ? "\n<div class=\"pager\"><a href=\"PN2.html\">次へ</a></div>\n"
+                                 : "\n";
+            pages.Bodies[listing + page] = body + "</html>\n";
+        }
+    };
+    HarvestRig whole;
+    whole.AllPages = true;
+    serve(*whole.Pages);
+    whole.Run(MakeSelection({1}, {12}));
+    const std::vector<std::string> lines = whole.OutputLines();
+    ASSERT_EQ(lines.size(), 5u);
+
+    // Stopped after the first salon of the second page.
+    HarvestRig rig;
+    rig.AllPages = true;
+    serve(*rig.Pages);
+    WriteFile(rig.OutputPath(),
+              lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n");
+    rig.Resume = std::make_shared<ExistingOutput>(ReadExistingOutput(rig.OutputPath()));
+    rig.Run(MakeSelection({1}, {12}));
+
+    EXPECT_EQ(Content(rig.OutputPath()), Content(whole.OutputPath()));
+    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 2u);
+    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
+              std::vector<std::string>{Base + "/kr/slnHb2/"});
+}
+
 }  // namespace
 }  // namespace kel

@@ -194,7 +194,8 @@ private slots:
 
     void AnotherRunHoldingTheLockLeavesTheChosenFileUntouched() {
         WriteFile(rig->File("list.csv"), "an earlier list");
-        const std::unique_ptr<FileLock> otherRun = TakeRunLock(rig->Paths.PageFile);
+        const std::unique_ptr<FileLock> otherRun =
+            TakeRunLock(rig->Paths.RunLockFile, rig->Paths.PageFile);
         QVERIFY(otherRun);
         rig->Ui.Answers = {MsgAnswer::Yes};  // overwrite
         rig->StartRun({1}, {12}, QStringLiteral("list.csv"));
