@@ -1,6 +1,7 @@
 // kelmora-cli runs cut short at many points (killed, or interrupted), then
 // carried on with --resume: every resumed file must be byte for byte the file
-// of a run that was never cut short. Also the run lock and a refused resume.
+// of a run that was never cut short. Also a refused resume, the run lock, and
+// the stop before a portal that has gone away.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -220,6 +221,25 @@ TEST_F(CliResume, AnotherRunHoldingTheLockLeavesTheFileAndItsReportUntouched) {
         EXPECT_EQ(Slurp(cli_.File("kept.csv")), kept);
         EXPECT_EQ(Slurp(cli_.File("kept.csv.failed.tsv")), "earlier report\r\n");
     }
+}
+
+TEST_F(CliResume, APortalThatNoLongerAnswersStopsTheRunAfterFivePages) {
+    const std::string closed = "https://127.0.0.1:" + std::to_string(SamplePortal::ClosedPort());
+    // Every category of every prefecture: 282 listing pages, were they all tried.
+    const ProgramResult result =
+        cli_.Run({"-c", "all", "-a", "all", "-o", cli_.File("gone.csv"), "--main-site", closed,
+                  "--clinic-site", closed, "--ca-file", portal_->CaFile()});
+    EXPECT_EQ(result.ExitCode, 4) << result.Errors;
+    EXPECT_EQ(Slurp(cli_.File("gone.csv")), CsvHeaderLine() + "\r\n");
+    const std::vector<std::string> report = SplitLines(Slurp(cli_.File("gone.csv.failed.tsv")));
+    ASSERT_EQ(report.size(), 6u);  // the header and five listing pages
+    EXPECT_NE(report[5].find("\tヘアサロン\t秋田県\t一覧\t" + closed + "/pre05/\t"),
+              std::string::npos)
+        << report[5];
+    EXPECT_NE(result.Errors.find(
+                  "読み込めなかったページ: 5件（一覧: " + cli_.File("gone.csv.failed.tsv") + "）"),
+              std::string::npos)
+        << result.Errors;
 }
 
 }  // namespace
