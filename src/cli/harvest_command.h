@@ -2,9 +2,10 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "harvest/run_outcome.h"
 
 namespace kel::cli {
 
-int RunHarvestCommand(const Options& options);
+ExitCode RunHarvestCommand(const Options& options);
 
 }  // namespace kel::cli

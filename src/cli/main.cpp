@@ -11,10 +11,11 @@
 
 int main(int argc, char** argv) {
     using namespace kel::cli;
+    using kel::ExitCode;
     const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Value) {
         std::fprintf(stderr, "kelmora-cli: %s\n\n%s", parsed.Error.c_str(), UsageText());
-        return exUsage;
+        return static_cast<int>(ExitCode::Usage);
     }
     const Options& options = *parsed.Value;
     try {
@@ -23,14 +24,14 @@ int main(int argc, char** argv) {
                 std::fputs(UsageText(), stdout);
                 return 0;
             case Command::Harvest:
-                return RunHarvestCommand(options);
+                return static_cast<int>(RunHarvestCommand(options));
             case Command::Postal:
-                return RunPostalCommand(options);
+                return static_cast<int>(RunPostalCommand(options));
             case Command::Extract:
-                return RunExtractCommand(options);
+                return static_cast<int>(RunExtractCommand(options));
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kelmora-cli: 予期しないエラーが発生しました。\n%s\n", error.what());
     }
-    return exRunFailed;
+    return static_cast<int>(ExitCode::RunFailed);
 }

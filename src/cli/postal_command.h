@@ -2,9 +2,10 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "harvest/run_outcome.h"
 
 namespace kel::cli {
 
-int RunPostalCommand(const Options& options);
+ExitCode RunPostalCommand(const Options& options);
 
 }  // namespace kel::cli

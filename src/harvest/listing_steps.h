@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "common/pattern.h"
+#include "extract/extractors.h"
 #include "harvest/my_thread.h"
 
 namespace kel {
-
-using Extractor = void (*)(ExtractContext&, const std::string&);
 
 // Zeroes ResultCount and DoneCount and sets AreaName from the area list.
 void BeginPair(TMyThread& thread);
@@ -36,7 +35,10 @@ int CountFromText(std::string_view text);
 // Runs ShowProgressStatus on the main thread.
 void ShowStatus(TMyThread& thread);
 
-// Calls `extract` for `url`, counts the page in DoneCount and shows the status.
+// The one place where a salon's record is written: calls `extract` for `url`,
+// writes the record line, marks the run as having written a record, counts the
+// page in DoneCount and shows the status. Throws OutputFileError when the line
+// cannot be written.
 void HandOver(TMyThread& thread, Extractor extract, const std::string& url);
 
 // `url` up to its first "?".

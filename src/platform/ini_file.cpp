@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/line_list.h"
+#include "platform/line_list.h"
 
 namespace kel {
 

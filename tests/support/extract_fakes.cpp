@@ -4,8 +4,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "common/line_list.h"
 #include "common/text.h"
+#include "harvest/output_file.h"
+#include "platform/line_list.h"
 
 namespace kel::test {
 
@@ -40,14 +41,14 @@ std::string FakePostalLookup::LookupPostalCode(std::string_view address) {
     return Utf8ToShiftJis(Code);
 }
 
-ExtractBench::ExtractBench(int categoryIndex) {
-    State.CategoryIndex = categoryIndex;
-    if (!State.OutputFile.Open(OutputPath())) throw std::runtime_error("cannot open output");
+const Extraction& ExtractBench::Run(Extractor extract, const std::string& url) {
+    return Results.emplace_back(extract(Context, url, CategoryIndex));
 }
 
 std::string ExtractBench::Output() const {
-    std::ifstream in(OutputPath(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string output;
+    for (const Extraction& result : Results) output += BuildCsvLine(result.Record.Values) + "\r\n";
+    return output;
 }
 
 std::vector<std::vector<std::string>> ExtractBench::Records() const {

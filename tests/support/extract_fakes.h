@@ -1,7 +1,6 @@
 // Surroundings for running one detail extractor on pages held in memory: a page
 // source that serves UTF-8 lines by URL and notes each fetch, a postal lookup
-// that answers one fixed code, and a bench with the output file in a temporary
-// folder.
+// that answers one fixed code, and a bench that keeps what the extractor returns.
 #pragma once
 
 #include <atomic>
@@ -11,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "extract/extract_context.h"
-#include "support/temp_dir.h"
+#include "extract/extractors.h"
 
 namespace kel::test {
 
@@ -47,20 +45,20 @@ public:
 };
 
 struct ExtractBench {
-    TempDir Folder;
     std::atomic<bool> Terminated{false};
-    RunState State;
+    int CategoryIndex;
     FakePageSource Pages;
     FakePostalLookup Postal;
-    std::atomic<int> HarvestResult{0};
-    ExtractContext Context{Terminated, State, Pages, Postal, HarvestResult};
+    ExtractContext Context{Terminated, Pages, Postal};
+    std::vector<Extraction> Results;  // every extraction run so far
 
-    explicit ExtractBench(int categoryIndex = 0);
-    std::string OutputPath() const { return Folder.File("out.csv"); }
-    // The whole output file as written so far.
+    explicit ExtractBench(int categoryIndex = 0) : CategoryIndex(categoryIndex) {}
+    // Runs `extract` for `url` in the bench's category and keeps its result.
+    const Extraction& Run(Extractor extract, const std::string& url);
+    // The record lines of the results, as a run writes them (CP932, CR LF).
     std::string Output() const;
-    // The record lines written so far, converted to UTF-8 and cut into fields
-    // (CSV quoting undone).
+    // The records of the results, converted to UTF-8 and cut into fields from
+    // their lines (CSV quoting undone).
     std::vector<std::vector<std::string>> Records() const;
 };
 

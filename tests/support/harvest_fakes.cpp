@@ -4,9 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "common/line_list.h"
 #include "common/text.h"
 #include "harvest/selection_lists.h"
+#include "platform/line_list.h"
 
 namespace kel::test {
 

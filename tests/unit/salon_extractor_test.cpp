@@ -22,7 +22,7 @@ TEST(ExtractSalon, ReadsTheWholeRecordFromADetailPageAndItsTelephonePage) {
     ExtractBench bench(1);
     bench.Pages.Add(kUrl, FixtureText("pages/salon_nail.html"));
     bench.Pages.Add(kTelUrl, FixtureText("pages/salon_nail_tel.html"));
-    ExtractSalon(bench.Context, kUrl);
+    bench.Run(ExtractSalon, kUrl);
 
     const std::vector<std::string> expected = {
         "slnH000234567",
@@ -54,7 +54,7 @@ TEST(ExtractSalon, ReadsTheWholeRecordFromADetailPageAndItsTelephonePage) {
     EXPECT_EQ(bench.Output(), ExpectedLine(expected));
     EXPECT_EQ(bench.Pages.Fetched, (std::vector<std::pair<std::string, PageKind>>{
                                        {kUrl, PageKind::Detail}, {kTelUrl, PageKind::Telephone}}));
-    EXPECT_EQ(bench.HarvestResult, 1);
+    EXPECT_TRUE(bench.Results[0].UnreadPages.empty());
 }
 
 // A small page: its lines (UTF-8), the category, and the fields it should
@@ -75,7 +75,7 @@ TEST_P(SalonLineRules, FillExactlyTheirFields) {
     std::string page;
     for (const char* line : c.lines) page += std::string(line) + "\r\n";
     bench.Pages.Add(kUrl, page);
-    ExtractSalon(bench.Context, kUrl);
+    bench.Run(ExtractSalon, kUrl);
 
     std::vector<std::string> expected(23);
     expected[sfShopCode] = "slnH000234567";
@@ -134,10 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExtractSalon, MissingTelephonePageLeavesTheTelephoneEmpty) {
     ExtractBench bench(1);
     bench.Pages.Add(kUrl, "<h2>サロンデータ</h2>\n<th>電話番号</th>\n<td>表示</td>\n</tr>\n");
-    ExtractSalon(bench.Context, kUrl);
+    bench.Run(ExtractSalon, kUrl);
     ASSERT_EQ(bench.Records().size(), 1u);
     EXPECT_EQ(bench.Records()[0][sfTelephone], "");
     EXPECT_EQ(bench.Pages.Fetched.back(), std::make_pair(kTelUrl, PageKind::Telephone));
+    EXPECT_EQ(bench.Results[0].UnreadPages,
+              (std::vector<UnreadPage>{{kTelUrl, PageKind::Telephone}}));
 }
 
 TEST(ExtractSalon, StopRequestWhileReadingStillWritesTheRecordWithoutPostalCode) {
@@ -152,7 +154,7 @@ TEST(ExtractSalon, StopRequestWhileReadingStillWritesTheRecordWithoutPostalCode)
     bench.Pages.OnFetch = [&](const std::string&, PageKind kind) {
         if (kind == PageKind::Telephone) bench.Terminated = true;
     };
-    ExtractSalon(bench.Context, kUrl);
+    bench.Run(ExtractSalon, kUrl);
 
     std::vector<std::string> expected(23);
     expected[sfShopCode] = "slnH000234567";
@@ -163,7 +165,6 @@ TEST(ExtractSalon, StopRequestWhileReadingStillWritesTheRecordWithoutPostalCode)
     expected[sfPageUrl] = kUrl;
     EXPECT_EQ(bench.Records(), std::vector<std::vector<std::string>>{expected});
     EXPECT_TRUE(bench.Postal.Addresses.empty());
-    EXPECT_EQ(bench.HarvestResult, 1);
 }
 
 }  // namespace
