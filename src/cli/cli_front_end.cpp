@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "common/text.h"
 #include "harvest/run_report.h"
 
 namespace kel::cli {

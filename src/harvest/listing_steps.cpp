@@ -64,8 +64,4 @@ void HandOver(TMyThread& thread, Extractor extract, const std::string& url) {
 
 std::string CutAtQuery(const std::string& url) { return url.substr(0, url.find('?')); }
 
-bool BeginsWith(std::string_view line, std::string_view prefix) {
-    return line.substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace kel

@@ -29,6 +29,10 @@ void ReadResultCount(TMyThread& thread, const std::vector<std::string>& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern);
 
+// The reported result count on hair listings and on search result pages.
+inline constexpr std::string_view ResultCountPattern =
+    R"(<p><span class="numberOfResult">(.*?)</span>件)";
+
 // A plain decimal integer, or 0 for any other text.
 int CountFromText(std::string_view text);
 
@@ -43,11 +47,5 @@ void HandOver(TMyThread& thread, Extractor extract, const std::string& url);
 
 // `url` up to its first "?".
 std::string CutAtQuery(const std::string& url);
-
-// Whether the trimmed `line` begins with `prefix` (exact, case-sensitive).
-bool BeginsWith(std::string_view line, std::string_view prefix);
-inline bool Contains(std::string_view line, std::string_view marker) {
-    return line.find(marker) != std::string_view::npos;
-}
 
 }  // namespace kel

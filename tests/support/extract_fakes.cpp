@@ -20,19 +20,28 @@ std::string FixtureText(const std::string& relativePath) {
     return text;
 }
 
-void FakePageSource::Add(const std::string& url, const std::string& text) {
-    pages_[url] = SplitLines(text);
+Page MemoryPageSource::Fetch(const std::string& url, PageKind kind) {
+    {
+        std::lock_guard lock(mutex_);
+        fetched_.emplace_back(url, kind);
+    }
+    if (OnFetch) OnFetch(url, kind);
+    const auto found = Bodies.find(url);
+    if (found == Bodies.end()) return {};
+    if (!PageFilePath.empty()) std::ofstream(PageFilePath, std::ios::binary) << found->second;
+    return {true, SplitLines(found->second)};
 }
 
-Page FakePageSource::Fetch(const std::string& url, PageKind kind) {
-    Fetched.emplace_back(url, kind);
-    if (OnFetch) OnFetch(url, kind);
-    Page page;
-    if (auto found = pages_.find(url); found != pages_.end()) {
-        page.Responded = true;
-        page.Lines = found->second;
-    }
-    return page;
+std::vector<std::pair<std::string, PageKind>> MemoryPageSource::Fetched() const {
+    std::lock_guard lock(mutex_);
+    return fetched_;
+}
+
+std::vector<std::string> MemoryPageSource::FetchedUrls(PageKind kind) const {
+    std::vector<std::string> urls;
+    for (const auto& [url, fetchedKind] : Fetched())
+        if (fetchedKind == kind) urls.push_back(url);
+    return urls;
 }
 
 std::string FakePostalLookup::LookupPostalCode(std::string_view address) {

@@ -32,7 +32,7 @@ std::vector<std::string> PresetRecord() {
 }
 
 std::vector<std::string> RunClinic(ExtractBench& bench, const std::string& page) {
-    bench.Pages.Add(kUrl, page);
+    bench.Pages.Bodies[kUrl] = page;
     bench.Run(ExtractClinic, kUrl);
     const auto records = bench.Records();
     return records.size() == 1 ? records[0] : std::vector<std::string>{};
@@ -64,7 +64,7 @@ TEST(ExtractClinic, ReadsTheWholeRecordFromADetailPage) {
     expected[sfReviews] = "87";
     EXPECT_EQ(record, expected);
     EXPECT_EQ(bench.Output(), ExpectedLine(expected));
-    EXPECT_EQ(bench.Pages.Fetched,
+    EXPECT_EQ(bench.Pages.Fetched(),
               (std::vector<std::pair<std::string, PageKind>>{{kUrl, PageKind::Detail}}));
     EXPECT_TRUE(bench.Results[0].UnreadPages.empty());
 }

@@ -19,7 +19,7 @@ const std::string kUrl = std::string(test::FixtureBase) + "/slnH000123456/";
 
 TEST(ExtractHairSalon, ReadsTheWholeRecordFromADetailPage) {
     ExtractBench bench;
-    bench.Pages.Add(kUrl, FixtureText("pages/hair_salon.html"));
+    bench.Pages.Bodies[kUrl] = FixtureText("pages/hair_salon.html");
     bench.Run(ExtractHairSalon, kUrl);
 
     const std::vector<std::string> expected = {
@@ -51,7 +51,7 @@ TEST(ExtractHairSalon, ReadsTheWholeRecordFromADetailPage) {
     };
     EXPECT_EQ(bench.Records(), std::vector<std::vector<std::string>>{expected});
     EXPECT_EQ(bench.Output(), ExpectedLine(expected));
-    EXPECT_EQ(bench.Pages.Fetched,
+    EXPECT_EQ(bench.Pages.Fetched(),
               (std::vector<std::pair<std::string, PageKind>>{{kUrl, PageKind::Detail}}));
     ASSERT_EQ(bench.Postal.Addresses.size(), 1u);
     EXPECT_EQ(ShiftJisToUtf8(bench.Postal.Addresses[0]),
@@ -74,7 +74,7 @@ TEST_P(HairPieceRules, FillExactlyTheirFields) {
     const PieceCase& c = GetParam();
     ExtractBench bench;
     bench.Postal.Code = "〒100-0001";
-    bench.Pages.Add(kUrl, c.page);
+    bench.Pages.Bodies[kUrl] = c.page;
     bench.Run(ExtractHairSalon, kUrl);
 
     std::vector<std::string> expected(23);
@@ -131,9 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExtractHairSalon, StopRequestWhileReadingStillWritesTheRecordWithoutPostalCode) {
     ExtractBench bench;
-    bench.Pages.Add(
-        kUrl,
-        "<th>住所</th><td>東京都渋谷区神南１－１</td>\n<span class=\"rating-score\">4.1</span>");
+    bench.Pages.Bodies[kUrl] =
+        "<th>住所</th><td>東京都渋谷区神南１－１</td>\n<span class=\"rating-score\">4.1</span>";
     bench.Pages.OnFetch = [&](const std::string&, PageKind) { bench.Terminated = true; };
     bench.Run(ExtractHairSalon, kUrl);
 
