@@ -7,7 +7,7 @@
 
 namespace kel::cli {
 
-enum class Command { Harvest, Postal, Extract, Help };
+enum class Command { Harvest, Postal, Extract, Help, Version };
 
 struct Options {
     Command Kind = Command::Harvest;
@@ -17,6 +17,8 @@ struct Options {
     int AreaMode = 0;        // -m all (0) | new (1)
     std::string Output;      // -o FILE
     std::optional<std::string> MainSite, ClinicSite, CaFile;
+    bool AllPages = false;        // --all-pages
+    std::optional<int> MaxPages;  // --max-pages N
     // Postal: the addresses, or the single "-" for standard input.
     std::vector<std::string> Addresses;
     // Extract.

@@ -103,7 +103,7 @@ SavedPageList ReadSavedPageList(const std::string& listPath, std::string& error)
     return list;
 }
 
-ExitCode RunExtractCommand(const Options& options) {
+ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths) {
     const ExtractKind* kind = nullptr;
     for (const ExtractKind& candidate : Kinds)
         if (candidate.name == options.ExtractKind) kind = &candidate;
@@ -132,9 +132,9 @@ ExitCode RunExtractCommand(const Options& options) {
         pages = std::move(list.Pages);
     }
 
-    const std::optional<Config> config = LoadCliConfig(options);
+    const std::optional<Config> config = LoadCliConfig(options, paths);
     if (!config) return ExitCode::Usage;
-    PostalDatabase postal(ExecutablePath(DatabaseFile), config->DatabasePassword);
+    PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
 
     for (const SavedPage& page : pages) {
         bool readable = true;

@@ -2,10 +2,11 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "common/paths.h"
 #include "harvest/run_outcome.h"
 
 namespace kel::cli {
 
-ExitCode RunHarvestCommand(const Options& options);
+ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths);
 
 }  // namespace kel::cli

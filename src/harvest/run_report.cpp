@@ -65,9 +65,11 @@ std::string EndMessage(RunOutcome outcome, const std::string& errorText) {
 std::string ProgressStatusText(const RunState& state) {
     const int category = state.CategoryIndex;
     const bool known = category >= 0 && category < static_cast<int>(CategoryNames.size());
-    return std::string(known ? CategoryNames[category] : "") + " - " +
-           ShiftJisToUtf8(state.AreaName) + " : " + std::to_string(state.DoneCount) + "/" +
-           std::to_string(state.ResultCount) + "件 取得中...";
+    std::string text = std::string(known ? CategoryNames[category] : "") + " - " +
+                       ShiftJisToUtf8(state.AreaName) + " : " + std::to_string(state.DoneCount) +
+                       "/" + std::to_string(state.ResultCount) + "件 取得中...";
+    if (state.PageNumber > 0) text += " (" + std::to_string(state.PageNumber) + "ページ目)";
+    return text;
 }
 
 }  // namespace kel

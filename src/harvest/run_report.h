@@ -22,7 +22,8 @@ ExitCode ExitCodeFor(RunOutcome outcome);
 // worker's detail of an error. Empty for a close.
 std::string EndMessage(RunOutcome outcome, const std::string& errorText);
 
-// The status line during a run (UTF-8): "ヘアサロン - 東京都 : 3/120件 取得中...".
+// The status line during a run (UTF-8): "ヘアサロン - 東京都 : 3/120件 取得中...",
+// with " (2ページ目)" added from a pair's second result page on.
 std::string ProgressStatusText(const RunState& state);
 
 }  // namespace kel
