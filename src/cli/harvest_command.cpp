@@ -35,11 +35,13 @@ long RecordLines(const std::string& path) {
 ExitCode ReportEnd(const CliFrontEnd& front, const RunState& state, const std::string& outputPath) {
     const RunOutcome outcome = OutcomeOfRun(state.Outcome, front.RunError, front.HarvestResult);
     std::string text = EndMessage(outcome, front.RunErrorText);
-    const std::string records = std::to_string(RecordLines(outputPath));
+    // The file is counted only when it was written: after an error it may not be a file.
     if (outcome == RunOutcome::Cancelled)
-        text += records + "件の店舗情報を " + outputPath + " に保存しました。";
+        text += std::to_string(RecordLines(outputPath)) + "件の店舗情報を " + outputPath +
+                " に保存しました。";
     else if (outcome == RunOutcome::Normal)
-        text += records + "件を " + outputPath + " に保存しました。";
+        text +=
+            std::to_string(RecordLines(outputPath)) + "件を " + outputPath + " に保存しました。";
     return Message(ExitCodeFor(outcome), text);
 }
 
