@@ -11,35 +11,34 @@
 #include "cli/stop_signals.h"
 #include "harvest/existing_output.h"
 #include "harvest/run_lock.h"
+#include "harvest/run_report.h"
 #include "harvest/selection_lists.h"
 
 namespace kel::cli {
 
 namespace {
 
-int Message(int exitCode, const std::string& text) {
+// Prints `text` as one message on standard error (line ends as a terminal
+// wants them) and gives back `exitCode`.
+ExitCode Message(ExitCode exitCode, std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
     std::fprintf(stderr, "%s\n", text.c_str());
     return exitCode;
 }
 
-// The end of the run, as the window reports it, and the exit code.
-int ReportEnd(const CliFrontEnd& front, const RunState& state, const std::string& outputPath) {
+// The end of the run, told as the window tells it, with how many salons the
+// file holds and where it is.
+ExitCode ReportEnd(const CliFrontEnd& front, const RunState& state, const std::string& outputPath) {
+    const RunOutcome outcome = OutcomeOfRun(state.Outcome, front.RunError, front.HarvestResult);
+    std::string text = EndMessage(outcome, front.RunErrorText);
     const std::string saved = std::to_string(front.Counts.RecordsInFile()) + "件の店舗情報を " +
                               outputPath + " に保存しました。";
     const std::string resume =
         "\n続きから取得するには、同じ指定に --resume を付けて実行してください。";
-    if (front.RunError == roOutputFileError) return Message(exOutputFile, front.RunErrorText);
-    if (front.RunError != 0) return Message(exRunFailed, front.RunErrorText);
-    if (state.Outcome == roCancelled)
-        return Message(exCancelled, "取得処理を中断しました。" + saved + resume);
-    if (front.HarvestResult == roSiteUnreachable)
-        return Message(exUnreachable,
-                       "サイトへのアクセスができませんでした。\n"
-                       "しばらく時間を置いてから再度実行してください。\n" +
-                           saved + resume);
-    if (front.HarvestResult == 0)
-        return Message(exNothingFound, "該当する店舗情報は見つかりませんでした。");
-    return Message(exRecordsWritten, "店舗情報の取得が完了しました。" + saved);
+    if (outcome == RunOutcome::Normal) text += saved;
+    if (outcome == RunOutcome::Cancelled) text += saved + resume;
+    if (outcome == RunOutcome::SiteUnreachable) text += "\n" + saved + resume;
+    return Message(ExitCodeFor(outcome), text);
 }
 
 // The file an earlier run left, when the run is to carry on from it; an error
@@ -62,17 +61,17 @@ std::string PrepareResume(const std::string& outputPath, RunSetup& setup) {
 
 }  // namespace
 
-int RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
+ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     const CheckedItems categories =
         ParseItemList(options.Categories, CategoryNames, "美容サロン分類");
-    if (!categories.Error.empty()) return Message(exUsage, categories.Error);
+    if (!categories.Error.empty()) return Message(ExitCode::Usage, categories.Error);
     const CheckedItems areas = options.AreaMode > 0
                                    ? ParseItemList(options.Areas, RegionItemNames, "エリア")
                                    : ParseItemList(options.Areas, PrefectureNames, "エリア");
-    if (!areas.Error.empty()) return Message(exUsage, areas.Error);
+    if (!areas.Error.empty()) return Message(ExitCode::Usage, areas.Error);
 
     const std::optional<Config> config = LoadCliConfig(options, paths);
-    if (!config) return exUsage;
+    if (!config) return ExitCode::Usage;
     PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
 
     Selection selection;
@@ -93,23 +92,23 @@ int RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     setup.Postal = &postal;
     // Nothing looks at the output before the data folder is this run's.
     setup.RunLock = TakeRunLock(setup.RunLockPath, setup.PageFilePath);
-    if (!setup.RunLock) return Message(exRunFailed, RunLockBusyText);
+    if (!setup.RunLock) return Message(ExitCode::RunFailed, RunLockBusyText);
     if (options.Resume)
         if (const std::string refused = PrepareResume(outputPath, setup); !refused.empty())
-            return Message(exUsage, refused);
+            return Message(ExitCode::Usage, refused);
 
     RunState state;
     CliFrontEnd front(state, stderr);
     {
         StopSignals signals([&front] { front.RequestCancel(); });
         TMyThread worker(front, state, std::move(selection), std::move(setup));
-        state.Outcome = roNormal;
+        state.Outcome = RunOutcome::Normal;
         front.Running = true;  // a stop request from now on stops the run
         worker.Start();
         front.RunMainLoop(worker);
         worker.WaitFor();
     }
-    const int exitCode = ReportEnd(front, state, outputPath);
+    const ExitCode exitCode = ReportEnd(front, state, outputPath);
     std::fputs(
         RunSummary(front.Counts, outputPath, std::chrono::steady_clock::now() - started).c_str(),
         stderr);

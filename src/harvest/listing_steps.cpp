@@ -19,8 +19,9 @@ void BeginPair(TMyThread& thread) {
 std::vector<std::string> FetchListingPage(TMyThread& thread, const std::string& url) {
     Page page = thread.Pages().Fetch(url, PageKind::Listing);
     if (!page.Responded) {
-        int nothingYet = 0;
-        thread.Front().HarvestResult.compare_exchange_strong(nothingYet, roSiteUnreachable);
+        HarvestState nothingYet = HarvestState::NothingYet;
+        thread.Front().HarvestResult.compare_exchange_strong(nothingYet,
+                                                             HarvestState::SiteUnreachable);
     }
     return std::move(page.Lines);
 }
@@ -51,22 +52,30 @@ void ReadResultCount(TMyThread& thread, const std::vector<std::string>& lines,
 void ShowStatus(TMyThread& thread) { thread.Synchronize(&FrontEnd::ShowProgressStatus); }
 
 void HandOver(TMyThread& thread, Extractor extract, const std::string& url) {
+    RunState& state = thread.State();
+    FrontEnd& front = thread.Front();
     if (thread.AlreadyInFile(url)) {
         // Carrying on from an earlier run: this salon is in the file already.
-        ++thread.Front().Counts.DetailsSkipped;
-        thread.Front().HarvestResult = 1;  // found, as a written record would be
+        ++front.Counts.DetailsSkipped;
+        front.HarvestResult = HarvestState::RecordWritten;
     } else {
         thread.Pages().BeginRecord();
-        extract(thread.Extraction(), url);
+        const Extraction extraction = extract(thread.Extraction(), url, state.CategoryIndex);
+        // A salon that lost a page it needs writes no record: a resume fetches it again.
+        if (!thread.Pages().RecordLost()) {
+            if (!state.OutputFile.WriteLine(BuildCsvLine(extraction.Record.Values))) {
+                throw OutputFileError(
+                    "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してくださ"
+                    "い"
+                    "。");
+            }
+            front.HarvestResult = HarvestState::RecordWritten;
+        }
     }
-    ++thread.State().DoneCount;
+    ++state.DoneCount;
     ShowStatus(thread);
 }
 
 std::string CutAtQuery(const std::string& url) { return url.substr(0, url.find('?')); }
-
-bool BeginsWith(std::string_view line, std::string_view prefix) {
-    return line.substr(0, prefix.size()) == prefix;
-}
 
 }  // namespace kel

@@ -29,30 +29,30 @@ std::vector<int> CheckedIndexes(const std::vector<bool>& checked) {
 }
 
 // Plain Japanese for an error that stopped the run part-way.
-std::string RunFailureText(int& runError) {
+std::string RunFailureText(RunOutcome& runError) {
     const char* const kept = "それまでに取得した店舗情報はファイルに保存されています。";
     try {
         throw;
     } catch (const OutputFileError&) {
-        runError = roOutputFileError;
+        runError = RunOutcome::OutputFileError;
         return std::string(
                    "出力ファイルへの書き込みに失敗したため、取得処理を中止しました。\n"
                    "ディスクの空き容量を確認してください。\n") +
                kept;
     } catch (const PostalDatabaseError& e) {
-        runError = roRunFailed;
+        runError = RunOutcome::RunFailed;
         return std::string(
                    "郵便番号データベースを読み込めなかったため、取得処理を中止しました。\n") +
                e.what() + "\n" + kept;
     } catch (const std::bad_alloc&) {
-        runError = roRunFailed;
+        runError = RunOutcome::RunFailed;
         return std::string("メモリが不足したため、取得処理を中止しました。\n") + kept;
     } catch (const std::exception& e) {
-        runError = roRunFailed;
+        runError = RunOutcome::RunFailed;
         return std::string("予期しないエラーのため、取得処理を中止しました。\n") + e.what() + "\n" +
                kept;
     } catch (...) {
-        runError = roRunFailed;
+        runError = RunOutcome::RunFailed;
         return std::string("予期しないエラーのため、取得処理を中止しました。\n") + kept;
     }
 }
@@ -72,7 +72,12 @@ TMyThread::TMyThread(FrontEnd& frontEnd, RunState& state, Selection selection, R
                     gaveUp_ = true;
                     Terminate();
                 }),
-      extraction_{salonsReadWhole_, state_, runPages_, *setup_.Postal, frontEnd_.HarvestResult} {}
+      extraction_{salonsReadWhole_, runPages_, *setup_.Postal} {}
+
+TMyThread::~TMyThread() {
+    Terminate();
+    WaitFor();
+}
 
 bool TMyThread::AlreadyInFile(const std::string& url) const {
     return setup_.Resume && setup_.Resume->DoneUrls.contains(url);
@@ -84,8 +89,8 @@ void TMyThread::Synchronize(void (FrontEnd::*routine)()) {
 
 void TMyThread::Execute() {
     frontEnd_.Running = true;
-    frontEnd_.HarvestResult = 0;
-    frontEnd_.RunError = 0;
+    frontEnd_.HarvestResult = HarvestState::NothingYet;
+    frontEnd_.RunError = RunOutcome::Normal;
     frontEnd_.RunErrorText.clear();
     frontEnd_.Counts = {};
 
@@ -94,14 +99,14 @@ void TMyThread::Execute() {
     if (!setup_.RunLock) setup_.RunLock = TakeRunLock(setup_.RunLockPath, setup_.PageFilePath);
     if (!setup_.RunLock) {
         frontEnd_.RunErrorText = RunLockBusyText;
-        frontEnd_.RunError = roRunFailed;
+        frontEnd_.RunError = RunOutcome::RunFailed;
     } else {
         // Whatever escapes the harvest ends the run, never the program: the file
         // keeps every line written so far and the front end still hears of the end.
         try {
             RunHarvest();
         } catch (...) {
-            int runError = roRunFailed;
+            RunOutcome runError = RunOutcome::RunFailed;
             frontEnd_.RunErrorText = RunFailureText(runError);
             frontEnd_.RunError = runError;
         }
@@ -113,7 +118,7 @@ void TMyThread::Execute() {
         counts.ReportWritten = report_.AllWritten();
         // A portal that stopped answering ends the run as unreachable, whatever
         // was written before.
-        if (gaveUp_) frontEnd_.HarvestResult = roSiteUnreachable;
+        if (gaveUp_) frontEnd_.HarvestResult = HarvestState::SiteUnreachable;
 
         std::error_code ignored;
         std::filesystem::remove(setup_.PageFilePath, ignored);
@@ -149,7 +154,7 @@ void TMyThread::RunHarvest() {
             "出力ファイル「" + setup_.OutputPath +
             "」を開けませんでした。\n"
             "保存先のフォルダーが存在し、書き込みできることを確認してください。";
-        frontEnd_.RunError = roOutputFileError;
+        frontEnd_.RunError = RunOutcome::OutputFileError;
         return;
     }
 

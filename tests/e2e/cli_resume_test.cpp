@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/line_list.h"
+#include "platform/line_list.h"
 #include "harvest/output_file.h"
 #include "harvest/run_lock.h"
 #include "support/cli_install.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "common/line_list.h"
+#include "platform/line_list.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 
