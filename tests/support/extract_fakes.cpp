@@ -28,7 +28,7 @@ Page FakePageSource::Fetch(const std::string& url, PageKind kind) {
     if (OnFetch) OnFetch(url, kind);
     Page page;
     if (auto found = pages_.find(url); found != pages_.end()) {
-        page.Responded = true;
+        page.Responded = page.Read = true;
         page.Lines = found->second;
     }
     return page;
