@@ -107,31 +107,57 @@ size_t OnBody(char* data, size_t size, size_t count, void* writer) {
     return static_cast<PageWriter*>(writer)->Write(data, bytes) ? bytes : 0;
 }
 
-// Abandons the transfer once the stop request has been set for longer than the
-// grace period.
-class StopWatch {
+// Watches a transfer while it runs: it is abandoned once the stop request has
+// been set for longer than the grace period, or when fewer bytes than the low
+// speed allows arrived over a whole window of the low-speed time (waiting for
+// the answer included). The windows start afresh, so an early burst of bytes
+// never hides a stall that follows it.
+class TransferWatch {
 public:
-    explicit StopWatch(const DownloadOptions& options)
-        : stop_(options.Stop),
-          grace_(std::chrono::seconds(std::max(0L, options.StopGraceSeconds))) {}
+    using Clock = std::chrono::steady_clock;
 
-    bool Expired() {
-        if (stop_ == nullptr || !stop_->load()) return false;
-        const auto now = std::chrono::steady_clock::now();
-        if (!since_) since_ = now;
-        return now - *since_ >= grace_;
+    TransferWatch(const DownloadOptions& options, long lowSpeedSeconds)
+        : stop_(options.Stop),
+          grace_(std::chrono::seconds(std::max(0L, options.StopGraceSeconds))),
+          window_(std::chrono::seconds(std::max(1L, lowSpeedSeconds))),
+          windowBytes_(std::max(1L, options.LowSpeedBytesPerSecond) *
+                       std::max(1L, lowSpeedSeconds)),
+          windowStart_(Clock::now()) {}
+
+    // Whether to abandon the transfer, given the body bytes received so far.
+    bool Abandon(curl_off_t received) {
+        const auto now = Clock::now();
+        if (stop_ != nullptr && stop_->load()) {
+            if (!stopSince_) stopSince_ = now;
+            if (now - *stopSince_ >= grace_) return stopped_ = true;
+        }
+        if (received < windowStartBytes_) windowStartBytes_ = received;  // a redirect began anew
+        if (now - windowStart_ < window_) return false;
+        if (received - windowStartBytes_ < windowBytes_) return tooSlow_ = true;
+        windowStart_ = now;
+        windowStartBytes_ = received;
+        return false;
     }
+
+    bool Stopped() const { return stopped_; }
+    bool TooSlow() const { return tooSlow_; }
 
 private:
     const std::atomic<bool>* stop_;
-    std::chrono::steady_clock::duration grace_;
-    std::optional<std::chrono::steady_clock::time_point> since_;
+    Clock::duration grace_;
+    std::optional<Clock::time_point> stopSince_;
+    Clock::duration window_;
+    curl_off_t windowBytes_;
+    Clock::time_point windowStart_;
+    curl_off_t windowStartBytes_ = 0;
+    bool stopped_ = false;
+    bool tooSlow_ = false;
 };
 
-int OnProgress(void* watch, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int OnProgress(void* watch, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
     // Non-zero aborts the transfer; libcurl calls this about once a second even
     // when no data moves.
-    return static_cast<StopWatch*>(watch)->Expired() ? 1 : 0;
+    return static_cast<TransferWatch*>(watch)->Abandon(received) ? 1 : 0;
 }
 
 struct CurlDeleter {
@@ -168,12 +194,13 @@ constexpr CurlFailure CurlFailures[] = {
     {CURLE_UNSUPPORTED_PROTOCOL, DownloadFailure::RefusedRedirect},
     {CURLE_TOO_MANY_REDIRECTS, DownloadFailure::TooManyRedirects},
     {CURLE_FILESIZE_EXCEEDED, DownloadFailure::TooLarge},
-    {CURLE_ABORTED_BY_CALLBACK, DownloadFailure::Stopped},
 };
 
-DownloadFailure FailureOf(CURLcode code, const PageWriter& writer) {
+DownloadFailure FailureOf(CURLcode code, const PageWriter& writer, const TransferWatch& watch) {
     if (code == CURLE_WRITE_ERROR)
         return writer.TooLarge() ? DownloadFailure::TooLarge : DownloadFailure::PageFile;
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        return watch.TooSlow() ? DownloadFailure::Timeout : DownloadFailure::Stopped;
     for (const CurlFailure& entry : CurlFailures)
         if (entry.Code == code) return entry.Failure;
     return DownloadFailure::NoResponse;
@@ -242,16 +269,14 @@ DownloadResult Downloader::Fetch(const std::string& url, const std::string& path
     }
     // Zero would mean "no limit" to libcurl, so every limit is at least one second.
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::max(1L, options_.ConnectTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, options_.LowSpeedBytesPerSecond));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, lowSpeedSeconds));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, std::max(1L, options_.TotalSeconds));
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxPageBytes));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &writer);
-    StopWatch stopWatch(options_);
+    TransferWatch watch(options_, lowSpeedSeconds);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopWatch);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode code = curl_easy_perform(curl);
@@ -266,7 +291,8 @@ DownloadResult Downloader::Fetch(const std::string& url, const std::string& path
     writer.Close();
     if (!saved) {
         unlink(path.c_str());
-        result.Failure = code == CURLE_OK ? DownloadFailure::PageFile : FailureOf(code, writer);
+        result.Failure =
+            code == CURLE_OK ? DownloadFailure::PageFile : FailureOf(code, writer, watch);
     } else if (result.HttpStatus >= 400) {
         result.Failure = DownloadFailure::HttpStatus;
         result.RetryAfterSeconds = RetryAfterOf(curl);
