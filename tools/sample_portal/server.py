@@ -177,6 +177,9 @@ class Portal:
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"  # keep-alive; --close makes it one request per connection
     server_version = "SamplePortal/1"
+    # Headers and body go out in separate writes: without this, on a kept
+    # connection the body waits for the client's delayed acknowledgement (40 ms).
+    disable_nagle_algorithm = True
 
     def log_message(self, format, *args):
         pass  # the request log below is the record
