@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "common/download_retry.h"
-#include "common/line_list.h"
+#include "platform/line_list.h"
 
 namespace kel {
 
