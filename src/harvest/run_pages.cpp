@@ -33,17 +33,34 @@ RunPageSource::RunPageSource(PageSource& inner, const RunState& state, int areaM
 
 Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     Page page = inner_.Fetch(url, kind);
-    if (page.Responded) {
+    if (page.Read) {
         silentInARow_ = 0;
         return page;
     }
+    // What could not be read is never parsed: an error page's body is not the
+    // page, so a listing ends its pair and a telephone stays empty.
+    page.Lines.clear();
 
-    if (kind != PageKind::Listing) recordLost_ = true;
+    // A salon loses its record when its detail page is missing, or when its
+    // telephone sub-page may still come on a later try; a telephone sub-page that
+    // answered with a lasting error leaves the record with an empty telephone.
+    const bool stopped = page.Failure == DownloadFailure::Stopped;
+    if (kind == PageKind::Detail ||
+        (kind == PageKind::Telephone && (stopped || IsTransient(page.Failure, page.HttpStatus))))
+        recordLost_ = true;
+    // A transfer ended by the user's stop is no failure of the portal.
+    if (stopped) return page;
+
     const int category = state_.CategoryIndex;
     report_.Add({std::string(category >= 0 && category < 6 ? CategoryNames[category] : ""),
                  ShiftJisToUtf8(state_.AreaName), ReportKind(kind, areaMode_), ShiftJisToUtf8(url),
-                 "応答がありません", 1});
-    if (++silentInARow_ == GiveUpAfterSilentPages && giveUp_) giveUp_();
+                 page.Problem, page.Attempts});
+    // Only pages without any response count towards giving up: an error status
+    // is an answer, so the portal is still there.
+    if (!IsNoResponse(page.Failure))
+        silentInARow_ = 0;
+    else if (++silentInARow_ == GiveUpAfterSilentPages && giveUp_)
+        giveUp_();
     return page;
 }
 

@@ -28,7 +28,8 @@ public:
     // Starts the hand-over of one salon.
     void BeginRecord() { recordLost_ = false; }
     // Whether a page of that salon could not be read so that its record must not
-    // be written: its detail page, or its telephone sub-page without a response.
+    // be written: its detail page, or its telephone sub-page without a response
+    // or with a momentary error status after every attempt.
     bool RecordLost() const { return recordLost_; }
 
 private:

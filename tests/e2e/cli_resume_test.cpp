@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/line_list.h"
 #include "harvest/output_file.h"
 #include "harvest/run_lock.h"
+#include "platform/line_list.h"
 #include "support/cli_install.h"
 #include "support/sample_portal.h"
 
@@ -67,6 +67,7 @@ class CliResume : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
         portal_ = std::make_unique<SamplePortal>(SiteRoot);
     }
     static void TearDownTestSuite() { portal_.reset(); }
@@ -221,6 +222,41 @@ TEST_F(CliResume, AnotherRunHoldingTheLockLeavesTheFileAndItsReportUntouched) {
         EXPECT_EQ(Slurp(cli_.File("kept.csv")), kept);
         EXPECT_EQ(Slurp(cli_.File("kept.csv.failed.tsv")), "earlier report\r\n");
     }
+}
+
+TEST_F(CliResume, ASalonThatAlwaysFailsIsReportedAndAddedByAResumeOnceThePortalIsHealthy) {
+    ASSERT_EQ(cli_.Run(Args("whole.csv", false)).ExitCode, 0);
+    const std::vector<std::string> whole = SplitLines(Slurp(cli_.File("whole.csv")));
+    ASSERT_EQ(whole.size(), 20u);
+    // The fourth salon's page answers 503 to every attempt.
+    const std::string& fourth = whole[4];
+    const std::size_t urlAt = fourth.rfind(",\"") + 2;
+    const std::string url = fourth.substr(urlAt, fourth.size() - urlAt - 1);
+    const std::string target = url.substr(portal_->Base().size());
+    portal_->SetFault(target, "status:503");
+    const std::size_t before = portal_->Requests().size();
+    const ProgramResult failed = cli_.Run(Args("flaky.csv", false));
+    portal_->ClearFaults();
+
+    EXPECT_EQ(failed.ExitCode, 0) << failed.Errors;
+    std::vector<std::string> expected = whole;
+    expected.erase(expected.begin() + 4);
+    EXPECT_EQ(SplitLines(Slurp(cli_.File("flaky.csv"))), expected);
+    const std::vector<std::string> targets = TargetsSince(before);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), target), 4);  // tried 3 more times
+    const std::vector<std::string> report = SplitLines(Slurp(cli_.File("flaky.csv.failed.tsv")));
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_TRUE(
+        report[1].ends_with("\t詳細\t" + url + "\tサイトがエラーを返しました（HTTP 503）\t4"))
+        << report[1];
+    EXPECT_NE(failed.Errors.find("読み込めなかったページ: 1件"), std::string::npos);
+
+    // Once the portal is healthy, a resume adds the missing salon at the end.
+    const ProgramResult resumed = cli_.Run(Args("flaky.csv", true));
+    EXPECT_EQ(resumed.ExitCode, 0) << resumed.Errors;
+    expected.push_back(fourth);
+    EXPECT_EQ(SplitLines(Slurp(cli_.File("flaky.csv"))), expected);
+    EXPECT_FALSE(std::filesystem::exists(cli_.File("flaky.csv.failed.tsv")));
 }
 
 TEST_F(CliResume, APortalThatNoLongerAnswersStopsTheRunAfterFivePages) {

@@ -301,34 +301,55 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
         if (before > 0) EXPECT_EQ(csv.Lines[0], baseline.Lines[0]);
         return;
     }
+    // How the faulty page ends after its attempts: read after all, unread with an
+    // error that lasts, or unread with no response or a momentary error status.
+    const bool lasting = mode == "status-404" || mode == "redirect-loop" || mode == "downgrade" ||
+                         mode.starts_with("huge");
+    const bool momentary = mode == "refused" || mode == "close-mid-body" || mode == "stall" ||
+                           mode.starts_with("drip") || mode == "status-500";
     if (cell.Where == Place::Listing) {
-        // An error status still brings the page (the status is not examined), a
-        // page that fails for a moment is tried again, and broken bytes or emoji in
-        // the listing do not hide its links.
-        if (mode.starts_with("status-") || mode.starts_with("flaky") ||
-            cell.What.Page == Rewrite::InvalidUtf8 || cell.What.Page == Rewrite::EmojiEveryLine) {
+        // A page that fails for a moment is tried again, and broken bytes or emoji
+        // in the listing do not hide its links.
+        if (mode.starts_with("flaky") || cell.What.Page == Rewrite::InvalidUtf8 ||
+            cell.What.Page == Rewrite::EmojiEveryLine) {
             EXPECT_EQ(run.ExitCode, Written) << run.Errors;
             EXPECT_EQ(csv.Lines, baseline.Lines);
         } else {
-            // Nothing usable came: no record, and the run says why.
+            // Nothing usable came (an error page is not the listing): no record,
+            // and the run says why.
             EXPECT_EQ(run.ExitCode, extra.empty() ? NothingFound : Unreachable) << run.Errors;
             EXPECT_TRUE(csv.Records.empty());
         }
         return;
     }
-    if (mode.starts_with("flaky")) {
-        EXPECT_EQ(run.ExitCode, Written) << run.Errors;
-        EXPECT_EQ(csv.Lines, baseline.Lines);
+    EXPECT_EQ(run.ExitCode, Written) << run.Errors;
+    const std::string report = Slurp(cli.File("out.csv.failed.tsv"));
+    if (lasting || momentary) {
+        EXPECT_NE(report.find("\t" + portal.Url(target) + "\t"), std::string::npos) << report;
+    } else {
+        EXPECT_FALSE(fs::exists(cli.File("out.csv.failed.tsv"))) << report;
+    }
+    if (momentary || (lasting && cell.Where == Place::Detail)) {
+        // The salon whose page could not be read writes no record (a resume
+        // fetches it again); the salons before and after it are untouched.
+        ASSERT_EQ(csv.Records.size(), 2u);
+        EXPECT_EQ(csv.Lines[0], baseline.Lines[0]);
+        EXPECT_EQ(csv.Lines[1], baseline.Lines[2]);
         return;
     }
     // A fault in one salon's pages costs at most that salon's values: its record is
-    // still written, and the salons before and after it are untouched.
-    EXPECT_EQ(run.ExitCode, Written) << run.Errors;
+    // still written, and the salons before and after it are untouched. A telephone
+    // sub-page that answers with a lasting error leaves the telephone empty.
     ASSERT_EQ(csv.Records.size(), 3u);
     EXPECT_EQ(csv.Lines[0], baseline.Lines[0]);
     EXPECT_EQ(csv.Lines[2], baseline.Lines[2]);
     EXPECT_EQ(csv.Records[1][0], "slnH000113001");
     EXPECT_EQ(csv.Records[1][22], portal.Url(MiddleSalon));
+    if (lasting || mode.starts_with("flaky")) {
+        std::vector<std::string> expected = baseline.Records[1];
+        if (lasting) expected[6].clear();
+        EXPECT_EQ(csv.Records[1], expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, NetworkFaults, ::testing::ValuesIn(AllCells()), CellName);

@@ -62,11 +62,11 @@ TEST(RunPages, EveryPageThatCouldNotBeReadIsReportedWithItsPairAndKind) {
     const std::vector<std::string> lines =
         SplitLines(ReadFile(FailureReportPath(rig.OutputPath())).value_or(""));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(lines[1].ends_with("\tネイルサロン\t東京都\t詳細\t" + Base +
-                                   "/kr/slnH1/\t応答がありません\t1"))
+    EXPECT_TRUE(lines[1].ends_with("\tネイルサロン\t東京都\t詳細\t" + Base + "/kr/slnH1/\t" +
+                                   FailureText(DownloadFailure::NoResponse, 0) + "\t1"))
         << lines[1];
-    EXPECT_TRUE(lines[2].ends_with("\tネイルサロン\t大阪府\t一覧\t" + Base +
-                                   "/g-nail/pre27/\t応答がありません\t1"))
+    EXPECT_TRUE(lines[2].ends_with("\tネイルサロン\t大阪府\t一覧\t" + Base + "/g-nail/pre27/\t" +
+                                   FailureText(DownloadFailure::NoResponse, 0) + "\t1"))
         << lines[2];
 }
 
