@@ -222,6 +222,7 @@ private slots:
     void ACompletedRunOffersToOpenTheFile() {
         QFETCH(bool, fileRemoved);
         rig->Pages->Bodies[ListingUrl(1, 12)] = ListingPage({std::string(MainBase) + "/kr/slnH1/"});
+        rig->Pages->Bodies[std::string(MainBase) + "/kr/slnH1/"] = "<html>\n</html>\n";
         rig->Ui.Answers = {MsgAnswer::Yes};
         rig->Ui.OnMessage = [&](const MessageRequest&) {
             if (fileRemoved) std::filesystem::remove(rig->File("list.csv"));
