@@ -98,6 +98,7 @@ TEST(ListingHarvest, HairBlockLinksAreHandedOverAsHttpsWithoutQueryDuplicatesKep
         "\n"
         "<li><h3 class=\"slnName\"><a href=\"https://main.test/slnH09/\">空行の後</a></h3></li>\n"
         "</ul>\n";
+    for (const char* salon : {"slnH01/", "slnH02/"}) rig.Pages->Bodies[Main + "/" + salon] = "";
     HarvestHairList(thread);
 
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
@@ -163,6 +164,7 @@ TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
         "<h3 class=\"slnName\"><a href=\"https://main.test/slnH02/\">二</a></h3>\n"
         "<h3 class=\"slnName\"><a href=\"https://main.test/slnH03/\">三</a></h3>\n"
         "</html>\n";
+    for (const char* salon : {"slnH01/", "slnH02/"}) rig.Pages->Bodies[Main + "/" + salon] = "";
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
         if (url == "https://main.test/slnH02/") thread.Terminate();
     };
@@ -176,7 +178,8 @@ TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
 TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
     HarvestRig rig;
     TMyThread& thread = rig.MakeForPair(5, 12);
-    HandOver(thread, ExtractClinic, Clinic + "/clinic/1001/");  // no page: a record all the same
+    rig.Pages->Bodies[Clinic + "/clinic/1001/"] = "";  // an empty page: a record all the same
+    HandOver(thread, ExtractClinic, Clinic + "/clinic/1001/");
     ASSERT_EQ(rig.OutputLines().size(), 1u);
     EXPECT_EQ(rig.OutputLines()[0].substr(0, 7), "\"1001\",");
     EXPECT_EQ(thread.State().DoneCount, 1);
@@ -188,10 +191,21 @@ TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
     HarvestRig rig;
     TMyThread& thread = rig.MakeForPair(5, 12);
     ASSERT_TRUE(thread.State().OutputFile.Open("/dev/full"));
+    rig.Pages->Bodies[Clinic + "/clinic/1001/"] = "";
     EXPECT_THROW(HandOver(thread, ExtractClinic, Clinic + "/clinic/1001/"), OutputFileError);
     EXPECT_EQ(thread.State().DoneCount, 0);
     EXPECT_EQ(rig.Front.HarvestResult, HarvestState::NothingYet);
     EXPECT_TRUE(rig.Front.StatusEvents().empty());
+}
+
+TEST(HandOver, ASalonWhosePageCouldNotBeReadWritesNoRecordButIsCounted) {
+    HarvestRig rig;
+    TMyThread& thread = rig.MakeForPair(5, 12);
+    HandOver(thread, ExtractClinic, Clinic + "/clinic/1001/");  // no response
+    EXPECT_TRUE(rig.OutputLines().empty());
+    EXPECT_EQ(thread.State().DoneCount, 1);
+    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::NothingYet);
+    EXPECT_EQ(rig.Front.StatusEvents().size(), 1u);
 }
 
 }  // namespace
