@@ -38,6 +38,8 @@ std::optional<Config> LoadCliConfig(const Options& options) {
         config.CaFile = std::filesystem::absolute(*options.CaFile, error).string();
     }
 
+    if (options.PostalLiteral) config.PostalFallbacks = false;
+
     const std::string why =
         CheckPostalDatabase(ExecutablePath(DatabaseFile), config.DatabasePassword);
     if (!why.empty()) return Fail(why);

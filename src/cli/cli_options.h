@@ -28,8 +28,11 @@ struct Options {
     int AreaMode = 0;        // -m all (0) | new (1)
     std::string Output;      // -o FILE
     std::optional<std::string> MainSite, ClinicSite, CaFile;
-    // Postal: the addresses, or the single "-" for standard input.
+    // Postal: the addresses, or the single "-" for standard input; with the step
+    // that answered each (--postal-explain).
     std::vector<std::string> Addresses;
+    bool PostalExplain = false;
+    bool PostalLiteral = false;  // --postal-literal: no fallbacks, for any command
     // Extract.
     std::string ExtractKind;  // hair | salon | clinic
     std::string Page, Url, TelPage, PagesList;

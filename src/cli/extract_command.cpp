@@ -173,6 +173,7 @@ int RunExtractCommand(const Options& options) {
     const std::optional<Config> config = LoadCliConfig(options);
     if (!config) return exUsage;
     PostalDatabase postal(ExecutablePath(DatabaseFile), config->DatabasePassword);
+    postal.SetMatching(PostalMatchingFor(*config));
 
     for (const SavedPage& page : pages) {
         bool readable = true;

@@ -61,6 +61,7 @@ int RunHarvestCommand(const Options& options) {
     const std::optional<Config> config = LoadCliConfig(options);
     if (!config) return exUsage;
     PostalDatabase postal(ExecutablePath(DatabaseFile), config->DatabasePassword);
+    postal.SetMatching(PostalMatchingFor(*config));
 
     Selection selection;
     selection.CategoryChecked = categories.Checked;

@@ -69,6 +69,11 @@ ConfigResult LoadConfig(const std::string& path) {
     config.ClinicSiteBase = ini.ReadString("Site", "ClinicSiteBase", "");
     config.CaFile = ini.ReadString("Site", "CaFile", "");
     config.DatabasePassword = ini.ReadString("Database", "Password", "");
+    const std::string fallbacks = ini.ReadString("Postal", "Fallbacks", "1");
+    if (fallbacks != "0" && fallbacks != "1")
+        return {std::nullopt, "[Postal] Fallbacks の値「" + fallbacks +
+                                  "」が正しくありません（0 か 1 を指定してください）。"};
+    config.PostalFallbacks = fallbacks == "1";
 
     for (const auto& [key, value] :
          {std::pair<const char*, const std::string&>{"MainSiteBase", config.MainSiteBase},

@@ -12,6 +12,7 @@ struct Config {
     std::string CaFile;          // extra CA certificate to trust; may be empty. A relative
                                  // path in the file is taken from the executable's folder.
     std::string DatabasePassword;
+    bool PostalFallbacks = true;  // [Postal] Fallbacks=0 keeps the literal lookup alone
 };
 
 struct ConfigResult {

@@ -214,6 +214,10 @@ const char* DescribePostalStep(PostalStep step) {
     return "";
 }
 
+PostalMatching PostalMatchingFor(const Config& config) {
+    return config.PostalFallbacks ? PostalMatching::WithFallbacks : PostalMatching::Literal;
+}
+
 struct PostalDatabase::Impl {
     std::string Path;
     std::string Password;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/config.h"
+
 namespace kel {
 
 // A lookup that could not be carried out (database damaged, locked, ...).
@@ -55,6 +57,9 @@ struct PostalAnswer {
 
 // The literal lookup alone, as earlier lists were made, or with the fallbacks.
 enum class PostalMatching { Literal, WithFallbacks };
+
+// What [Postal] Fallbacks of db/config.ini asks for.
+PostalMatching PostalMatchingFor(const Config& config);
 
 // "〒" + code with "-" after its third character (CP932); empty for an empty code.
 std::string FormatPostalCode(std::string_view code);
