@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cli/cli_config.h"
-#include "common/paths.h"
 #include "common/text.h"
 #include "extract/postal_lookup.h"
 
@@ -29,10 +28,10 @@ std::string PostalCodeFor(PostalDatabase& postal, const std::string& utf8Address
 
 }  // namespace
 
-int RunPostalCommand(const Options& options) {
-    const std::optional<Config> config = LoadCliConfig(options);
+int RunPostalCommand(const Options& options, const ProgramPaths& paths) {
+    const std::optional<Config> config = LoadCliConfig(options, paths);
     if (!config) return exUsage;
-    PostalDatabase postal(ExecutablePath(DatabaseFile), config->DatabasePassword);
+    PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
     postal.SetMatching(PostalMatchingFor(*config));
 
     const auto answer = [&](const std::string& address) {
