@@ -19,7 +19,8 @@ namespace kel {
 namespace {
 
 struct Fixture {
-    std::string Path = ExecutablePath(DatabaseFile);
+    ProgramPaths Paths = StartupPaths();
+    std::string Path = Paths.DatabaseFile;
     std::string Password;
     SqliteConnection Db;
     std::vector<std::string> Addresses;  // shop-style addresses (CP932)
@@ -28,7 +29,7 @@ struct Fixture {
     std::string Error;
 
     Fixture() {
-        const ConfigResult config = LoadConfig(ExecutablePath(ConfigFile));
+        const ConfigResult config = LoadConfig(Paths.ConfigFiles);
         if (!config.Value) {
             Error = config.Error;
             return;
