@@ -19,8 +19,8 @@ namespace kel {
 namespace {
 
 struct Fixture {
-    ProgramPaths Paths = StartupPaths();
-    std::string Path = Paths.DatabaseFile;
+    ProgramPaths Files = PortablePaths(ExecutableDir());
+    std::string Path = Files.DatabaseFile;
     std::string Password;
     SqliteConnection Db;
     std::vector<std::string> Addresses;  // shop-style addresses (CP932)
@@ -29,7 +29,7 @@ struct Fixture {
     std::string Error;
 
     Fixture() {
-        const ConfigResult config = LoadConfig(Paths.ConfigFiles);
+        const ConfigResult config = LoadConfig(Files.ConfigFiles);
         if (!config.Value) {
             Error = config.Error;
             return;
