@@ -28,9 +28,9 @@ std::string PostalCodeFor(PostalDatabase& postal, const std::string& utf8Address
 
 }  // namespace
 
-int RunPostalCommand(const Options& options, const ProgramPaths& paths) {
+ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths) {
     const std::optional<Config> config = LoadCliConfig(options, paths);
-    if (!config) return exUsage;
+    if (!config) return ExitCode::Usage;
     PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
     postal.SetMatching(PostalMatchingFor(*config));
 
@@ -51,9 +51,9 @@ int RunPostalCommand(const Options& options, const ProgramPaths& paths) {
         std::fflush(stdout);
         std::fprintf(stderr, "kelmora-cli: 郵便番号データベースを読み込めませんでした。\n%s\n",
                      error.what());
-        return exUsage;
+        return ExitCode::Usage;
     }
-    return 0;
+    return ExitCode::RecordsWritten;
 }
 
 }  // namespace kel::cli
