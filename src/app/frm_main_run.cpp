@@ -86,6 +86,7 @@ void TFrmMain::btnActionClick() {
     if (!Adocn)
         Adocn =
             std::make_unique<PostalDatabase>(paths_.DatabaseFile, config.Value->DatabasePassword);
+    Adocn->SetMatching(PostalMatchingFor(*config.Value));
     RunSetup setup;
     setup.Sites = *config.Value;
     setup.OutputPath = LocalPath(OutputPath);

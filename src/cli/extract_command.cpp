@@ -135,6 +135,7 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths) {
     const std::optional<Config> config = LoadCliConfig(options, paths);
     if (!config) return ExitCode::Usage;
     PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
+    postal.SetMatching(PostalMatchingFor(*config));
 
     for (const SavedPage& page : pages) {
         bool readable = true;

@@ -59,6 +59,7 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     const std::optional<Config> config = LoadCliConfig(options, paths);
     if (!config) return ExitCode::Usage;
     PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
+    postal.SetMatching(PostalMatchingFor(*config));
 
     Selection selection;
     selection.CategoryChecked = categories.Checked;

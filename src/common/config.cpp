@@ -88,6 +88,11 @@ ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
     config.ClinicSiteBase = read("Site", "ClinicSiteBase");
     config.CaFile = read("Site", "CaFile");
     config.DatabasePassword = read("Database", "Password");
+    const std::string fallbacks = ReadConfigValue(present, "Postal", "Fallbacks").value_or("1");
+    if (fallbacks != "0" && fallbacks != "1")
+        return {std::nullopt, "[Postal] Fallbacks の値「" + fallbacks +
+                                  "」が正しくありません（0 か 1 を指定してください）。"};
+    config.PostalFallbacks = fallbacks == "1";
 
     for (const auto& [key, value] :
          {std::pair<const char*, const std::string&>{"MainSiteBase", config.MainSiteBase},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 
@@ -121,6 +123,31 @@ TEST(ConfigTest, TheUsersFileWinsKeyByKeyOverTheSharedOne) {
     EXPECT_NE(result.Error.find(dir.File("none/config.ini") + " が見つかりません"),
               std::string::npos)
         << result.Error;
+}
+
+TEST(ConfigTest, PostalFallbacksAreOnUnlessTurnedOff) {
+    TempDir dir;
+    const std::string base =
+        "[Site]\r\nMainSiteBase=https://a.example\r\nClinicSiteBase=https://b.example\r\n"
+        "[Database]\r\nPassword=secret42\r\n";
+    const std::pair<const char*, std::optional<bool>> cases[] = {
+        {"", true},
+        {"[Postal]\r\nFallbacks=1\r\n", true},
+        {"[Postal]\r\nFallbacks=0\r\n", false},
+        {"[Postal]\r\nFallbacks=no\r\n", std::nullopt},
+        {"[Postal]\r\nFallbacks=\r\n", std::nullopt},
+    };
+    for (const auto& [postal, fallbacks] : cases) {
+        SCOPED_TRACE(postal);
+        WriteFile(dir.File("config.ini"), base + postal);
+        const ConfigResult result = LoadConfig(dir.File("config.ini"));
+        ASSERT_EQ(result.Value.has_value(), fallbacks.has_value()) << result.Error;
+        if (fallbacks) {
+            EXPECT_EQ(result.Value->PostalFallbacks, *fallbacks);
+        } else {
+            EXPECT_NE(result.Error.find("[Postal] Fallbacks"), std::string::npos) << result.Error;
+        }
+    }
 }
 
 }  // namespace
