@@ -16,7 +16,9 @@ namespace kel {
 namespace {
 
 struct Fixture {
-    std::string Path = ExecutablePath(DatabaseFile);
+    // The build's own database, beside this program.
+    ProgramPaths Built = PortablePaths(ExecutableDir());
+    std::string Path = Built.DatabaseFile;
     std::string Password;
     SqliteConnection Db;
     std::vector<std::string> Addresses;  // shop-style addresses (CP932)
@@ -24,7 +26,7 @@ struct Fixture {
     std::string Error;
 
     Fixture() {
-        const ConfigResult config = LoadConfig(ExecutablePath(ConfigFile));
+        const ConfigResult config = LoadConfig(Built.ConfigFiles);
         if (!config.Value) {
             Error = config.Error;
             return;

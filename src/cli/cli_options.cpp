@@ -85,6 +85,7 @@ std::string CheckComplete(const Options& options) {
                        "は一覧ファイルの各行に書いてください。";
             return {};
         case Command::Help:
+        case Command::Version:
             return {};
     }
     return {};
@@ -98,8 +99,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> value;
-        if (name == "-h" || name == "--help") {
-            options.Kind = Command::Help;
+        if (name == "-h" || name == "--help" || name == "--version") {
+            options.Kind = name == "--version" ? Command::Version : Command::Help;
             return {options, {}};
         }
         if (name == "--utf8") {
@@ -145,6 +146,7 @@ const char* UsageText() {
            "  kelmora-cli --extract hair|salon|clinic --page ファイル --url URL\n"
            "              [--tel-page ファイル] [--category N] [--utf8]\n"
            "  kelmora-cli --extract hair|salon|clinic --pages 一覧ファイル [--utf8]\n"
+           "  kelmora-cli --version       （版、郵便番号データ、ライセンス）\n"
            "\n"
            "分類・エリアはカンマ区切りで、画面の表示どおりの名前（ネイルサロン、東京都、関東エリア"
            "）、\n"

@@ -18,7 +18,7 @@ enum ExitCode : int {
     exRunFailed = 6,  // an error stopped the run part-way; the file keeps what was written
 };
 
-enum class Command { Harvest, Postal, Extract, Help };
+enum class Command { Harvest, Postal, Extract, Help, Version };
 
 struct Options {
     Command Kind = Command::Harvest;
