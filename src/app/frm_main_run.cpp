@@ -285,10 +285,14 @@ void TFrmMain::StepProgress() {
 }
 
 void TFrmMain::ShowProgressStatus() {
-    SetStatusCaption(lstCtgr->ItemText(State.CategoryIndex) + QStringLiteral(" - ") +
-                     QString::fromUtf8(ShiftJisToUtf8(State.AreaName)) + QStringLiteral(" : ") +
-                     QString::number(State.DoneCount) + u'/' + QString::number(State.ResultCount) +
-                     QStringLiteral("件 取得中..."));
+    QString text = lstCtgr->ItemText(State.CategoryIndex) + QStringLiteral(" - ") +
+                   QString::fromUtf8(ShiftJisToUtf8(State.AreaName)) + QStringLiteral(" : ") +
+                   QString::number(State.DoneCount) + u'/' + QString::number(State.ResultCount) +
+                   QStringLiteral("件 取得中...");
+    if (State.PageNumber > 0)
+        text +=
+            QStringLiteral(" (") + QString::number(State.PageNumber) + QStringLiteral("ページ目)");
+    SetStatusCaption(text);
 }
 
 void TFrmMain::EndRunOnMainThread() { btnCancelClick(nullptr); }

@@ -66,6 +66,8 @@ int RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     selection.AreaChecked = areas.Checked;
     selection.AreaItems = AreaItemsForMode(options.AreaMode);
     selection.AreaMode = options.AreaMode;
+    selection.AllPages = options.AllPages;
+    if (options.MaxPages) selection.MaxPages = *options.MaxPages;
 
     RunSetup setup;
     setup.Sites = *config;
