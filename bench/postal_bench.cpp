@@ -16,9 +16,8 @@ namespace kel {
 namespace {
 
 struct Fixture {
-    // The build's own database, beside this program.
-    ProgramPaths Built = PortablePaths(ExecutableDir());
-    std::string Path = Built.DatabaseFile;
+    ProgramPaths Files = PortablePaths(ExecutableDir());
+    std::string Path = Files.DatabaseFile;
     std::string Password;
     SqliteConnection Db;
     std::vector<std::string> Addresses;  // shop-style addresses (CP932)
@@ -26,7 +25,7 @@ struct Fixture {
     std::string Error;
 
     Fixture() {
-        const ConfigResult config = LoadConfig(Built.ConfigFiles);
+        const ConfigResult config = LoadConfig(Files.ConfigFiles);
         if (!config.Value) {
             Error = config.Error;
             return;
