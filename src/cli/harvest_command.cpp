@@ -1,9 +1,6 @@
 #include "cli/harvest_command.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "cli/cli_config.h"
 #include "cli/cli_front_end.h"
@@ -11,6 +8,7 @@
 #include "cli/stop_signals.h"
 #include "common/paths.h"
 #include "harvest/selection_lists.h"
+#include "platform/file_system.h"
 
 namespace kel::cli {
 
@@ -21,10 +19,9 @@ int Message(int exitCode, const std::string& text) {
     return exitCode;
 }
 
-// Record lines in the finished file: every line but the header.
-long RecordLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const long lines = std::count(std::istreambuf_iterator<char>(in), {}, '\n');
+// Record lines in the finished file: every line written but the header.
+long RecordLines(const RunState& state) {
+    const long lines = state.OutputFile.LinesWritten();
     return lines > 0 ? lines - 1 : 0;
 }
 
@@ -34,8 +31,8 @@ int ReportEnd(const CliFrontEnd& front, const RunState& state, const std::string
     if (front.RunError != 0) return Message(exRunFailed, front.RunErrorText);
     if (state.Outcome == roCancelled)
         return Message(exCancelled, "取得処理を中断しました。" +
-                                        std::to_string(RecordLines(outputPath)) +
-                                        "件の店舗情報を " + outputPath + " に保存しました。");
+                                        std::to_string(RecordLines(state)) + "件の店舗情報を " +
+                                        outputPath + " に保存しました。");
     if (front.HarvestResult == roSiteUnreachable)
         return Message(exUnreachable,
                        "サイトへのアクセスができませんでした。\n"
@@ -43,8 +40,8 @@ int ReportEnd(const CliFrontEnd& front, const RunState& state, const std::string
     if (front.HarvestResult == 0)
         return Message(exNothingFound, "該当する店舗情報は見つかりませんでした。");
     return Message(exRecordsWritten, "店舗情報の取得が完了しました。" +
-                                         std::to_string(RecordLines(outputPath)) + "件を " +
-                                         outputPath + " に保存しました。");
+                                         std::to_string(RecordLines(state)) + "件を " + outputPath +
+                                         " に保存しました。");
 }
 
 }  // namespace
@@ -71,6 +68,14 @@ int RunHarvestCommand(const Options& options) {
     RunSetup setup;
     setup.Sites = *config;
     setup.OutputPath = WithCsvExtension(options.Output);
+    // Opening a named pipe would wait for a reader, and a device or folder is no
+    // CSV file: only a regular file is replaced.
+    if (KindOfPath(setup.OutputPath) == PathKind::Other)
+        return Message(exOutputFile,
+                       "出力ファイル「" + setup.OutputPath +
+                           "」を開けませんでした。\n"
+                           "名前付きパイプやフォルダーなどで、通常のファイルではありません。"
+                           "別のファイル名を指定してください。");
     setup.PageFilePath = ExecutablePath(PageFile);
     setup.Postal = &postal;
 

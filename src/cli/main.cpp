@@ -8,15 +8,18 @@
 #include "cli/extract_command.h"
 #include "cli/harvest_command.h"
 #include "cli/postal_command.h"
+#include "cli/stop_signals.h"
 
 int main(int argc, char** argv) {
     using namespace kel::cli;
+    BlockStopSignals();
     const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Value) {
         std::fprintf(stderr, "kelmora-cli: %s\n\n%s", parsed.Error.c_str(), UsageText());
         return exUsage;
     }
     const Options& options = *parsed.Value;
+    if (options.Kind != Command::Harvest) UnblockStopSignals();
     try {
         switch (options.Kind) {
             case Command::Help:

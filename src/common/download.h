@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 
 namespace kel {
@@ -19,12 +20,26 @@ struct DownloadOptions {
     long StopGraceSeconds = 5;
 };
 
+// The page file could not be written whole (disk full, no permission): a fault
+// of this computer, not of the portal, so the run stops on it.
+class PageFileError : public std::runtime_error {
+public:
+    PageFileError(const std::string& path, int error);
+    const std::string& Path() const { return path_; }
+    int Error() const { return error_; }
+
+private:
+    std::string path_;
+    int error_;
+};
+
 // Fetches `url` into the file at `path` (always the page file). The file is removed
 // first and removed again when the transfer fails part-way, so afterwards it holds
 // either this URL's whole body or does not exist. Returns whether the server
 // answered at all (any status); the HTTP status is not examined. The body is
 // written unchanged as it arrives (never held whole); a body over 64 MB is
-// abandoned like a failed transfer. Only http and https URLs are fetched, and TLS
+// abandoned like a failed transfer. Throws PageFileError when the page file
+// cannot be written. Only http and https URLs are fetched, and TLS
 // peers are verified against the system's CAs plus options.CaFile.
 bool DownloadToFile(const std::string& url, const std::string& path,
                     const DownloadOptions& options = {});

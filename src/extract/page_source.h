@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "common/download.h"
+#include "common/line_list.h"
 #include "common/pacing.h"
 
 namespace kel {
 
 struct Page {
-    bool Responded = false;          // the server answered (for a local page: the file exists)
-    std::vector<std::string> Lines;  // the page's lines as stored (UTF-8 bytes); none when no page
+    bool Responded = false;  // the server answered (for a local page: the file exists)
+    LineList Lines;          // the page's lines as stored (UTF-8 bytes); none when no page
 };
 
 class PageSource {

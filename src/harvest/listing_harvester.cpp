@@ -57,8 +57,7 @@ bool IsCountLine(const ListingRules& rules, std::string_view trimmed) {
 }
 
 // Hair and salon listings: the links of the first block, each handed over.
-void HandOverLinkBlock(TMyThread& thread, const ListingRules& rules,
-                       const std::vector<std::string>& lines) {
+void HandOverLinkBlock(TMyThread& thread, const ListingRules& rules, const LineList& lines) {
     std::size_t start = 0;
     for (;; ++start) {
         if (start == lines.size()) return;
@@ -93,10 +92,9 @@ void HandOverLinkBlock(TMyThread& thread, const ListingRules& rules,
 }
 
 // Clinic listings: one link per "clinic__name" line, until the reported count.
-void HandOverClinicLines(TMyThread& thread, const ListingRules& rules,
-                         const std::vector<std::string>& lines) {
+void HandOverClinicLines(TMyThread& thread, const ListingRules& rules, const LineList& lines) {
     const RunState& state = thread.State();
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (Contains(trimmed, "clinic__name")) {
             if (auto match = rules.linkPattern.FindFirst(Utf8ToShiftJis(trimmed))) {
@@ -117,7 +115,7 @@ void HarvestListing(TMyThread& thread, Harvester harvester) {
     const ListingRules& rules = RulesFor(harvester);
     RunState& state = thread.State();
     BeginPair(thread);
-    const std::vector<std::string> lines =
+    const LineList lines =
         FetchListingPage(thread, ListingUrl(rules, thread, state.CategoryIndex, state.AreaIndex));
 
     ReadResultCount(

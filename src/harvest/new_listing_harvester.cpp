@@ -2,6 +2,8 @@
 // region and category, each salon found handed to the category's extractor.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <unordered_set>
 
 #include "common/text.h"
 #include "extract/extractors.h"
@@ -36,12 +38,54 @@ constexpr std::array<SearchUrlParts, 5> SearchUrls = {{
      "&freeword=NEWOPEN&searchGender=ALL&genreAlias=esthe"},
 }};
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Salon links in the order found, each once whatever its letter case. The
+// links share one buffer and the set holds their indexes: each link costs one
+// hash look-up, and a page of many thousand links little more than their text.
+class UniqueLinks {
+public:
+    UniqueLinks() : seen_(0, Hash{this}, Equal{this}) {}
+    UniqueLinks(const UniqueLinks&) = delete;
+    UniqueLinks& operator=(const UniqueLinks&) = delete;
+
+    void Add(std::string_view link) {
+        starts_.push_back(text_.size());
+        text_.append(link);
+        if (!seen_.insert(starts_.size() - 1).second) {
+            text_.resize(starts_.back());
+            starts_.pop_back();
+        }
+    }
+    std::size_t size() const { return starts_.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+        return std::string_view(text_).substr(starts_[i], end - starts_[i]);
+    }
+
+private:
+    struct Hash {
+        const UniqueLinks* links;
+        std::size_t operator()(std::size_t i) const {
+            std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
+            for (char c : (*links)[i])
+                hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+            return static_cast<std::size_t>(hash);
+        }
+    };
+    struct Equal {
+        const UniqueLinks* links;
+        bool operator()(std::size_t a, std::size_t b) const {
+            return std::ranges::equal((*links)[a], (*links)[b], [](char x, char y) {
+                return LowerAscii(x) == LowerAscii(y);
+            });
+        }
+    };
+
+    std::string text_;
+    std::vector<std::size_t> starts_;
+    std::unordered_set<std::size_t, Hash, Equal> seen_;
+};
 
 // `text` as an expression that matches exactly it. The site base is matched as
 // written: unescaped, its dots would match any character, and the brackets of an
@@ -64,7 +108,7 @@ bool StopsHandOff(TMyThread& thread) {
 
 // Nail, eyelash, relaxation and esthetic results: the line after each salon
 // heading holds its link.
-void HandOverHeadings(TMyThread& thread, const std::vector<std::string>& lines) {
+void HandOverHeadings(TMyThread& thread, const LineList& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
         if (BeginsWith(trimmed, "<h3") && i + 1 < lines.size() && Contains(trimmed, "slcHead\"")) {
@@ -79,10 +123,10 @@ void HandOverHeadings(TMyThread& thread, const std::vector<std::string>& lines) 
 }
 
 // Hair results: the salon links inside the result block, each salon once.
-void HandOverHairLinks(TMyThread& thread, const std::vector<std::string>& lines) {
+void HandOverHairLinks(TMyThread& thread, LineList lines) {
     std::string gathered;
     bool gathering = false;
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (!gathering && BeginsWith(trimmed, "</sc") &&
             Contains(trimmed, "conditionPriceContainer"))
@@ -93,20 +137,20 @@ void HandOverHairLinks(TMyThread& thread, const std::vector<std::string>& lines)
         }
         if (thread.Terminated()) break;
     }
+    lines = LineList();  // only the gathered text is read from here on
 
     const Pattern linkPattern(LiteralPattern(thread.Sites().MainSiteBase) +
                               "/slnH([-_.!~*'()a-zA-Z0-9;/?:@&=+$,%#]+)");
-    std::vector<std::string> links;
-    for (const std::string& match : linkPattern.FindAll(gathered)) {
-        std::string link = RemoveAll(RemoveAll(RemoveAll(match, "blog/"), "coupon/"), "review/");
-        link = CutAtQuery(link);
-        const bool known = std::ranges::any_of(
-            links, [&](const std::string& other) { return SameTextIgnoringCase(other, link); });
-        if (!known) links.push_back(std::move(link));
-    }
+    UniqueLinks links;
+    linkPattern.ForEach(gathered, [&](std::string match) {
+        links.Add(
+            CutAtQuery(RemoveAll(RemoveAll(RemoveAll(match, "blog/"), "coupon/"), "review/")));
+        return !thread.Terminated();
+    });
+    gathered = std::string();
 
-    for (const std::string& link : links) {
-        HandOver(thread, ExtractHairSalon, link);
+    for (std::size_t i = 0; i < links.size() && !thread.Terminated(); ++i) {
+        HandOver(thread, ExtractHairSalon, std::string(links[i]));
         if (StopsHandOff(thread)) break;
     }
 }
@@ -128,7 +172,7 @@ void HarvestNewListings(TMyThread& thread) {
         return;
     }
     const SearchUrlParts& parts = SearchUrls[state.CategoryIndex];
-    const std::vector<std::string> lines =
+    LineList lines =
         FetchListingPage(thread, thread.Sites().MainSiteBase + std::string(parts.path) + letters +
                                      std::string(parts.tail));
 
@@ -141,7 +185,7 @@ void HarvestNewListings(TMyThread& thread) {
         return;
     }
     if (state.CategoryIndex == 0)
-        HandOverHairLinks(thread, lines);
+        HandOverHairLinks(thread, std::move(lines));
     else
         HandOverHeadings(thread, lines);
 }

@@ -20,7 +20,7 @@ TEST(PageSourceTest, NetworkSourceReadsThePageFileAsLines) {
 
     const Page page = source.Fetch(portal.Url("/a/"), PageKind::Detail);
     EXPECT_TRUE(page.Responded);
-    EXPECT_EQ(page.Lines, (Lines{"one", "two", "three"}));
+    EXPECT_EQ(page.Lines.Strings(), (Lines{"one", "two", "three"}));
 
     // A failed download leaves no page, never the previous one.
     portal.SetFault("/a/", "close-mid-body");
@@ -44,7 +44,7 @@ TEST(PageSourceTest, LocalSourceServesSavedPagesAndRecordsUnreadableOnes) {
 
     const Page saved = source.Fetch("https://portal.example/slnH1/", PageKind::Detail);
     EXPECT_TRUE(saved.Responded);
-    EXPECT_EQ(saved.Lines, (Lines{"<html>", "</html>"}));
+    EXPECT_EQ(saved.Lines.Strings(), (Lines{"<html>", "</html>"}));
 
     const Page missing = source.Fetch("https://portal.example/slnH2/", PageKind::Detail);
     EXPECT_FALSE(missing.Responded);

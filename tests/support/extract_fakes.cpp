@@ -20,7 +20,7 @@ std::string FixtureText(const std::string& relativePath) {
 }
 
 void FakePageSource::Add(const std::string& url, const std::string& text) {
-    pages_[url] = SplitLines(text);
+    pages_[url] = LineList(text);
 }
 
 Page FakePageSource::Fetch(const std::string& url, PageKind kind) {

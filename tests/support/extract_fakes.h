@@ -33,7 +33,7 @@ public:
     Page Fetch(const std::string& url, PageKind kind) override;
 
 private:
-    std::map<std::string, std::vector<std::string>> pages_;
+    std::map<std::string, LineList> pages_;
 };
 
 // Answers `Code` (UTF-8, converted) for every address and notes the addresses.

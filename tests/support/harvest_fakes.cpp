@@ -47,7 +47,7 @@ Page MemoryPageSource::Fetch(const std::string& url, PageKind kind) {
     const auto found = Bodies.find(url);
     if (found == Bodies.end()) return {};
     if (!PageFilePath.empty()) std::ofstream(PageFilePath, std::ios::binary) << found->second;
-    return {true, SplitLines(found->second)};
+    return {true, LineList(found->second)};
 }
 
 std::vector<std::pair<std::string, PageKind>> MemoryPageSource::Fetched() const {
