@@ -33,10 +33,12 @@ Widget* Place(QWidget* form, const char* name, int left, int top, int width, int
 
 }  // namespace
 
-FrmMainPaths FrmMainPaths::Beside(const std::string& folder) {
-    return {folder + kel::SettingsFile, folder + kel::DatabaseFile, folder + kel::ConfigFile,
-            folder + kel::PageFile};
+FrmMainPaths FrmMainPaths::From(const ProgramPaths& paths) {
+    return {paths.SettingsFile, paths.DatabaseFile, paths.ConfigFiles, paths.PageFile,
+            paths.RunLockFile};
 }
+
+FrmMainPaths FrmMainPaths::Beside(const std::string& folder) { return From(PortablePaths(folder)); }
 
 TFrmMain::TFrmMain(Dialogs& dialogs, FrmMainPaths paths)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

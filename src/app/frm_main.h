@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "check_list_box.h"
 #include "common/paths.h"
@@ -26,14 +27,17 @@ class QPushButton;
 
 namespace kel {
 
-// The data files of the window, normally under the executable's folder.
+// The data files of the window.
 struct FrmMainPaths {
     std::string SettingsFile;
     std::string DatabaseFile;
-    std::string ConfigFile;
+    std::vector<ConfigSource> ConfigFiles;  // later files win key by key
     std::string PageFile;
+    std::string RunLockFile;  // empty: PageFile + ".lock"
 
-    // `folder` (ending in "/") followed by each file's fixed relative path.
+    // The files the start-up decided on.
+    static FrmMainPaths From(const ProgramPaths& paths);
+    // The portable files under `folder` (ending in "/").
     static FrmMainPaths Beside(const std::string& folder);
 };
 
@@ -41,7 +45,7 @@ class TFrmMain : public QWidget, public FrontEnd {
     Q_OBJECT
 
 public:
-    explicit TFrmMain(Dialogs& dialogs, FrmMainPaths paths = FrmMainPaths::Beside(ExecutableDir()));
+    TFrmMain(Dialogs& dialogs, FrmMainPaths paths);
     ~TFrmMain() override;
 
     // Components, in declaration order.

@@ -58,7 +58,7 @@ void TFrmMain::btnActionClick() {
         return;
     }
     // The sites to harvest: a wrong entry stops the run before anything is asked.
-    const ConfigResult config = LoadConfig(paths_.ConfigFile);
+    const ConfigResult config = LoadConfig(paths_.ConfigFiles);
     if (!config.Value) {
         ShowBox(ErrorBox(QStringLiteral("設定に誤りがあるため、取得を開始できません。\n") +
                          QString::fromUtf8(config.Error) +
@@ -90,6 +90,7 @@ void TFrmMain::btnActionClick() {
     setup.Sites = *config.Value;
     setup.OutputPath = LocalPath(OutputPath);
     setup.PageFilePath = paths_.PageFile;
+    setup.RunLockPath = paths_.RunLockFile;
     setup.Postal = Adocn.get();
     setup.Pages = RunPages;
     StartWorker(std::move(setup));
@@ -284,10 +285,14 @@ void TFrmMain::StepProgress() {
 }
 
 void TFrmMain::ShowProgressStatus() {
-    SetStatusCaption(lstCtgr->ItemText(State.CategoryIndex) + QStringLiteral(" - ") +
-                     QString::fromUtf8(ShiftJisToUtf8(State.AreaName)) + QStringLiteral(" : ") +
-                     QString::number(State.DoneCount) + u'/' + QString::number(State.ResultCount) +
-                     QStringLiteral("件 取得中..."));
+    QString text = lstCtgr->ItemText(State.CategoryIndex) + QStringLiteral(" - ") +
+                   QString::fromUtf8(ShiftJisToUtf8(State.AreaName)) + QStringLiteral(" : ") +
+                   QString::number(State.DoneCount) + u'/' + QString::number(State.ResultCount) +
+                   QStringLiteral("件 取得中...");
+    if (State.PageNumber > 0)
+        text +=
+            QStringLiteral(" (") + QString::number(State.PageNumber) + QStringLiteral("ページ目)");
+    SetStatusCaption(text);
 }
 
 void TFrmMain::EndRunOnMainThread() { btnCancelClick(nullptr); }

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "frm_main.h"
-#include "platform/ini_file.h"
 
 namespace kel {
 
@@ -16,7 +15,7 @@ void TFrmMain::FormCreate() {
     if (DatabasePresent) {
         // The password is read alone here: a wrong site address must not stop the
         // program, only a run (see btnActionClick).
-        DatabasePassword = IniFile(paths_.ConfigFile).ReadString("Database", "Password", "");
+        DatabasePassword = ReadConfigValue(paths_.ConfigFiles, "Database", "Password").value_or("");
         // Opened at the first lookup of a run.
         Adocn = std::make_unique<PostalDatabase>(paths_.DatabaseFile, DatabasePassword);
     }

@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
+#include "common/paths.h"
+#include "common/version.h"
 #include "dialogs.h"
 #include "frm_main.h"
 
@@ -40,11 +44,22 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        const kel::ProgramPaths paths = kel::DecidePaths(kel::ReadPathEnvironment());
+        std::fputs(kel::VersionText("kelmora", paths.Licences).c_str(), stdout);
+        return 0;
+    }
+    const kel::ProgramPaths paths = kel::StartupPaths();
+
     // The per-user lock "Kelmora_Search": a second start ends at once, showing nothing.
-    QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (lockFolder.isEmpty()) lockFolder = QDir::tempPath();
-    QLockFile lock(lockFolder + QStringLiteral("/Kelmora_Search.lock"));
-    if (!lock.tryLock(0)) return 1;
+    QString lockFile = QString::fromStdString(paths.InstanceLockFile);
+    if (lockFile.isEmpty()) {
+        QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (lockFolder.isEmpty()) lockFolder = QDir::tempPath();
+        lockFile = lockFolder + QStringLiteral("/Kelmora_Search.lock");
+    }
+    QLockFile lock(lockFile);
+    if (paths.Error.empty() && !lock.tryLock(0)) return 1;
 
     kel::QtDialogs dialogs;
     KelmoraApplication app(argc, argv, dialogs);
@@ -52,9 +67,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("ケルモラ"));
     QApplication::setDesktopFileName(QStringLiteral("kelmora"));
 
+    if (!paths.Error.empty()) {
+        app.ShowError(QString::fromStdString(paths.Error));
+        return 1;
+    }
     int exitCode = 0;
     try {
-        kel::TFrmMain window(dialogs);
+        kel::TFrmMain window(dialogs, kel::FrmMainPaths::From(paths));
         QObject::connect(&window, &kel::TFrmMain::TerminateRequested, &app, &QApplication::quit,
                          Qt::QueuedConnection);
         window.show();

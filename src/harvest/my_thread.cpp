@@ -96,12 +96,14 @@ void TMyThread::Execute() {
     // Every page passes through the one page file: a second run over the same
     // data folder (another window or command line) would read this run's pages.
     FileLock pageFileLock;
-    if (!pageFileLock.TryLock(setup_.PageFilePath + ".lock")) {
+    const std::string lockPath =
+        setup_.RunLockPath.empty() ? setup_.PageFilePath + ".lock" : setup_.RunLockPath;
+    if (!pageFileLock.TryLock(lockPath)) {
         frontEnd_.RunErrorText =
             pageFileLock.HeldElsewhere()
                 ? "別の取得処理が同じデータフォルダー（db）で実行中のため、開始できませんでした。\n"
                   "その処理が終わってから再度実行してください。"
-                : "データフォルダー「" + FolderOf(setup_.PageFilePath) +
+                : "データフォルダー「" + FolderOf(lockPath) +
                       "」に書き込めないため、開始できませんでした。\n" +
                       FileErrorText(pageFileLock.LastError()) +
                       "\nこのフォルダーに書き込めるユーザーで実行してください。";

@@ -9,6 +9,7 @@
 #include "extract/extractors.h"
 #include "harvest/harvesters.h"
 #include "harvest/listing_steps.h"
+#include "harvest/result_pages.h"
 
 namespace kel {
 
@@ -108,7 +109,7 @@ bool StopsHandOff(TMyThread& thread) {
 
 // Nail, eyelash, relaxation and esthetic results: the line after each salon
 // heading holds its link.
-void HandOverHeadings(TMyThread& thread, const LineList& lines) {
+void HandOverHeadings(TMyThread& thread, const LineList& lines, ResultPages& pages) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
         if (BeginsWith(trimmed, "<h3") && i + 1 < lines.size() && Contains(trimmed, "slcHead\"")) {
@@ -116,14 +117,14 @@ void HandOverHeadings(TMyThread& thread, const LineList& lines) {
             const std::size_t http = next.find("http");
             const std::size_t quote = http == std::string::npos ? http : next.find('"', http);
             if (quote != std::string::npos)
-                HandOver(thread, ExtractSalon, CutAtQuery(next.substr(http, quote - http)));
+                pages.HandOver(ExtractSalon, CutAtQuery(next.substr(http, quote - http)));
         }
         if (StopsHandOff(thread)) break;
     }
 }
 
 // Hair results: the salon links inside the result block, each salon once.
-void HandOverHairLinks(TMyThread& thread, LineList lines) {
+void HandOverHairLinks(TMyThread& thread, const LineList& lines, ResultPages& pages) {
     std::string gathered;
     bool gathering = false;
     for (std::string_view line : lines) {
@@ -137,7 +138,6 @@ void HandOverHairLinks(TMyThread& thread, LineList lines) {
         }
         if (thread.Terminated()) break;
     }
-    lines = LineList();  // only the gathered text is read from here on
 
     const Pattern linkPattern(LiteralPattern(thread.Sites().MainSiteBase) +
                               "/slnH([-_.!~*'()a-zA-Z0-9;/?:@&=+$,%#]+)");
@@ -150,7 +150,7 @@ void HandOverHairLinks(TMyThread& thread, LineList lines) {
     gathered = std::string();
 
     for (std::size_t i = 0; i < links.size() && !thread.Terminated(); ++i) {
-        HandOver(thread, ExtractHairSalon, std::string(links[i]));
+        pages.HandOver(ExtractHairSalon, std::string(links[i]));
         if (StopsHandOff(thread)) break;
     }
 }
@@ -172,9 +172,12 @@ void HarvestNewListings(TMyThread& thread) {
         return;
     }
     const SearchUrlParts& parts = SearchUrls[state.CategoryIndex];
-    LineList lines =
-        FetchListingPage(thread, thread.Sites().MainSiteBase + std::string(parts.path) + letters +
-                                     std::string(parts.tail));
+    // The hand-off stops at the reported count, so following the pages does too.
+    ResultPages pages(
+        thread,
+        thread.Sites().MainSiteBase + std::string(parts.path) + letters + std::string(parts.tail),
+        thread.Sites().MainSiteBase, true);
+    LineList lines = pages.FetchFirst();
 
     static const Pattern countPattern(R"(<p><span class="numberOfResult">(.*?)</span>件)");
     ReadResultCount(
@@ -184,10 +187,12 @@ void HarvestNewListings(TMyThread& thread) {
         ShowStatus(thread);
         return;
     }
-    if (state.CategoryIndex == 0)
-        HandOverHairLinks(thread, std::move(lines));
-    else
-        HandOverHeadings(thread, lines);
+    do {
+        if (state.CategoryIndex == 0)
+            HandOverHairLinks(thread, lines, pages);
+        else
+            HandOverHeadings(thread, lines, pages);
+    } while (pages.FetchNext(lines));
 }
 
 }  // namespace kel

@@ -20,7 +20,6 @@
 #include "common/paths.h"
 #include "dialogs.h"
 #include "frm_main.h"
-#include "platform/ini_file.h"
 
 namespace kel {
 namespace {
@@ -89,13 +88,15 @@ int Showcase(const QString& outputFolder) {
     QTemporaryDir folder;
     const std::string root = folder.path().toStdString() + "/";
     std::filesystem::create_directories(root + "db");
+    // The build's own postal database and its password, from beside this tool.
+    const ProgramPaths built = PortablePaths(ExecutableDir());
     const std::string password =
-        IniFile(ExecutablePath(ConfigFile)).ReadString("Database", "Password", "");
+        ReadConfigValue(built.ConfigFiles, "Database", "Password").value_or("");
     std::ofstream(root + ConfigFile)
         << "[Site]\r\nMainSiteBase=" << Base << "\r\nClinicSiteBase=https://clinic.test\r\n"
         << "[Database]\r\nPassword=" << password << "\r\n";
     FrmMainPaths paths = FrmMainPaths::Beside(root);
-    paths.DatabaseFile = ExecutablePath(DatabaseFile);
+    paths.DatabaseFile = built.DatabaseFile;
 
     ShowcaseDialogs dialogs(folder.path() + QStringLiteral("/美容サロン一覧.csv"),
                             outputFolder + QStringLiteral("/window-complete.png"));
