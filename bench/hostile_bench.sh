@@ -70,20 +70,30 @@ json.dump({sys.argv[2]: sys.argv[3]}, open(sys.argv[1], "w"))
 PY
         : >"$WORK/state/requests.log"
         python3 - "$CLI" "$BASE" "$WORK/state/ca.pem" "$WORK/state/requests.log" "$target" \
-            "$category" "$mode" "$WORK/out.csv" <<'PY'
+            "$category" "$mode" "$WORK/out.csv" "$BUILD_DIR/bin/db/tmp.dat" \
+            "$((MB * 1024 * 1024))" <<'PY'
 import os, signal, subprocess, sys, time
-cli, base, ca, log, target, category, mode, out = sys.argv[1:]
+cli, base, ca, log, target, category, mode, out, page, size = sys.argv[1:]
+size = int(size)
 env = dict(os.environ, KELMORA_TEST_PAUSE_MS="0")
 run = subprocess.Popen([cli, "-c", category, "-a", "東京都", "-o", out, "--main-site", base,
                         "--clinic-site", base, "--ca-file", ca],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-while target not in open(log).read() and run.poll() is None:
-    time.sleep(0.005)
-time.sleep(0.3)  # the page arrives over loopback well within this
+asked = None
+while run.poll() is None:
+    if asked is None and target in open(log).read():
+        asked = time.monotonic()
+    # The whole page is in the page file: what follows is reading it.
+    if asked is not None and os.path.exists(page) and os.path.getsize(page) == size:
+        break
+    time.sleep(0.002)
+arrived = time.monotonic()
+time.sleep(0.05)
 start = time.monotonic()
 run.send_signal(signal.SIGINT)
 code = run.wait()
-print(f"{category} {mode}: stopped {time.monotonic() - start:.3f} s after SIGINT (exit {code})")
+print(f"{category} {mode}: download {arrived - asked:.3f} s; stopped "
+      f"{time.monotonic() - start:.3f} s after SIGINT sent 50 ms into reading (exit {code})")
 PY
     done
 done

@@ -13,8 +13,8 @@ namespace {
 // Cuts a text into lines as it arrives in chunks: a CR LF may straddle two.
 class LineSplitter {
 public:
-    // Calls sink.BeginLine() where a line begins and sink.Text(run) for each run
-    // of a line's bytes.
+    // Calls sink.BeginLine() where a line begins, sink.Text(run) for each run of
+    // a line's bytes and sink.EmptyLines(n) for n empty lines in a row.
     template <class Sink>
     void Feed(std::string_view chunk, Sink& sink) {
         std::size_t pos = 0;
@@ -26,6 +26,16 @@ public:
                 continue;
             }
             afterCr_ = false;
+            if (c == '\n') {
+                // A run of LF bytes at once: each ends a line, and each but the
+                // first (or every one, at a line's start) is an empty line.
+                std::size_t end = chunk.find_first_not_of('\n', pos);
+                if (end == std::string_view::npos) end = chunk.size();
+                sink.EmptyLines(end - pos - (atLineStart_ ? 0 : 1));
+                atLineStart_ = true;
+                pos = end;
+                continue;
+            }
             if (atLineStart_) {
                 sink.BeginLine();
                 atLineStart_ = false;
@@ -53,6 +63,7 @@ struct LineCounter {
     std::uint64_t lines = 0;
     std::uint64_t bytes = 0;
     void BeginLine() { ++lines; }
+    void EmptyLines(std::size_t count) { lines += count; }
     void Text(std::string_view run) { bytes += run.size(); }
 };
 
@@ -60,6 +71,9 @@ struct LineFiller {
     std::string& text;
     std::vector<std::uint32_t>& starts;
     void BeginLine() { starts.push_back(static_cast<std::uint32_t>(text.size())); }
+    void EmptyLines(std::size_t count) {
+        starts.insert(starts.end(), count, static_cast<std::uint32_t>(text.size()));
+    }
     void Text(std::string_view run) { text.append(run); }
 };
 
@@ -105,14 +119,14 @@ bool LoadLines(const std::string& path, LineList& lines) {
     if (std::filesystem::is_directory(path, error)) return false;  // opens, but reads nothing
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return false;
-    // Counted first and read again: the exact sizes are reserved, so a page costs
-    // its text plus four bytes a line and no more.
-    LineCounter count;
-    if (!FeedFile(file.get(), count) || count.bytes > MaxIndexedBytes) return false;
-    std::rewind(file.get());
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > MaxIndexedBytes) return false;
+    // Room for the most the file can hold (a line a byte) is reserved up front, so
+    // the buffers never grow by copying. Only the part that is filled is ever
+    // touched and takes up memory: a page costs its text plus four bytes a line.
     LineList read;
-    read.text_.reserve(count.bytes);
-    read.starts_.reserve(count.lines);
+    read.text_.reserve(size);
+    read.starts_.reserve(size + 1);
     LineFiller fill{read.text_, read.starts_};
     if (!FeedFile(file.get(), fill) || read.text_.size() > MaxIndexedBytes) return false;
     lines = std::move(read);

@@ -19,14 +19,21 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 // the value in pieces i+2..i+4, "?" replaced.
 constexpr TableRowReading kHairRow{3, 2, 9, 2, 4, true};
 
+// How many lines or pieces pass between two looks at the stop request while a
+// page is prepared.
+constexpr int StopCheckInterval = 4096;
+
 // The page's tag pieces, cut as the walk reaches them. The rules look only a
 // few pieces ahead of the walk and never behind it, so only those are held:
 // a page of nothing but ">" costs no more than its text.
 class PieceWindow {
 public:
-    explicit PieceWindow(std::string text) : text_(std::move(text)), cutter_(text_, '>', '"') {
+    // A stop request ends the count early: the walk stops at once then anyway.
+    PieceWindow(std::string text, const std::atomic<bool>& terminated)
+        : text_(std::move(text)), cutter_(text_, '>', '"') {
         DelimitedCutter counter(text_, '>', '"');
-        while (counter.Next(nullptr)) ++count_;
+        while (counter.Next(nullptr))
+            if (++count_ % StopCheckInterval == 0 && terminated) break;
     }
     PieceWindow(const PieceWindow&) = delete;
     PieceWindow& operator=(const PieceWindow&) = delete;
@@ -63,20 +70,25 @@ private:
     std::deque<std::string> held_;
 };
 
-// The page's lines trimmed, converted and joined.
-std::string JoinedText(const LineList& lines) {
+// The page's lines trimmed, converted and joined (as far as a stop request lets).
+std::string JoinedText(const LineList& lines, const std::atomic<bool>& terminated) {
     std::size_t size = 0;
     for (std::string_view line : lines) size += line.size();
     std::string text;
     text.reserve(size);
-    for (std::string_view line : lines) text += Utf8ToShiftJis(TrimmedView(line));
+    std::size_t n = 0;
+    for (std::string_view line : lines) {
+        if (++n % StopCheckInterval == 0 && terminated) break;
+        const std::string_view trimmed = TrimmedView(line);
+        if (!trimmed.empty()) text += Utf8ToShiftJis(trimmed);
+    }
     return text;
 }
 
 class HairPage {
 public:
     HairPage(const LineList& lines, ExtractContext& context)
-        : context_(context), pieces_(JoinedText(lines)) {}
+        : context_(context), pieces_(JoinedText(lines, context.Terminated), context.Terminated) {}
 
     // The reader of the shared table-row and feature-list rules.
     int Count() const { return pieces_.Count(); }
