@@ -16,6 +16,7 @@
 #include "extract/postal_lookup.h"
 #include "harvest/front_end.h"
 #include "harvest/my_thread.h"
+#include "harvest/run_report.h"
 #include "harvest/run_state.h"
 #include "launcher_progress.h"
 
@@ -87,7 +88,7 @@ public:
     // Run control. `sender` is btnCancel for a click, null for the end of a run.
     void btnActionClick();
     void btnCancelClick(QObject* sender);
-    void FinishRun(int outcome);
+    void FinishRun(RunOutcome outcome);
 
     // Run by the worker on the main thread.
     void ResetProgress() override;

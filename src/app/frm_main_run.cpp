@@ -73,7 +73,7 @@ void TFrmMain::btnActionClick() {
         return;
     }
 
-    State.Outcome = roNormal;
+    State.Outcome = RunOutcome::Normal;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     SavedCursor = true;
     SetIdleControls(false);
@@ -131,8 +131,8 @@ Selection TFrmMain::TakeSelection() const {
 
 void TFrmMain::StartWorker(RunSetup setup) {
     endedWorker_.reset();  // the previous run's worker has made its last call
-    HarvestResult = 0;
-    RunError = 0;
+    HarvestResult = HarvestState::NothingYet;
+    RunError = RunOutcome::Normal;
     RunErrorText.clear();
     Running = true;  // before the thread starts: a cancel click meanwhile is a stop request
     try {
@@ -141,7 +141,7 @@ void TFrmMain::StartWorker(RunSetup setup) {
     } catch (const std::exception& error) {
         Worker.reset();
         RunErrorText = std::string("取得処理を開始できませんでした。\n") + error.what();
-        RunError = roRunFailed;
+        RunError = RunOutcome::RunFailed;
         Running = false;
         EndRunOnMainThread();
     }
@@ -159,28 +159,21 @@ void TFrmMain::btnCancelClick(QObject* sender) {
         // not this click, ends the run.
         if (sender != nullptr && Worker) return;
         endedWorker_ = std::move(Worker);
-        if (State.Outcome == roNormal) {
-            if (RunError != 0)
-                State.Outcome = RunError;
-            else if (HarvestResult == roSiteUnreachable)
-                State.Outcome = roSiteUnreachable;
-            else if (HarvestResult == 0)
-                State.Outcome = roNothingFound;
-        }
+        State.Outcome = OutcomeOfRun(State.Outcome, RunError, HarvestResult);
         FinishRun(State.Outcome);
         return;
     }
     switch (State.Outcome) {
-        case roNormal:
+        case RunOutcome::Normal:
             if (ShowBox(Question(QStringLiteral("取得処理を中断します。\nよろしいですか？"),
                                  QStringLiteral("中断確認"))) == MsgAnswer::Yes) {
-                State.Outcome = roCancelled;
+                State.Outcome = RunOutcome::Cancelled;
                 if (Worker) Worker->Terminate();
             }
             break;
-        case roCloseRequested:
+        case RunOutcome::CloseRequested:
             if (Worker) Worker->Terminate();
-            State.Outcome = roClosePending;
+            State.Outcome = RunOutcome::ClosePending;
             break;
         default:
             // A stop is under way: the run ends when the worker reports its end.
@@ -204,53 +197,47 @@ bool TFrmMain::FormCloseQuery() {
     }
     if (ShowBox(Question(QStringLiteral("取得処理の実行中ですが終了しますか？"),
                          QStringLiteral("終了確認"))) == MsgAnswer::Yes) {
-        State.Outcome = State.Outcome == roCloseRequested ? roClosePending : roCloseRequested;
+        State.Outcome = State.Outcome == RunOutcome::CloseRequested ? RunOutcome::ClosePending
+                                                                    : RunOutcome::CloseRequested;
         btnCancelClick(btnCancel);
     }
     // The application ends through FinishRun once the worker has ended.
     return false;
 }
 
-void TFrmMain::FinishRun(int outcome) {
+void TFrmMain::FinishRun(RunOutcome outcome) {
     if (SavedCursor) {
         QGuiApplication::restoreOverrideCursor();
         SavedCursor = false;
     }
     switch (outcome) {
-        case roNormal:
+        case RunOutcome::Normal:
             QApplication::beep();
             QApplication::alert(this, 0);  // until the window comes to the front
-            if (ShowBox(
-                    Question(QStringLiteral(
-                                 "店舗情報の取得が完了しました。\n保存したファイルを開きますか？"),
-                             QStringLiteral("処理確認"), MsgAnswer::No)) == MsgAnswer::Yes) {
+            if (ShowBox(Question(QString::fromUtf8(EndMessage(outcome, RunErrorText)) +
+                                     QStringLiteral("\n保存したファイルを開きますか？"),
+                                 QStringLiteral("処理確認"), MsgAnswer::No)) == MsgAnswer::Yes) {
                 if (QFileInfo::exists(OutputPath))
                     dialogs_.OpenDocument(OutputPath);
                 else
                     ShowBox(ErrorBox(QStringLiteral("該当するファイルが見つかりませんでした。")));
             }
             break;
-        case roNothingFound:
-            ShowBox({QStringLiteral("該当する店舗情報は見つかりませんでした。"),
+        case RunOutcome::NothingFound:
+            ShowBox({QString::fromUtf8(EndMessage(outcome, RunErrorText)),
                      QStringLiteral("検索終了"), MsgIcon::Information, MsgButtons::Ok,
                      MsgAnswer::Ok, false});
             break;
-        case roCloseRequested:
-        case roClosePending:
+        case RunOutcome::CloseRequested:
+        case RunOutcome::ClosePending:
             btnCancel->setEnabled(false);
             SaveSettings();
             TerminateApplication();
             return;
-        case roSiteUnreachable:
-            ShowBox(
-                ErrorBox(QStringLiteral("サイトへのアクセスができませんでした。\r\n"
-                                        "しばらく時間を置いてから再度実行してください。")));
-            break;
-        case roOutputFileError:
-        case roRunFailed:
-            ShowBox(ErrorBox(RunErrorText.empty()
-                                 ? QStringLiteral("取得処理中にエラーが発生したため中断しました。")
-                                 : QString::fromUtf8(RunErrorText)));
+        case RunOutcome::SiteUnreachable:
+        case RunOutcome::OutputFileError:
+        case RunOutcome::RunFailed:
+            ShowBox(ErrorBox(QString::fromUtf8(EndMessage(outcome, RunErrorText))));
             break;
         default:
             break;
@@ -285,14 +272,7 @@ void TFrmMain::StepProgress() {
 }
 
 void TFrmMain::ShowProgressStatus() {
-    QString text = lstCtgr->ItemText(State.CategoryIndex) + QStringLiteral(" - ") +
-                   QString::fromUtf8(ShiftJisToUtf8(State.AreaName)) + QStringLiteral(" : ") +
-                   QString::number(State.DoneCount) + u'/' + QString::number(State.ResultCount) +
-                   QStringLiteral("件 取得中...");
-    if (State.PageNumber > 0)
-        text +=
-            QStringLiteral(" (") + QString::number(State.PageNumber) + QStringLiteral("ページ目)");
-    SetStatusCaption(text);
+    SetStatusCaption(QString::fromUtf8(ProgressStatusText(State)));
 }
 
 void TFrmMain::EndRunOnMainThread() { btnCancelClick(nullptr); }

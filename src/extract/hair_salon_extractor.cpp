@@ -4,10 +4,10 @@
 #include <array>
 #include <deque>
 
-#include "common/line_list.h"
 #include "extract/detail_rules.h"
 #include "extract/extractors.h"
 #include "extract/record_frame.h"
+#include "platform/line_list.h"
 
 namespace kel {
 
@@ -177,11 +177,12 @@ private:
 
 }  // namespace
 
-void ExtractHairSalon(ExtractContext& context, const std::string& url) {
-    RunRecordFrame(context, url, ExtractorKind::HairSalon, [&](SalonRecord& record) {
-        HairPage page(context.Pages.Fetch(url, PageKind::Detail).Lines, context);
-        page.Read(record);
-    });
+Extraction ExtractHairSalon(ExtractContext& context, const std::string& url, int categoryIndex) {
+    return RunRecordFrame(context, url, categoryIndex, ExtractorKind::HairSalon,
+                          [&](SalonRecord& record, ExtractContext& pages) {
+                              HairPage page(pages.Pages.Fetch(url, PageKind::Detail).Lines, pages);
+                              page.Read(record);
+                          });
 }
 
 int ColumnForLabel(const std::string& label) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/download.h"
-#include "common/line_list.h"
 #include "common/pacing.h"
+#include "platform/line_list.h"
 
 namespace kel {
 

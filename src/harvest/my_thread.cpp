@@ -35,7 +35,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 // Plain Japanese for an error that stopped the run part-way.
-std::string RunFailureText(const RunSetup& setup, int& runError) {
+std::string RunFailureText(const RunSetup& setup, RunOutcome& runError) {
     const char* const kept = "それまでに取得した店舗情報はファイルに保存されています。";
     try {
         throw;
@@ -43,31 +43,31 @@ std::string RunFailureText(const RunSetup& setup, int& runError) {
         // A full disk that also holds the output file is the output's fault too.
         runError = OnSameFileSystem(e.Path(), setup.OutputPath) && e.Error() != EACCES &&
                            e.Error() != EPERM
-                       ? roOutputFileError
-                       : roRunFailed;
+                       ? RunOutcome::OutputFileError
+                       : RunOutcome::RunFailed;
         return "ページの一時ファイルを保存するフォルダー「" + FolderOf(e.Path()) +
                "」に書き込めないため、取得処理を中止しました。\n" + FileErrorText(e.Error()) +
                "\n" + kept;
     } catch (const OutputFileError&) {
-        runError = roOutputFileError;
+        runError = RunOutcome::OutputFileError;
         return std::string(
                    "出力ファイルへの書き込みに失敗したため、取得処理を中止しました。\n"
                    "ディスクの空き容量を確認してください。\n") +
                kept;
     } catch (const PostalDatabaseError& e) {
-        runError = roRunFailed;
+        runError = RunOutcome::RunFailed;
         return std::string(
                    "郵便番号データベースを読み込めなかったため、取得処理を中止しました。\n") +
                e.what() + "\n" + kept;
     } catch (const std::bad_alloc&) {
-        runError = roRunFailed;
+        runError = RunOutcome::RunFailed;
         return std::string("メモリが不足したため、取得処理を中止しました。\n") + kept;
     } catch (const std::exception& e) {
-        runError = roRunFailed;
+        runError = RunOutcome::RunFailed;
         return std::string("予期しないエラーのため、取得処理を中止しました。\n") + e.what() + "\n" +
                kept;
     } catch (...) {
-        runError = roRunFailed;
+        runError = RunOutcome::RunFailed;
         return std::string("予期しないエラーのため、取得処理を中止しました。\n") + kept;
     }
 }
@@ -81,7 +81,12 @@ TMyThread::TMyThread(FrontEnd& frontEnd, RunState& state, Selection selection, R
       selection_(std::move(selection)),
       setup_(std::move(setup)),
       pages_(MakePageSource(setup_, TerminatedFlag())),
-      extraction_{TerminatedFlag(), state_, *pages_, *setup_.Postal, frontEnd_.HarvestResult} {}
+      extraction_{TerminatedFlag(), *pages_, *setup_.Postal} {}
+
+TMyThread::~TMyThread() {
+    Terminate();
+    WaitFor();
+}
 
 void TMyThread::Synchronize(void (FrontEnd::*routine)()) {
     TThread::Synchronize([this, routine] { (frontEnd_.*routine)(); });
@@ -89,8 +94,8 @@ void TMyThread::Synchronize(void (FrontEnd::*routine)()) {
 
 void TMyThread::Execute() {
     frontEnd_.Running = true;
-    frontEnd_.HarvestResult = 0;
-    frontEnd_.RunError = 0;
+    frontEnd_.HarvestResult = HarvestState::NothingYet;
+    frontEnd_.RunError = RunOutcome::Normal;
     frontEnd_.RunErrorText.clear();
 
     // Every page passes through the one page file: a second run over the same
@@ -107,14 +112,14 @@ void TMyThread::Execute() {
                       "」に書き込めないため、開始できませんでした。\n" +
                       FileErrorText(pageFileLock.LastError()) +
                       "\nこのフォルダーに書き込めるユーザーで実行してください。";
-        frontEnd_.RunError = roRunFailed;
+        frontEnd_.RunError = RunOutcome::RunFailed;
     } else {
         // Whatever escapes the harvest ends the run, never the program: the file
         // keeps every line written so far and the front end still hears of the end.
         try {
             RunHarvest();
         } catch (...) {
-            int runError = roRunFailed;
+            RunOutcome runError = RunOutcome::RunFailed;
             frontEnd_.RunErrorText = RunFailureText(setup_, runError);
             frontEnd_.RunError = runError;
         }
@@ -135,7 +140,7 @@ void TMyThread::RunHarvest() {
             "出力ファイル「" + setup_.OutputPath +
             "」を開けませんでした。\n"
             "保存先のフォルダーが存在し、書き込みできることを確認してください。";
-        frontEnd_.RunError = roOutputFileError;
+        frontEnd_.RunError = RunOutcome::OutputFileError;
         return;
     }
     if (!state_.OutputFile.WriteLine(CsvHeaderLine()))

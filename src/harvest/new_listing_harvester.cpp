@@ -10,6 +10,7 @@
 #include "harvest/harvesters.h"
 #include "harvest/listing_steps.h"
 #include "harvest/result_pages.h"
+#include "platform/ascii_case.h"
 
 namespace kel {
 
@@ -38,8 +39,6 @@ constexpr std::array<SearchUrlParts, 5> SearchUrls = {{
     {"/CSP/kr/salonSearch/search/?serviceAreaCd=",
      "&freeword=NEWOPEN&searchGender=ALL&genreAlias=esthe"},
 }};
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 // Salon links in the order found, each once whatever its letter case. The
 // links share one buffer and the set holds their indexes: each link costs one
@@ -70,16 +69,14 @@ private:
         std::size_t operator()(std::size_t i) const {
             std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
             for (char c : (*links)[i])
-                hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+                hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ull;
             return static_cast<std::size_t>(hash);
         }
     };
     struct Equal {
         const UniqueLinks* links;
         bool operator()(std::size_t a, std::size_t b) const {
-            return std::ranges::equal((*links)[a], (*links)[b], [](char x, char y) {
-                return LowerAscii(x) == LowerAscii(y);
-            });
+            return EqualsIgnoringAsciiCase((*links)[a], (*links)[b]);
         }
     };
 
@@ -112,7 +109,7 @@ bool StopsHandOff(TMyThread& thread) {
 void HandOverHeadings(TMyThread& thread, const LineList& lines, ResultPages& pages) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
-        if (BeginsWith(trimmed, "<h3") && i + 1 < lines.size() && Contains(trimmed, "slcHead\"")) {
+        if (StartsWith(trimmed, "<h3") && i + 1 < lines.size() && HasMarker(trimmed, "slcHead\"")) {
             const std::string next = Utf8ToShiftJis(Trim(lines[i + 1]));
             const std::size_t http = next.find("http");
             const std::size_t quote = http == std::string::npos ? http : next.find('"', http);
@@ -129,11 +126,11 @@ void HandOverHairLinks(TMyThread& thread, const LineList& lines, ResultPages& pa
     bool gathering = false;
     for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
-        if (!gathering && BeginsWith(trimmed, "</sc") &&
-            Contains(trimmed, "conditionPriceContainer"))
+        if (!gathering && StartsWith(trimmed, "</sc") &&
+            HasMarker(trimmed, "conditionPriceContainer"))
             gathering = true;
         if (gathering) {
-            if (BeginsWith(trimmed, "$(fu")) break;
+            if (StartsWith(trimmed, "$(fu")) break;
             gathered += Utf8ToShiftJis(trimmed);
         }
         if (thread.Terminated()) break;
@@ -179,9 +176,10 @@ void HarvestNewListings(TMyThread& thread) {
         thread.Sites().MainSiteBase, true);
     LineList lines = pages.FetchFirst();
 
-    static const Pattern countPattern(R"(<p><span class="numberOfResult">(.*?)</span>件)");
+    static const Pattern countPattern(ResultCountPattern);
     ReadResultCount(
-        thread, lines, [](std::string_view trimmed) { return Contains(trimmed, "numberOfResult"); },
+        thread, lines,
+        [](std::string_view trimmed) { return HasMarker(trimmed, "numberOfResult"); },
         countPattern);
     if (state.ResultCount < 1 || thread.Terminated()) {
         ShowStatus(thread);

@@ -3,7 +3,7 @@
 
 #include <optional>
 #include <string>
-#include "common/line_list.h"
+#include "platform/line_list.h"
 
 namespace kel {
 

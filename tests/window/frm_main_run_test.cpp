@@ -331,7 +331,7 @@ private slots:
         QCOMPARE(rig->Ui.Texts(),
                  QStringList{QStringLiteral("取得処理を中断します。\nよろしいですか？")});
         QCOMPARE(rig->Ui.Messages[0].Request.Caption, QStringLiteral("中断確認"));
-        QCOMPARE(w->State.Outcome, int{roNormal});
+        QCOMPARE(w->State.Outcome, RunOutcome::Normal);
         QVERIFY(w->Running && w->btnCancel->isEnabled());
 
         gate->Open();
@@ -343,7 +343,7 @@ private slots:
         StartHeldRun();
         rig->Ui.Answers = {MsgAnswer::Yes};
         w->btnCancel->click();
-        QCOMPARE(w->State.Outcome, int{roCancelled});
+        QCOMPARE(w->State.Outcome, RunOutcome::Cancelled);
         // A second press while the stop is under way is ignored.
         w->btnCancel->click();
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
@@ -393,7 +393,7 @@ private slots:
                  QStringList{QStringLiteral("取得処理の実行中ですが終了しますか？")});
         QCOMPARE(rig->Ui.Messages[0].Request.Caption, QStringLiteral("終了確認"));
         QVERIFY(w->isVisible() && w->Running);
-        QCOMPARE(w->State.Outcome, int{roNormal});
+        QCOMPARE(w->State.Outcome, RunOutcome::Normal);
         gate->Open();
         QVERIFY(rig->WaitForIdle());
         QCOMPARE(rig->TerminateRequests, 0);
@@ -405,7 +405,7 @@ private slots:
         connect(w, &TFrmMain::TerminateRequested, this, [&] { workerRunningAtEnd = w->Running; });
         rig->Ui.Answers = {MsgAnswer::Yes};
         QVERIFY(!w->close());
-        QCOMPARE(w->State.Outcome, int{roClosePending});
+        QCOMPARE(w->State.Outcome, RunOutcome::ClosePending);
         QCOMPARE(rig->TerminateRequests, 0);
         QVERIFY(!std::filesystem::exists(rig->Paths.SettingsFile));
 

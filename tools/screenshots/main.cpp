@@ -16,10 +16,11 @@
 #include <fstream>
 #include <thread>
 
-#include "common/line_list.h"
 #include "common/paths.h"
 #include "dialogs.h"
 #include "frm_main.h"
+#include "platform/ini_file.h"
+#include "platform/line_list.h"
 
 namespace kel {
 namespace {
