@@ -1,9 +1,6 @@
 #include "cli/harvest_command.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "cli/cli_config.h"
 #include "cli/cli_front_end.h"
@@ -11,6 +8,7 @@
 #include "cli/stop_signals.h"
 #include "harvest/run_report.h"
 #include "harvest/selection_lists.h"
+#include "platform/file_system.h"
 
 namespace kel::cli {
 
@@ -24,10 +22,9 @@ ExitCode Message(ExitCode exitCode, std::string text) {
     return exitCode;
 }
 
-// Record lines in the finished file: every line but the header.
-long RecordLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const long lines = std::count(std::istreambuf_iterator<char>(in), {}, '\n');
+// Record lines in the finished file: every line written but the header.
+long RecordLines(const RunState& state) {
+    const long lines = state.OutputFile.LinesWritten();
     return lines > 0 ? lines - 1 : 0;
 }
 
@@ -37,11 +34,10 @@ ExitCode ReportEnd(const CliFrontEnd& front, const RunState& state, const std::s
     std::string text = EndMessage(outcome, front.RunErrorText);
     // The file is counted only when it was written: after an error it may not be a file.
     if (outcome == RunOutcome::Cancelled)
-        text += std::to_string(RecordLines(outputPath)) + "件の店舗情報を " + outputPath +
+        text += std::to_string(RecordLines(state)) + "件の店舗情報を " + outputPath +
                 " に保存しました。";
     else if (outcome == RunOutcome::Normal)
-        text +=
-            std::to_string(RecordLines(outputPath)) + "件を " + outputPath + " に保存しました。";
+        text += std::to_string(RecordLines(state)) + "件を " + outputPath + " に保存しました。";
     return Message(ExitCodeFor(outcome), text);
 }
 
@@ -72,6 +68,14 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     RunSetup setup;
     setup.Sites = *config;
     setup.OutputPath = WithCsvExtension(options.Output);
+    // Opening a named pipe would wait for a reader, and a device or folder is no
+    // CSV file: only a regular file is replaced.
+    if (KindOfPath(setup.OutputPath) == PathKind::Other)
+        return Message(ExitCode::OutputFile,
+                       "出力ファイル「" + setup.OutputPath +
+                           "」を開けませんでした。\n"
+                           "名前付きパイプやフォルダーなどで、通常のファイルではありません。"
+                           "別のファイル名を指定してください。");
     setup.PageFilePath = paths.PageFile;
     setup.RunLockPath = paths.RunLockFile;
     setup.Postal = &postal;

@@ -1,5 +1,6 @@
 #include "harvest/my_thread.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 
 #include "harvest/harvesters.h"
 #include "platform/file_lock.h"
+#include "platform/file_system.h"
 
 namespace kel {
 
@@ -28,11 +30,24 @@ std::vector<int> CheckedIndexes(const std::vector<bool>& checked) {
     return indexes;
 }
 
+std::string FolderOf(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+
 // Plain Japanese for an error that stopped the run part-way.
-std::string RunFailureText(RunOutcome& runError) {
+std::string RunFailureText(const RunSetup& setup, RunOutcome& runError) {
     const char* const kept = "それまでに取得した店舗情報はファイルに保存されています。";
     try {
         throw;
+    } catch (const PageFileError& e) {
+        // A full disk that also holds the output file is the output's fault too.
+        runError = OnSameFileSystem(e.Path(), setup.OutputPath) && e.Error() != EACCES &&
+                           e.Error() != EPERM
+                       ? RunOutcome::OutputFileError
+                       : RunOutcome::RunFailed;
+        return "ページの一時ファイルを保存するフォルダー「" + FolderOf(e.Path()) +
+               "」に書き込めないため、取得処理を中止しました。\n" + FileErrorText(e.Error()) +
+               "\n" + kept;
     } catch (const OutputFileError&) {
         runError = RunOutcome::OutputFileError;
         return std::string(
@@ -89,11 +104,17 @@ void TMyThread::Execute() {
     // Every page passes through the one page file: a second run over the same
     // data folder (another window or command line) would read this run's pages.
     FileLock pageFileLock;
-    if (!pageFileLock.TryLock(setup_.RunLockPath.empty() ? setup_.PageFilePath + ".lock"
-                                                         : setup_.RunLockPath)) {
+    const std::string lockPath =
+        setup_.RunLockPath.empty() ? setup_.PageFilePath + ".lock" : setup_.RunLockPath;
+    if (!pageFileLock.TryLock(lockPath)) {
         frontEnd_.RunErrorText =
-            "別の取得処理が同じデータフォルダー（db）で実行中のため、開始できませんでした。\n"
-            "その処理が終わってから再度実行してください。";
+            pageFileLock.HeldElsewhere()
+                ? "別の取得処理が同じデータフォルダー（db）で実行中のため、開始できませんでした。\n"
+                  "その処理が終わってから再度実行してください。"
+                : "データフォルダー「" + FolderOf(lockPath) +
+                      "」に書き込めないため、開始できませんでした。\n" +
+                      FileErrorText(pageFileLock.LastError()) +
+                      "\nこのフォルダーに書き込めるユーザーで実行してください。";
         frontEnd_.RunError = RunOutcome::RunFailed;
     } else {
         // Whatever escapes the harvest ends the run, never the program: the file
@@ -102,7 +123,7 @@ void TMyThread::Execute() {
             RunHarvest();
         } catch (...) {
             RunOutcome runError = RunOutcome::RunFailed;
-            frontEnd_.RunErrorText = RunFailureText(runError);
+            frontEnd_.RunErrorText = RunFailureText(setup_, runError);
             frontEnd_.RunError = runError;
         }
         state_.OutputFile.Close();

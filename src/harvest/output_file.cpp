@@ -5,6 +5,7 @@
 #include <array>
 
 #include "common/text.h"
+#include "platform/file_system.h"
 
 namespace kel {
 
@@ -52,7 +53,8 @@ std::string BuildCsvLine(const std::vector<std::string>& values) {
 bool CsvFile::Open(const std::string& path) {
     Close();
     // Binary mode: the CR LF is written as bytes, the same on every platform.
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = CreateRegularFile(path);
+    linesWritten_ = 0;
     // Unbuffered: each line goes out in one write, and a failed write leaves no
     // bytes in a buffer that a later flush or close could add to the file.
     if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -63,7 +65,10 @@ bool CsvFile::WriteLine(const std::string& line) {
     if (file_ == nullptr) return false;
     const long start = std::ftell(file_);
     const std::string whole = line + "\r\n";
-    if (std::fwrite(whole.data(), 1, whole.size(), file_) == whole.size()) return true;
+    if (std::fwrite(whole.data(), 1, whole.size(), file_) == whole.size()) {
+        ++linesWritten_;
+        return true;
+    }
     // A line cut short (disk full, file size limit) is taken back, so that the
     // file always ends with a whole line.
     if (start >= 0) {

@@ -29,16 +29,21 @@ public:
     CsvFile(const CsvFile&) = delete;
     CsvFile& operator=(const CsvFile&) = delete;
 
-    bool Open(const std::string& path);  // creates or truncates
+    // Creates or truncates `path`; only a regular file (or a new one) is opened.
+    bool Open(const std::string& path);
     bool IsOpen() const { return file_ != nullptr; }
     // Writes `line` and CR LF at once (the file is unbuffered), so a crash costs at
     // most this line. Returns false when the write failed (disk full, ...); the
     // part of the line that did reach the file is then removed again.
     bool WriteLine(const std::string& line);
     bool Close();  // false when the final flush or close failed
+    // Lines written whole since Open, the header included: counted as they go,
+    // so the file is never read back to count them.
+    long LinesWritten() const { return linesWritten_; }
 
 private:
     std::FILE* file_ = nullptr;
+    long linesWritten_ = 0;
 };
 
 }  // namespace kel

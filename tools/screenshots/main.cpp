@@ -45,7 +45,7 @@ public:
             page += "<h3 class=\"slcHead\"><a href=\"" + std::string(Base) + "/kr/slnH" +
                     std::to_string(i) + "/\">サロン</a></h3>\n";
         (void)url;
-        return {true, SplitLines(page)};
+        return {true, LineList(page)};
     }
 };
 
