@@ -1,0 +1,195 @@
+// The window's side of a run: starting it, stopping it, the progress display and
+// telling the user how it ended.
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "check_list_box.h"
+#include "common/config.h"
+#include "harvest/selection_lists.h"
+#include "launcher_progress.h"
+#include "main_window.h"
+#include "run_messages.h"
+#include "selection_panel.h"
+
+namespace kel {
+
+namespace {
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+void MainWindow::startRun() {
+    if (panel_->availableCheckedCategories() == 0) {
+        showBox(errorBox(QStringLiteral("美容サロン分類は1つ以上を選択してください。")));
+        return;
+    }
+    if (panel_->areas()->checkedCount() == 0) {
+        showBox(errorBox(QStringLiteral("エリアは1つ以上を選択してください。")));
+        return;
+    }
+    // The sites to harvest: a wrong entry stops the run before anything is asked.
+    const ConfigResult config = LoadConfig(files_.ConfigFile);
+    if (!config.Value) {
+        showBox(errorBox(QStringLiteral("設定に誤りがあるため、取得を開始できません。\n") +
+                         QString::fromStdString(config.Error) + QStringLiteral("\n設定ファイル: ") +
+                         QFile::decodeName(QByteArray::fromStdString(files_.ConfigFile)) +
+                         QStringLiteral("\n管理者に確認してください。")));
+        return;
+    }
+    if (!chooseOutputPath()) return;
+
+    if (QFileInfo::exists(outputPath_) && !QFile::remove(outputPath_)) {
+        showBox(errorBox(QStringLiteral(
+            "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
+        return;
+    }
+
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    busyCursor_ = true;
+    setIdleControls(false);
+    prgBar_->setValue(0);
+    setStatus(QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
+    lblStatus_->repaint();
+    slowPageTimer_.start();
+
+    RunSetup setup;
+    setup.Sites = *config.Value;
+    setup.OutputPath = localPath(outputPath_);
+    setup.PageFilePath = files_.PageFile;
+    setup.Postal = postalDatabase_.get();
+    setup.Pages = pages_;
+    run_->start(panel_->takeSelection(), std::move(setup));
+}
+
+bool MainWindow::chooseOutputPath() {
+    SaveFileRequest request{QStringLiteral("取得情報の保存先を指定してください"),
+                            QStringLiteral("CSVファイル (*.csv)"),
+                            QStringLiteral("美容サロン一覧.csv"), saveDialogFolder(saveFolder_)};
+    for (;;) {
+        const std::optional<QString> chosen = dialogs_.AskSaveFile(this, request);
+        if (!chosen) return false;
+        // The run writes a ".csv" file: ".csv" is appended to any other extension.
+        outputPath_ = QString::fromStdString(WithCsvExtension(chosen->toStdString()));
+        const QFileInfo output(outputPath_);
+        // Asked for the file that will be replaced, ".csv" included.
+        if (!output.exists() ||
+            showBox({output.fileName() + QStringLiteral(" は既に存在します。\n上書きしますか？"),
+                     QStringLiteral("上書き確認"), MsgIcon::Warning, MsgButtons::YesNo,
+                     MsgAnswer::No, true}) == MsgAnswer::Yes) {
+            saveFolder_ = output.absolutePath();
+            return true;
+        }
+        request.FileName = QFileInfo(*chosen).fileName();
+        request.Folder = QFileInfo(*chosen).absolutePath();
+    }
+}
+
+void MainWindow::onCancelClicked() {
+    // A stop under way, or a run whose end is on its way, needs no question.
+    if (!run_->canCancel()) return;
+    if (showBox(question(QStringLiteral("取得処理を中断します。\nよろしいですか？"),
+                         QStringLiteral("中断確認"))) == MsgAnswer::Yes)
+        run_->cancel();
+}
+
+void MainWindow::handleRunEnded(int outcome) {
+    if (busyCursor_) {
+        QGuiApplication::restoreOverrideCursor();
+        busyCursor_ = false;
+    }
+    // The status line no longer says the run is going behind the boxes below.
+    slowPageTimer_.stop();
+    setStatus(QString());
+    const RunFile file{outputPath_, countCsvRecords(outputPath_)};
+    switch (outcome) {
+        case roNormal:
+            QApplication::beep();
+            QApplication::alert(this, 0);  // until the window comes to the front
+            if (showBox(completionQuestion(file)) == MsgAnswer::Yes) {
+                if (!QFileInfo::exists(outputPath_))
+                    showBox(errorBox(QStringLiteral("該当するファイルが見つかりませんでした。")));
+                else if (!dialogs_.OpenDocument(outputPath_))
+                    showBox(noProgramError(outputPath_));
+            }
+            break;
+        case roNothingFound:
+            showBox(nothingFoundNotice(file));
+            break;
+        case roCancelled:
+            showBox(cancelledNotice(file));
+            break;
+        case roCloseRequested:
+        case roClosePending:
+            btnCancel_->setEnabled(false);
+            storeSettings();
+            terminateApplication();
+            return;
+        case roSiteUnreachable:
+            showBox(unreachableError(file));
+            break;
+        case roOutputFileError:
+        case roRunFailed:
+            showBox(errorBox(run_->errorText().isEmpty()
+                                 ? QStringLiteral("取得処理中にエラーが発生したため中断しました。")
+                                 : run_->errorText()));
+            break;
+        default:
+            break;
+    }
+    if (launcherAvailable_) LauncherProgress::hide();
+    prgBar_->setValue(0);
+    setIdleControls(true);
+}
+
+void MainWindow::setIdleControls(bool idle) {
+    btnAction_->setEnabled(idle);
+    btnClear_->setEnabled(idle);
+    btnCancel_->setEnabled(!idle);
+    panel_->setControlsEnabled(idle);
+}
+
+void MainWindow::onProgressReset(int pairs) {
+    pairsStarted_ = 0;
+    prgBar_->setRange(0, pairs * StepsPerPair);
+    setProgress(0);
+    slowPageTimer_.start();
+}
+
+void MainWindow::onPairStarted() {
+    ++pairsStarted_;
+    setProgress((pairsStarted_ - 1) * StepsPerPair);
+    slowPageTimer_.start();
+}
+
+void MainWindow::onStatusChanged(int categoryIndex, const QString& areaName, int done, int count) {
+    setStatus(panel_->categories()->itemText(categoryIndex) + QStringLiteral(" - ") + areaName +
+              QStringLiteral(" : ") + QString::number(done) + u'/' + QString::number(count) +
+              QStringLiteral("件 取得中..."));
+    // The pairs done, and of the current pair the share of its salons handed over.
+    const int share = count > 0 ? std::min(done, count) * StepsPerPair / count : 0;
+    setProgress(std::max(pairsStarted_ - 1, 0) * StepsPerPair + share);
+    slowPageTimer_.start();
+}
+
+void MainWindow::setProgress(int value) {
+    prgBar_->setValue(value);
+    if (launcherAvailable_)
+        LauncherProgress::show(static_cast<quint64>(value),
+                               static_cast<quint64>(prgBar_->maximum()));
+}
+
+void MainWindow::setStatus(const QString& text) {
+    status_ = text;
+    lblStatus_->setText(text);
+}
+
+void MainWindow::onPageSlow() {
+    if (run_->isActive()) lblStatus_->setText(status_ + QStringLiteral("　応答を待っています…"));
+}
+
+}  // namespace kel
