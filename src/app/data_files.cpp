@@ -4,9 +4,11 @@
 
 namespace kel {
 
-DataFiles DataFiles::beside(const std::string& folder) {
-    return {folder + kel::SettingsFile, folder + kel::DatabaseFile, folder + kel::ConfigFile,
-            folder + kel::PageFile};
+DataFiles DataFiles::from(const ProgramPaths& paths) {
+    return {paths.SettingsFile, paths.DatabaseFile, paths.ConfigFiles, paths.PageFile,
+            paths.RunLockFile};
 }
+
+DataFiles DataFiles::beside(const std::string& folder) { return from(PortablePaths(folder)); }
 
 }  // namespace kel

@@ -1,17 +1,24 @@
-// The window's data files, normally in db/ beside the executable.
+// The window's data files, as the start-up decided on them.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "common/config.h"
 
 namespace kel {
+
+struct ProgramPaths;
 
 struct DataFiles {
     std::string SettingsFile;
     std::string DatabaseFile;
-    std::string ConfigFile;
+    std::vector<ConfigSource> ConfigFiles;  // later files win key by key
     std::string PageFile;
+    std::string RunLockFile;  // empty: PageFile + ".lock"
 
-    // `folder` (ending in "/") followed by each file's fixed relative path.
+    static DataFiles from(const ProgramPaths& paths);
+    // The portable files under `folder` (ending in "/").
     static DataFiles beside(const std::string& folder);
 };
 

@@ -4,8 +4,12 @@
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
+#include "common/paths.h"
+#include "common/version.h"
 #include "dialogs.h"
 #include "main_window.h"
 #include "qt_translations.h"
@@ -42,11 +46,22 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        const kel::ProgramPaths paths = kel::DecidePaths(kel::ReadPathEnvironment());
+        std::fputs(kel::VersionText("kelmora", paths.Licences).c_str(), stdout);
+        return 0;
+    }
+    const kel::ProgramPaths paths = kel::StartupPaths();
+
     // The per-user lock "Kelmora_Search": a second start ends at once, showing nothing.
-    QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (lockFolder.isEmpty()) lockFolder = QDir::tempPath();
-    QLockFile lock(lockFolder + QStringLiteral("/Kelmora_Search.lock"));
-    if (!lock.tryLock(0)) return 1;
+    QString lockFile = QString::fromStdString(paths.InstanceLockFile);
+    if (lockFile.isEmpty()) {
+        QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (lockFolder.isEmpty()) lockFolder = QDir::tempPath();
+        lockFile = lockFolder + QStringLiteral("/Kelmora_Search.lock");
+    }
+    QLockFile lock(lockFile);
+    if (paths.Error.empty() && !lock.tryLock(0)) return 1;
 
     kel::QtDialogs dialogs;
     KelmoraApplication app(argc, argv, dialogs);
@@ -55,9 +70,13 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("kelmora"));
     kel::QtTranslations translations(QLocale::system());
 
+    if (!paths.Error.empty()) {
+        app.showError(QString::fromStdString(paths.Error));
+        return 1;
+    }
     int exitCode = 0;
     try {
-        kel::MainWindow window(dialogs);
+        kel::MainWindow window(dialogs, kel::DataFiles::from(paths));
         QObject::connect(&window, &kel::MainWindow::terminateRequested, &app, &QApplication::quit,
                          Qt::QueuedConnection);
         window.show();

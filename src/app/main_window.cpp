@@ -116,7 +116,8 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     setTabOrder(panel_->allCategoriesBox(), panel_->categories());
     setTabOrder(panel_->categories(), panel_->allAreasBox());
     setTabOrder(panel_->allAreasBox(), findChild<QWidget*>(QStringLiteral("cmbArea")));
-    setTabOrder(findChild<QWidget*>(QStringLiteral("cmbArea")), panel_->areas());
+    setTabOrder(findChild<QWidget*>(QStringLiteral("cmbArea")), panel_->allPagesBox());
+    setTabOrder(panel_->allPagesBox(), panel_->areas());
     setTabOrder(panel_->areas(), btnAction_);
     setTabOrder(btnAction_, btnClear_);
     setTabOrder(btnClear_, btnCancel_);

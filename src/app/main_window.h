@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <memory>
 
-#include "common/paths.h"
 #include "data_files.h"
 #include "dialogs.h"
 #include "extract/postal_lookup.h"
@@ -27,7 +26,7 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MainWindow(Dialogs& dialogs, DataFiles files = DataFiles::beside(ExecutableDir()));
+    MainWindow(Dialogs& dialogs, DataFiles files);
     ~MainWindow() override;
 
     // Where runs get their pages; empty (the default): the network through the page file.
@@ -70,7 +69,8 @@ private:
 
     void onProgressReset(int pairs);
     void onPairStarted();
-    void onStatusChanged(int categoryIndex, const QString& areaName, int done, int count);
+    void onStatusChanged(int categoryIndex, const QString& areaName, int done, int count,
+                         int pageNumber);
     void setProgress(int value);
     void setStatus(const QString& text);
     void onPageSlow();

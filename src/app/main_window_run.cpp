@@ -14,6 +14,7 @@
 #include "main_window.h"
 #include "run_messages.h"
 #include "selection_panel.h"
+#include "startup_check.h"
 
 namespace kel {
 
@@ -33,11 +34,11 @@ void MainWindow::startRun() {
         return;
     }
     // The sites to harvest: a wrong entry stops the run before anything is asked.
-    const ConfigResult config = LoadConfig(files_.ConfigFile);
+    const ConfigResult config = LoadConfig(files_.ConfigFiles);
     if (!config.Value) {
         showBox(errorBox(QStringLiteral("設定に誤りがあるため、取得を開始できません。\n") +
                          QString::fromStdString(config.Error) + QStringLiteral("\n設定ファイル: ") +
-                         QFile::decodeName(QByteArray::fromStdString(files_.ConfigFile)) +
+                         existingConfigFiles(files_.ConfigFiles) +
                          QStringLiteral("\n管理者に確認してください。")));
         return;
     }
@@ -61,6 +62,7 @@ void MainWindow::startRun() {
     setup.Sites = *config.Value;
     setup.OutputPath = localPath(outputPath_);
     setup.PageFilePath = files_.PageFile;
+    setup.RunLockPath = files_.RunLockFile;
     setup.Postal = postalDatabase_.get();
     setup.Pages = pages_;
     run_->start(panel_->takeSelection(), std::move(setup));
@@ -166,10 +168,13 @@ void MainWindow::onPairStarted() {
     slowPageTimer_.start();
 }
 
-void MainWindow::onStatusChanged(int categoryIndex, const QString& areaName, int done, int count) {
-    setStatus(panel_->categories()->itemText(categoryIndex) + QStringLiteral(" - ") + areaName +
-              QStringLiteral(" : ") + QString::number(done) + u'/' + QString::number(count) +
-              QStringLiteral("件 取得中..."));
+void MainWindow::onStatusChanged(int categoryIndex, const QString& areaName, int done, int count,
+                                 int pageNumber) {
+    QString text = panel_->categories()->itemText(categoryIndex) + QStringLiteral(" - ") +
+                   areaName + QStringLiteral(" : ") + QString::number(done) + u'/' +
+                   QString::number(count) + QStringLiteral("件 取得中...");
+    if (pageNumber > 0) text += QStringLiteral(" (%1ページ目)").arg(pageNumber);
+    setStatus(text);
     // The pairs done, and of the current pair the share of its salons handed over.
     const int share = count > 0 ? std::min(done, count) * StepsPerPair / count : 0;
     setProgress(std::max(pairsStarted_ - 1, 0) * StepsPerPair + share);

@@ -69,7 +69,7 @@ void RunController::StepProgress() { emit pairStarted(); }
 void RunController::ShowProgressStatus() {
     emit statusChanged(state_.CategoryIndex,
                        QString::fromStdString(ShiftJisToUtf8(state_.AreaName)), state_.DoneCount,
-                       state_.ResultCount);
+                       state_.ResultCount, state_.PageNumber);
 }
 
 void RunController::EndRunOnMainThread() {

@@ -42,8 +42,10 @@ public:
 signals:
     void progressReset(int pairs);
     void pairStarted();
-    // After each salon and at the start of each pair: the counts of the pair.
-    void statusChanged(int categoryIndex, const QString& areaName, int done, int count);
+    // After each salon and at the start of each pair: the counts of the pair, and
+    // the result page being read when every page is followed (else 0).
+    void statusChanged(int categoryIndex, const QString& areaName, int done, int count,
+                       int pageNumber);
     void ended(int outcome);
 
 private:

@@ -46,6 +46,7 @@ SelectionPanel::SelectionPanel(QWidget* underCategories, QWidget* parent)
       chkCtgr_(named<QCheckBox>(this, "chkCtgr")),
       chkArea_(named<QCheckBox>(this, "chkArea")),
       cmbArea_(named<QComboBox>(this, "cmbArea")),
+      chkAllPages_(named<QCheckBox>(this, "chkAllPages")),
       lstCtgr_(named<CheckListBox>(this, "lstCtgr")),
       lstArea_(named<CheckListBox>(this, "lstArea")) {
     chkCtgr_->setText(QStringLiteral(" 美容サロン分類選択 : "));
@@ -54,6 +55,9 @@ SelectionPanel::SelectionPanel(QWidget* underCategories, QWidget* parent)
     cmbArea_->addItems({QStringLiteral("全店舗"), QStringLiteral("新規掲載店のみ")});
     cmbArea_->setCurrentIndex(0);
     cmbArea_->setMaxVisibleItems(20);
+    chkAllPages_->setText(QStringLiteral("全ページ取得"));
+    chkAllPages_->setToolTip(QStringLiteral(
+        "各エリアの検索結果を最後のページまでたどります。オフのときは1ページ目だけを取得します。"));
 
     // Two columns as designed: categories and the run buttons on the left, the
     // mode and the areas on the right. The lists take any room the window gains.
@@ -69,6 +73,7 @@ SelectionPanel::SelectionPanel(QWidget* underCategories, QWidget* parent)
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
     right->addLayout(modeRow);
+    right->addWidget(chkAllPages_, 0, Qt::AlignRight);
     right->addWidget(lstArea_, 1);
     auto* columns = new QHBoxLayout(this);
     columns->setContentsMargins(0, 0, 0, 0);
@@ -125,6 +130,7 @@ Selection SelectionPanel::takeSelection() const {
         selection.AreaItems.push_back(Utf8ToShiftJis(lstArea_->itemText(i).toStdString()));
     }
     selection.AreaMode = mode();
+    selection.AllPages = chkAllPages_->isChecked();
     return selection;
 }
 
@@ -146,8 +152,8 @@ void SelectionPanel::onModeChanged() {
 }
 
 void SelectionPanel::setControlsEnabled(bool enabled) {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{chkCtgr_, chkArea_, cmbArea_, lstCtgr_, lstArea_})
+    for (QWidget* control : std::initializer_list<QWidget*>{chkCtgr_, chkArea_, cmbArea_,
+                                                            chkAllPages_, lstCtgr_, lstArea_})
         control->setEnabled(enabled);
 }
 

@@ -26,6 +26,8 @@ public:
     CheckListBox* areas() const { return lstArea_; }
     QCheckBox* allCategoriesBox() const { return chkCtgr_; }
     QCheckBox* allAreasBox() const { return chkArea_; }
+    // Every result page of each pair, not only the first.
+    QCheckBox* allPagesBox() const { return chkAllPages_; }
     // The drop-down's index: 0 all stores, 1 new listings, -1 none.
     int mode() const;
     // Sets the index (one the drop-down does not have leaves it without a
@@ -40,7 +42,7 @@ public:
     // The checked and available items, the mode and the area texts, for a run.
     Selection takeSelection() const;
 
-    // The five selection controls (not the run buttons placed in the panel).
+    // The selection controls (not the run buttons placed in the panel).
     void setControlsEnabled(bool enabled);
 
     // The clear button's reset: no marks, mode 0, item 0 of each list highlighted,
@@ -59,6 +61,7 @@ private:
     QCheckBox* chkCtgr_;
     QCheckBox* chkArea_;
     QComboBox* cmbArea_;
+    QCheckBox* chkAllPages_;
     CheckListBox* lstCtgr_;
     CheckListBox* lstArea_;
 };

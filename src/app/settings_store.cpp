@@ -65,6 +65,7 @@ StoredSettings loadSettings(const std::string& file, SelectionPanel& panel) {
     showLoadedMarks(panel.allAreasBox(), panel.areas(),
                     applyMarks(panel.areas(), ini.ReadString(Section, "Area", "")));
 
+    panel.allPagesBox()->setChecked(ini.ReadInteger(Section, "AllPages", 0) == 1);
     const std::string folder = ini.ReadString(Section, "SaveFolder", "");
     return {QFile::decodeName(QByteArray::fromStdString(folder))};
 }
@@ -77,6 +78,7 @@ void saveSettings(const std::string& file, const SelectionPanel& panel,
     ini.WriteInteger(Section, "Areasel", panel.mode());
     ini.WriteString(Section, "Category", marksOf(panel.categories()));
     ini.WriteString(Section, "Area", marksOf(panel.areas()));
+    ini.WriteInteger(Section, "AllPages", panel.allPagesBox()->isChecked() ? 1 : 0);
     if (!settings.SaveFolder.isEmpty())
         ini.WriteString(Section, "SaveFolder",
                         QFile::encodeName(settings.SaveFolder).toStdString());

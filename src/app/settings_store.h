@@ -1,6 +1,7 @@
 // The user's last selection in db/kel.ini, section Config: Areasel (the mode's
 // index), Category and Area (one "1" or "0" per list item, in list order), then
-// SaveFolder (the folder the last output file was saved in).
+// AllPages ("1" every result page) and SaveFolder (the folder the last output
+// file was saved in).
 #pragma once
 
 #include <QString>

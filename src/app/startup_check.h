@@ -3,6 +3,7 @@
 // path and what to do; a missing database keeps the original message.
 #pragma once
 
+#include <QString>
 #include <optional>
 #include <string>
 
@@ -17,5 +18,9 @@ struct StartupCheck {
 };
 
 StartupCheck checkDataFiles(const DataFiles& files);
+
+// The configuration files that exist (all of them when none does), one a line,
+// for a message that names them.
+QString existingConfigFiles(const std::vector<ConfigSource>& sources);
 
 }  // namespace kel

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "common/paths.h"
 #include "extract/postal_lookup.h"
 
 namespace kel::cli {
@@ -17,8 +16,8 @@ std::optional<Config> Fail(const std::string& message) {
 
 }  // namespace
 
-std::optional<Config> LoadCliConfig(const Options& options) {
-    ConfigResult loaded = LoadConfig(ExecutablePath(ConfigFile));
+std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& paths) {
+    ConfigResult loaded = LoadConfig(paths.ConfigFiles);
     if (!loaded.Value) return Fail(loaded.Error);
     Config config = std::move(*loaded.Value);
 
@@ -38,8 +37,7 @@ std::optional<Config> LoadCliConfig(const Options& options) {
         config.CaFile = std::filesystem::absolute(*options.CaFile, error).string();
     }
 
-    const std::string why =
-        CheckPostalDatabase(ExecutablePath(DatabaseFile), config.DatabasePassword);
+    const std::string why = CheckPostalDatabase(paths.DatabaseFile, config.DatabasePassword);
     if (!why.empty()) return Fail(why);
     return config;
 }

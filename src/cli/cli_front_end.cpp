@@ -60,10 +60,11 @@ void CliFrontEnd::StepProgress() {}
 
 void CliFrontEnd::ShowProgressStatus() {
     const int category = state_.CategoryIndex;
-    const std::string text =
-        std::string(category >= 0 && category < 6 ? CategoryNames[category] : "") + " - " +
-        ShiftJisToUtf8(state_.AreaName) + " : " + std::to_string(state_.DoneCount) + "/" +
-        std::to_string(state_.ResultCount) + "件 取得中...";
+    std::string text = std::string(category >= 0 && category < 6 ? CategoryNames[category] : "") +
+                       " - " + ShiftJisToUtf8(state_.AreaName) + " : " +
+                       std::to_string(state_.DoneCount) + "/" + std::to_string(state_.ResultCount) +
+                       "件 取得中...";
+    if (state_.PageNumber > 0) text += " (" + std::to_string(state_.PageNumber) + "ページ目)";
     if (overwriteStatus_) {
         std::fprintf(statusOut_, "\r\033[K%s", text.c_str());
         statusShown_ = true;

@@ -13,10 +13,11 @@ const std::map<std::string, Command>& ValueOptions() {
         {"-c", Command::Harvest},          {"-a", Command::Harvest},
         {"-m", Command::Harvest},          {"-o", Command::Harvest},
         {"--main-site", Command::Harvest}, {"--clinic-site", Command::Harvest},
-        {"--ca-file", Command::Harvest},   {"--postal", Command::Postal},
-        {"--extract", Command::Extract},   {"--page", Command::Extract},
-        {"--url", Command::Extract},       {"--tel-page", Command::Extract},
-        {"--category", Command::Extract},  {"--pages", Command::Extract},
+        {"--ca-file", Command::Harvest},   {"--max-pages", Command::Harvest},
+        {"--postal", Command::Postal},     {"--extract", Command::Extract},
+        {"--page", Command::Extract},      {"--url", Command::Extract},
+        {"--tel-page", Command::Extract},  {"--category", Command::Extract},
+        {"--pages", Command::Extract},
     };
     return options;
 }
@@ -50,6 +51,14 @@ std::string Apply(Options& options, const std::string& name, const std::string& 
                    "は使えません。hair、salon、clinic のいずれかを指定してください。";
         options.ExtractKind = value;
     }
+    if (name == "--max-pages") {
+        int number = 0;
+        const auto [end, error] =
+            std::from_chars(value.data(), value.data() + value.size(), number);
+        if (error != std::errc() || end != value.data() + value.size() || number < 1)
+            return "--max-pages には 1 以上のページ数を指定してください。";
+        options.MaxPages = number;
+    }
     if (name == "--category") {
         int number = -1;
         const auto [end, error] =
@@ -67,6 +76,8 @@ std::string CheckComplete(const Options& options) {
             if (options.Categories.empty()) return "-c で美容サロン分類を指定してください。";
             if (options.Areas.empty()) return "-a でエリアを指定してください。";
             if (options.Output.empty()) return "-o で出力ファイルを指定してください。";
+            if (options.MaxPages && !options.AllPages)
+                return "--max-pages は --all-pages と一緒に使います。";
             return {};
         case Command::Postal:
             if (options.Addresses.size() > 1)
@@ -85,6 +96,7 @@ std::string CheckComplete(const Options& options) {
                        "は一覧ファイルの各行に書いてください。";
             return {};
         case Command::Help:
+        case Command::Version:
             return {};
     }
     return {};
@@ -98,8 +110,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> value;
-        if (name == "-h" || name == "--help") {
-            options.Kind = Command::Help;
+        if (name == "-h" || name == "--help" || name == "--version") {
+            options.Kind = name == "--version" ? Command::Version : Command::Help;
             return {options, {}};
         }
         if (name == "--utf8") {
@@ -107,6 +119,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             if (command && *command != Command::Extract)
                 return {std::nullopt, "--utf8 は --extract と一緒に使います。"};
             command = Command::Extract;
+            continue;
+        }
+        if (name == "--all-pages") {
+            options.AllPages = true;
+            if (command && *command != Command::Harvest)
+                return {std::nullopt, "--all-pages は取得（-c、-a、-o）と一緒に使います。"};
+            command = Command::Harvest;
             continue;
         }
         if (const std::size_t equals = name.find('=');
@@ -139,17 +158,21 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
 const char* UsageText() {
     return "使い方:\n"
            "  kelmora-cli -c 分類 -a エリア [-m all|new] -o ファイル\n"
+           "              [--all-pages [--max-pages N]]\n"
            "              [--main-site URL] [--clinic-site URL] [--ca-file PEM]\n"
            "  kelmora-cli --postal 住所 [--postal 住所 ...]\n"
            "  kelmora-cli --postal -        （住所を標準入力から1行に1つずつ）\n"
            "  kelmora-cli --extract hair|salon|clinic --page ファイル --url URL\n"
            "              [--tel-page ファイル] [--category N] [--utf8]\n"
            "  kelmora-cli --extract hair|salon|clinic --pages 一覧ファイル [--utf8]\n"
+           "  kelmora-cli --version       （版、郵便番号データ、ライセンス）\n"
            "\n"
            "分類・エリアはカンマ区切りで、画面の表示どおりの名前（ネイルサロン、東京都、関東エリア"
            "）、\n"
            "0 から数えた番号、またはすべてを表す all で指定します。\n"
            "-m all は都道府県ごとの全店舗、-m new は地域ごとの新規掲載店です（既定は all）。\n"
+           "--all-pages は一覧・検索結果の次のページもたどって全ページを取得します（既定は\n"
+           "1ページ目のみ）。--max-pages N は組み合わせごとに読むページ数の上限です（既定 500）。\n"
            "\n"
            "終了コード: 0 店舗情報を書き出した  1 該当なし  2 使い方・設定の誤り  3 中断\n"
            "            4 サイトに接続できない  5 出力ファイルのエラー  6 取得中のエラー\n";

@@ -18,7 +18,7 @@ enum ExitCode : int {
     exRunFailed = 6,  // an error stopped the run part-way; the file keeps what was written
 };
 
-enum class Command { Harvest, Postal, Extract, Help };
+enum class Command { Harvest, Postal, Extract, Help, Version };
 
 struct Options {
     Command Kind = Command::Harvest;
@@ -28,6 +28,8 @@ struct Options {
     int AreaMode = 0;        // -m all (0) | new (1)
     std::string Output;      // -o FILE
     std::optional<std::string> MainSite, ClinicSite, CaFile;
+    bool AllPages = false;        // --all-pages
+    std::optional<int> MaxPages;  // --max-pages N
     // Postal: the addresses, or the single "-" for standard input.
     std::vector<std::string> Addresses;
     // Extract.

@@ -12,7 +12,6 @@
 
 #include "cli/cli_config.h"
 #include "common/line_list.h"
-#include "common/paths.h"
 #include "common/text.h"
 #include "extract/extractors.h"
 #include "extract/postal_lookup.h"
@@ -141,7 +140,7 @@ SavedPageList ReadSavedPageList(const std::string& listPath, std::string& error)
     return list;
 }
 
-int RunExtractCommand(const Options& options) {
+int RunExtractCommand(const Options& options, const ProgramPaths& paths) {
     const ExtractKind* kind = nullptr;
     for (const ExtractKind& candidate : Kinds)
         if (candidate.name == options.ExtractKind) kind = &candidate;
@@ -170,9 +169,9 @@ int RunExtractCommand(const Options& options) {
         pages = std::move(list.Pages);
     }
 
-    const std::optional<Config> config = LoadCliConfig(options);
+    const std::optional<Config> config = LoadCliConfig(options, paths);
     if (!config) return exUsage;
-    PostalDatabase postal(ExecutablePath(DatabaseFile), config->DatabasePassword);
+    PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
 
     for (const SavedPage& page : pages) {
         bool readable = true;

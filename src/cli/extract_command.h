@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "common/paths.h"
 
 namespace kel::cli {
 
@@ -27,6 +28,6 @@ struct SavedPageList {
 // relative files are taken from the list file's folder.
 SavedPageList ReadSavedPageList(const std::string& listPath, std::string& error);
 
-int RunExtractCommand(const Options& options);
+int RunExtractCommand(const Options& options, const ProgramPaths& paths);
 
 }  // namespace kel::cli

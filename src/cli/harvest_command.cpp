@@ -9,7 +9,6 @@
 #include "cli/cli_front_end.h"
 #include "cli/item_lists.h"
 #include "cli/stop_signals.h"
-#include "common/paths.h"
 #include "harvest/selection_lists.h"
 
 namespace kel::cli {
@@ -49,7 +48,7 @@ int ReportEnd(const CliFrontEnd& front, const RunState& state, const std::string
 
 }  // namespace
 
-int RunHarvestCommand(const Options& options) {
+int RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     const CheckedItems categories =
         ParseItemList(options.Categories, CategoryNames, "美容サロン分類");
     if (!categories.Error.empty()) return Message(exUsage, categories.Error);
@@ -58,20 +57,23 @@ int RunHarvestCommand(const Options& options) {
                                    : ParseItemList(options.Areas, PrefectureNames, "エリア");
     if (!areas.Error.empty()) return Message(exUsage, areas.Error);
 
-    const std::optional<Config> config = LoadCliConfig(options);
+    const std::optional<Config> config = LoadCliConfig(options, paths);
     if (!config) return exUsage;
-    PostalDatabase postal(ExecutablePath(DatabaseFile), config->DatabasePassword);
+    PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
 
     Selection selection;
     selection.CategoryChecked = categories.Checked;
     selection.AreaChecked = areas.Checked;
     selection.AreaItems = AreaItemsForMode(options.AreaMode);
     selection.AreaMode = options.AreaMode;
+    selection.AllPages = options.AllPages;
+    if (options.MaxPages) selection.MaxPages = *options.MaxPages;
 
     RunSetup setup;
     setup.Sites = *config;
     setup.OutputPath = WithCsvExtension(options.Output);
-    setup.PageFilePath = ExecutablePath(PageFile);
+    setup.PageFilePath = paths.PageFile;
+    setup.RunLockPath = paths.RunLockFile;
     setup.Postal = &postal;
 
     RunState state;

@@ -8,6 +8,8 @@
 #include "cli/extract_command.h"
 #include "cli/harvest_command.h"
 #include "cli/postal_command.h"
+#include "common/paths.h"
+#include "common/version.h"
 
 int main(int argc, char** argv) {
     using namespace kel::cli;
@@ -18,16 +20,30 @@ int main(int argc, char** argv) {
     }
     const Options& options = *parsed.Value;
     try {
+        if (options.Kind == Command::Help) {
+            std::fputs(UsageText(), stdout);
+            return 0;
+        }
+        if (options.Kind == Command::Version) {
+            const kel::ProgramPaths paths = kel::DecidePaths(kel::ReadPathEnvironment());
+            std::fputs(kel::VersionText("kelmora-cli", paths.Licences).c_str(), stdout);
+            return 0;
+        }
+        const kel::ProgramPaths paths = kel::StartupPaths();
+        if (!paths.Error.empty()) {
+            std::fprintf(stderr, "kelmora-cli: %s\n", paths.Error.c_str());
+            return exUsage;
+        }
         switch (options.Kind) {
-            case Command::Help:
-                std::fputs(UsageText(), stdout);
-                return 0;
             case Command::Harvest:
-                return RunHarvestCommand(options);
+                return RunHarvestCommand(options, paths);
             case Command::Postal:
-                return RunPostalCommand(options);
+                return RunPostalCommand(options, paths);
             case Command::Extract:
-                return RunExtractCommand(options);
+                return RunExtractCommand(options, paths);
+            case Command::Help:
+            case Command::Version:
+                break;
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kelmora-cli: 予期しないエラーが発生しました。\n%s\n", error.what());

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cli/cli_config.h"
-#include "common/paths.h"
 #include "common/text.h"
 #include "extract/postal_lookup.h"
 
@@ -21,10 +20,10 @@ std::string PostalCodeFor(PostalLookup& postal, const std::string& utf8Address) 
 
 }  // namespace
 
-int RunPostalCommand(const Options& options) {
-    const std::optional<Config> config = LoadCliConfig(options);
+int RunPostalCommand(const Options& options, const ProgramPaths& paths) {
+    const std::optional<Config> config = LoadCliConfig(options, paths);
     if (!config) return exUsage;
-    PostalDatabase postal(ExecutablePath(DatabaseFile), config->DatabasePassword);
+    PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
 
     const auto answer = [&](const std::string& address) {
         std::printf("%s\n", PostalCodeFor(postal, address).c_str());

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "common/paths.h"
 
 namespace kel::cli {
 
-int RunPostalCommand(const Options& options);
+int RunPostalCommand(const Options& options, const ProgramPaths& paths);
 
 }  // namespace kel::cli

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "common/paths.h"
 #include "common/url.h"
 #include "platform/ini_file.h"
 
@@ -60,15 +59,35 @@ std::string CheckSiteBase(const std::string& base) {
     return {};
 }
 
-ConfigResult LoadConfig(const std::string& path) {
-    if (!FileExists(path)) return {std::nullopt, "設定ファイル " + path + " が見つかりません。"};
+std::optional<std::string> ReadConfigValue(const std::vector<ConfigSource>& sources,
+                                           std::string_view section, std::string_view key) {
+    // A value never holds a line end, so this default marks a missing key.
+    static constexpr std::string_view missing = "\n";
+    for (auto source = sources.rbegin(); source != sources.rend(); ++source) {
+        std::string value = IniFile(source->Path).ReadString(section, key, missing);
+        if (value != missing) return value;
+    }
+    return std::nullopt;
+}
 
-    const IniFile ini(path);
+ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
+    std::vector<ConfigSource> present;
+    for (const ConfigSource& source : sources)
+        if (FileExists(source.Path)) present.push_back(source);
+    if (present.empty())
+        return {std::nullopt,
+                "設定ファイル " +
+                    (sources.empty() ? std::string("config.ini") : sources.front().Path) +
+                    " が見つかりません。"};
+
     Config config;
-    config.MainSiteBase = ini.ReadString("Site", "MainSiteBase", "");
-    config.ClinicSiteBase = ini.ReadString("Site", "ClinicSiteBase", "");
-    config.CaFile = ini.ReadString("Site", "CaFile", "");
-    config.DatabasePassword = ini.ReadString("Database", "Password", "");
+    const auto read = [&present](std::string_view section, std::string_view key) {
+        return ReadConfigValue(present, section, key).value_or("");
+    };
+    config.MainSiteBase = read("Site", "MainSiteBase");
+    config.ClinicSiteBase = read("Site", "ClinicSiteBase");
+    config.CaFile = read("Site", "CaFile");
+    config.DatabasePassword = read("Database", "Password");
 
     for (const auto& [key, value] :
          {std::pair<const char*, const std::string&>{"MainSiteBase", config.MainSiteBase},
@@ -78,17 +97,30 @@ ConfigResult LoadConfig(const std::string& path) {
             return {std::nullopt, std::string(key) + " の値が正しくありません（" + why + "）。"};
     }
     if (!config.CaFile.empty()) {
-        // Like every other file of the program, a relative path is taken from the
-        // executable's folder, never the working folder.
-        if (!config.CaFile.starts_with('/')) config.CaFile = ExecutableDir() + config.CaFile;
+        // Never the working folder: a relative path is taken from the folder its
+        // file names for it.
+        if (!config.CaFile.starts_with('/')) {
+            for (auto source = present.rbegin(); source != present.rend(); ++source) {
+                if (ReadConfigValue({*source}, "Site", "CaFile")) {
+                    config.CaFile = source->BaseDir + config.CaFile;
+                    break;
+                }
+            }
+        }
         if (!FileExists(config.CaFile))
             return {std::nullopt,
                     "CaFile の証明書ファイル " + config.CaFile + " が見つかりません。"};
     }
     // The password itself never appears in a message.
     if (config.DatabasePassword.empty())
-        return {std::nullopt, "設定ファイル " + path + " の [Database] に Password がありません。"};
+        return {std::nullopt, "設定ファイル " + present.back().Path +
+                                  " の [Database] に Password がありません。"};
     return {std::move(config), {}};
+}
+
+ConfigResult LoadConfig(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return LoadConfig({{path, slash == path.npos ? "" : path.substr(0, slash + 1)}});
 }
 
 }  // namespace kel

@@ -1,8 +1,10 @@
-// db/config.ini: the sites to harvest and the postal database's password.
+// config.ini: the sites to harvest and the postal database's password.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kel {
 
@@ -10,7 +12,7 @@ struct Config {
     std::string MainSiteBase;    // scheme and host, no trailing "/"
     std::string ClinicSiteBase;  // scheme and host, no trailing "/"
     std::string CaFile;          // extra CA certificate to trust; may be empty. A relative
-                                 // path in the file is taken from the executable's folder.
+                                 // path is taken from its file's ConfigSource::BaseDir.
     std::string DatabasePassword;
 };
 
@@ -19,8 +21,25 @@ struct ConfigResult {
     std::string Error;  // plain Japanese (UTF-8) when Value is empty
 };
 
-// Reads and checks the configuration file at `path`.
+// One configuration file, and the folder (ending in "/") that a relative CaFile
+// in it is taken from.
+struct ConfigSource {
+    std::string Path;
+    std::string BaseDir;
+};
+
+// Reads and checks the configuration of `sources`, in order: a key in a later
+// file wins over the same key in an earlier one. Missing files are skipped, but
+// at least one must exist.
+ConfigResult LoadConfig(const std::vector<ConfigSource>& sources);
+
+// One file, a relative CaFile taken from the file's own folder.
 ConfigResult LoadConfig(const std::string& path);
+
+// The value of `key` in `section` from the last of `sources` that has it, or
+// nothing.
+std::optional<std::string> ReadConfigValue(const std::vector<ConfigSource>& sources,
+                                           std::string_view section, std::string_view key);
 
 // Empty when `base` is "http://" or "https://" plus a host (and optional port),
 // without a trailing "/"; otherwise the rule it breaks, in plain Japanese (UTF-8),

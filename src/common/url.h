@@ -1,7 +1,8 @@
-// Small helpers for the portal's absolute URLs.
+// Small helpers for the portal's URLs.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kel {
@@ -13,5 +14,17 @@ inline std::optional<std::string_view> AfterHttpScheme(std::string_view url) {
         if (url.starts_with(scheme)) return url.substr(scheme.size());
     return std::nullopt;
 }
+
+// The http or https URL that the link `reference` (absolute, scheme-relative,
+// root-relative or relative, as written in an href with its entities already
+// decoded) points to from the page at `pageUrl`, with "." and ".." segments
+// resolved and without its fragment. Nothing when `reference` has another scheme
+// or `pageUrl` is not an http or https URL.
+std::optional<std::string> ResolveUrl(std::string_view pageUrl, std::string_view reference);
+
+// `url` when it lies on the site `siteBase` (same host and port, letters without
+// case; http or https), rewritten to https as the portal's links are fetched;
+// nothing for a URL on any other site.
+std::optional<std::string> OnSiteAsHttps(std::string_view url, std::string_view siteBase);
 
 }  // namespace kel

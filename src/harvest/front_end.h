@@ -17,6 +17,11 @@ struct Selection {
     std::vector<bool> AreaChecked;       // lstArea, 47 or 9 items
     std::vector<std::string> AreaItems;  // lstArea item texts, CP932
     int AreaMode = 0;                    // cmbArea ItemIndex: 0 all stores, 1 new listings, -1 none
+    // Every result page: each pair follows its listing's or search's next-page
+    // links, reading at most MaxPages pages. Off, a pair reads its first page only.
+    static constexpr int DefaultMaxPages = 500;
+    bool AllPages = false;
+    int MaxPages = DefaultMaxPages;
 };
 
 class FrontEnd : public MainThreadDispatcher {

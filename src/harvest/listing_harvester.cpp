@@ -7,6 +7,7 @@
 #include "extract/extractors.h"
 #include "harvest/harvesters.h"
 #include "harvest/listing_steps.h"
+#include "harvest/result_pages.h"
 
 namespace kel {
 
@@ -44,12 +45,14 @@ constexpr std::array<std::string_view, 6> ListingPaths = {
     "/pre", "/g-nail/pre", "/g-eyelash/pre", "/relax/pre", "/esthe/pre", "/prefecture",
 };
 
+const std::string& SiteBase(const ListingRules& rules, const TMyThread& thread) {
+    return rules.onClinicSite ? thread.Sites().ClinicSiteBase : thread.Sites().MainSiteBase;
+}
+
 std::string ListingUrl(const ListingRules& rules, const TMyThread& thread, int category, int area) {
     char number[16];
     std::snprintf(number, sizeof number, "%2.2d", area + 1);
-    const std::string& base =
-        rules.onClinicSite ? thread.Sites().ClinicSiteBase : thread.Sites().MainSiteBase;
-    return base + std::string(ListingPaths.at(category)) + number + "/";
+    return SiteBase(rules, thread) + std::string(ListingPaths.at(category)) + number + "/";
 }
 
 bool IsCountLine(const ListingRules& rules, std::string_view trimmed) {
@@ -58,7 +61,7 @@ bool IsCountLine(const ListingRules& rules, std::string_view trimmed) {
 
 // Hair and salon listings: the links of the first block, each handed over.
 void HandOverLinkBlock(TMyThread& thread, const ListingRules& rules,
-                       const std::vector<std::string>& lines) {
+                       const std::vector<std::string>& lines, ResultPages& pages) {
     std::size_t start = 0;
     for (;; ++start) {
         if (start == lines.size()) return;
@@ -87,14 +90,14 @@ void HandOverLinkBlock(TMyThread& thread, const ListingRules& rules,
     if (links.empty() || thread.Terminated()) return;
 
     for (const std::string& link : links) {
-        HandOver(thread, rules.extract, CutAtQuery(link));
+        pages.HandOver(rules.extract, CutAtQuery(link));
         if (thread.Terminated()) break;
     }
 }
 
 // Clinic listings: one link per "clinic__name" line, until the reported count.
 void HandOverClinicLines(TMyThread& thread, const ListingRules& rules,
-                         const std::vector<std::string>& lines) {
+                         const std::vector<std::string>& lines, ResultPages& pages) {
     const RunState& state = thread.State();
     for (const std::string& line : lines) {
         const std::string trimmed = Trim(line);
@@ -105,7 +108,7 @@ void HandOverClinicLines(TMyThread& thread, const ListingRules& rules,
                     slash == std::string::npos ? slash : match->find('"', slash);
                 if (quote != std::string::npos) {
                     const std::string path = CutAtQuery(match->substr(slash, quote - slash));
-                    HandOver(thread, rules.extract, thread.Sites().ClinicSiteBase + Trim(path));
+                    pages.HandOver(rules.extract, thread.Sites().ClinicSiteBase + Trim(path));
                 }
             }
         }
@@ -117,8 +120,10 @@ void HarvestListing(TMyThread& thread, Harvester harvester) {
     const ListingRules& rules = RulesFor(harvester);
     RunState& state = thread.State();
     BeginPair(thread);
-    const std::vector<std::string> lines =
-        FetchListingPage(thread, ListingUrl(rules, thread, state.CategoryIndex, state.AreaIndex));
+    // Clinics are handed over up to the reported count, so their pages end there too.
+    ResultPages pages(thread, ListingUrl(rules, thread, state.CategoryIndex, state.AreaIndex),
+                      SiteBase(rules, thread), rules.onePerLine);
+    std::vector<std::string> lines = pages.FetchFirst();
 
     ReadResultCount(
         thread, lines, [&](std::string_view trimmed) { return IsCountLine(rules, trimmed); },
@@ -127,10 +132,13 @@ void HarvestListing(TMyThread& thread, Harvester harvester) {
         ShowStatus(thread);
         return;
     }
-    if (rules.onePerLine)
-        HandOverClinicLines(thread, rules, lines);
-    else
-        HandOverLinkBlock(thread, rules, lines);
+    // Further pages are read like the first, without their count line.
+    do {
+        if (rules.onePerLine)
+            HandOverClinicLines(thread, rules, lines, pages);
+        else
+            HandOverLinkBlock(thread, rules, lines, pages);
+    } while (pages.FetchNext(lines));
 }
 
 }  // namespace

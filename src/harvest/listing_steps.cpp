@@ -10,6 +10,7 @@ void BeginPair(TMyThread& thread) {
     RunState& state = thread.State();
     state.ResultCount = 0;
     state.DoneCount = 0;
+    state.PageNumber = 0;
     const std::vector<std::string>& items = thread.GetSelection().AreaItems;
     const int index = state.AreaIndex;
     state.AreaName = index >= 0 && index < static_cast<int>(items.size()) ? Trim(items[index]) : "";

@@ -14,7 +14,7 @@ namespace kel {
 
 using Extractor = void (*)(ExtractContext&, const std::string&);
 
-// Zeroes ResultCount and DoneCount and sets AreaName from the area list.
+// Zeroes ResultCount, DoneCount and PageNumber and sets AreaName from the area list.
 void BeginPair(TMyThread& thread);
 
 // Fetches a listing or search page and returns its lines (none when there is no

@@ -81,7 +81,8 @@ void TMyThread::Execute() {
     // Every page passes through the one page file: a second run over the same
     // data folder (another window or command line) would read this run's pages.
     FileLock pageFileLock;
-    if (!pageFileLock.TryLock(setup_.PageFilePath + ".lock")) {
+    if (!pageFileLock.TryLock(setup_.RunLockPath.empty() ? setup_.PageFilePath + ".lock"
+                                                         : setup_.RunLockPath)) {
         frontEnd_.RunErrorText =
             "別の取得処理が同じデータフォルダー（db）で実行中のため、開始できませんでした。\n"
             "その処理が終わってから再度実行してください。";

@@ -16,7 +16,8 @@ namespace kel {
 struct RunSetup {
     Config Sites;                    // MainSiteBase, ClinicSiteBase, CaFile
     std::string OutputPath;          // the CSV file of this run
-    std::string PageFilePath;        // normally ExecutablePath(PageFile)
+    std::string PageFilePath;        // ProgramPaths::PageFile
+    std::string RunLockPath;         // ProgramPaths::RunLockFile; empty: PageFilePath + ".lock"
     PostalLookup* Postal = nullptr;  // owned by the front end, outlives the run
     // Where pages come from; when empty, the network through the page file.
     // Tests hand in their own source.

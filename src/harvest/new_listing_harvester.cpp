@@ -7,6 +7,7 @@
 #include "extract/extractors.h"
 #include "harvest/harvesters.h"
 #include "harvest/listing_steps.h"
+#include "harvest/result_pages.h"
 
 namespace kel {
 
@@ -64,7 +65,8 @@ bool StopsHandOff(TMyThread& thread) {
 
 // Nail, eyelash, relaxation and esthetic results: the line after each salon
 // heading holds its link.
-void HandOverHeadings(TMyThread& thread, const std::vector<std::string>& lines) {
+void HandOverHeadings(TMyThread& thread, const std::vector<std::string>& lines,
+                      ResultPages& pages) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
         if (BeginsWith(trimmed, "<h3") && i + 1 < lines.size() && Contains(trimmed, "slcHead\"")) {
@@ -72,14 +74,15 @@ void HandOverHeadings(TMyThread& thread, const std::vector<std::string>& lines) 
             const std::size_t http = next.find("http");
             const std::size_t quote = http == std::string::npos ? http : next.find('"', http);
             if (quote != std::string::npos)
-                HandOver(thread, ExtractSalon, CutAtQuery(next.substr(http, quote - http)));
+                pages.HandOver(ExtractSalon, CutAtQuery(next.substr(http, quote - http)));
         }
         if (StopsHandOff(thread)) break;
     }
 }
 
 // Hair results: the salon links inside the result block, each salon once.
-void HandOverHairLinks(TMyThread& thread, const std::vector<std::string>& lines) {
+void HandOverHairLinks(TMyThread& thread, const std::vector<std::string>& lines,
+                       ResultPages& pages) {
     std::string gathered;
     bool gathering = false;
     for (const std::string& line : lines) {
@@ -106,7 +109,7 @@ void HandOverHairLinks(TMyThread& thread, const std::vector<std::string>& lines)
     }
 
     for (const std::string& link : links) {
-        HandOver(thread, ExtractHairSalon, link);
+        pages.HandOver(ExtractHairSalon, link);
         if (StopsHandOff(thread)) break;
     }
 }
@@ -128,9 +131,12 @@ void HarvestNewListings(TMyThread& thread) {
         return;
     }
     const SearchUrlParts& parts = SearchUrls[state.CategoryIndex];
-    const std::vector<std::string> lines =
-        FetchListingPage(thread, thread.Sites().MainSiteBase + std::string(parts.path) + letters +
-                                     std::string(parts.tail));
+    // The hand-off stops at the reported count, so following the pages does too.
+    ResultPages pages(
+        thread,
+        thread.Sites().MainSiteBase + std::string(parts.path) + letters + std::string(parts.tail),
+        thread.Sites().MainSiteBase, true);
+    std::vector<std::string> lines = pages.FetchFirst();
 
     static const Pattern countPattern(R"(<p><span class="numberOfResult">(.*?)</span>件)");
     ReadResultCount(
@@ -140,10 +146,12 @@ void HarvestNewListings(TMyThread& thread) {
         ShowStatus(thread);
         return;
     }
-    if (state.CategoryIndex == 0)
-        HandOverHairLinks(thread, lines);
-    else
-        HandOverHeadings(thread, lines);
+    do {
+        if (state.CategoryIndex == 0)
+            HandOverHairLinks(thread, lines, pages);
+        else
+            HandOverHeadings(thread, lines, pages);
+    } while (pages.FetchNext(lines));
 }
 
 }  // namespace kel

@@ -29,6 +29,7 @@ struct RunState {
     int ProgressTotal = 0;
     int ResultCount = 0;
     int DoneCount = 0;
+    int PageNumber = 0;    // result page being read (1, 2, ...) when every page is followed; else 0
     std::string AreaName;  // CP932
 };
 

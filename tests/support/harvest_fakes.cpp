@@ -17,7 +17,8 @@ void RecordingFrontEnd::StepProgress() { Record("step"); }
 void RecordingFrontEnd::ShowProgressStatus() {
     Record("status " + std::to_string(state_.CategoryIndex) + "|" +
            ShiftJisToUtf8(state_.AreaName) + "|" + std::to_string(state_.DoneCount) + "/" +
-           std::to_string(state_.ResultCount));
+           std::to_string(state_.ResultCount) +
+           (state_.PageNumber > 0 ? " p" + std::to_string(state_.PageNumber) : ""));
 }
 void RecordingFrontEnd::EndRunOnMainThread() { Record("end"); }
 
@@ -77,6 +78,8 @@ Selection MakeSelection(const std::vector<int>& categories, const std::vector<in
 HarvestRig::HarvestRig() { Pages->PageFilePath = PageFilePath(); }
 
 TMyThread& HarvestRig::Make(Selection selection) {
+    selection.AllPages = AllPages;
+    selection.MaxPages = MaxPages;
     RunSetup setup;
     setup.Sites.MainSiteBase = MainSite;
     setup.Sites.ClinicSiteBase = ClinicBase;

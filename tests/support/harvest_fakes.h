@@ -21,7 +21,8 @@
 namespace kel::test {
 
 // Runs every call at once on the calling thread and writes down what happened:
-// "reset 6", "step", "status <category>|<area name>|<done>/<total>", "end".
+// "reset 6", "step", "status <category>|<area name>|<done>/<total>[ p<page>]",
+// "end" (the page number when every result page is followed).
 class RecordingFrontEnd : public FrontEnd {
 public:
     explicit RecordingFrontEnd(const RunState& state) : state_(state) {}
@@ -81,6 +82,8 @@ struct HarvestRig {
     std::shared_ptr<MemoryPageSource> Pages = std::make_shared<MemoryPageSource>();
     std::unique_ptr<TMyThread> Thread;
     std::string MainSite = MainBase;  // MainSiteBase of the runs made from here on
+    bool AllPages = false;            // and their every-result-page option
+    int MaxPages = Selection::DefaultMaxPages;
 
     HarvestRig();
     // Creates the worker (not started) for `selection`.

@@ -86,5 +86,42 @@ TEST(ConfigTest, ReportsWhatIsWrongWithoutShowingThePassword) {
     }
 }
 
+TEST(ConfigTest, TheUsersFileWinsKeyByKeyOverTheSharedOne) {
+    TempDir dir;
+    WriteFile(dir.File("etc/ca.pem"), "-----BEGIN CERTIFICATE-----\n");
+    WriteFile(dir.File("etc/config.ini"),
+              "[Site]\r\nMainSiteBase=https://main.example\r\nClinicSiteBase=https://clinic.example"
+              "\r\nCaFile=ca.pem\r\n[Database]\r\nPassword=shared\r\n");
+    const std::vector<ConfigSource> sources = {{dir.File("etc/config.ini"), dir.File("etc/")},
+                                               {dir.File("user/config.ini"), dir.File("user/")}};
+
+    // No user file yet: the shared one alone, its relative CaFile from its own folder.
+    ConfigResult result = LoadConfig(sources);
+    ASSERT_TRUE(result.Value.has_value()) << result.Error;
+    EXPECT_EQ(result.Value->CaFile, dir.File("etc/ca.pem"));
+
+    WriteFile(dir.File("user/ca.pem"), "-----BEGIN CERTIFICATE-----\n");
+    WriteFile(dir.File("user/config.ini"),
+              "[site]\r\nmainsitebase=https://127.0.0.1:8443\r\nCaFile=ca.pem\r\n");
+    result = LoadConfig(sources);
+    ASSERT_TRUE(result.Value.has_value()) << result.Error;
+    EXPECT_EQ(result.Value->MainSiteBase, "https://127.0.0.1:8443");
+    EXPECT_EQ(result.Value->ClinicSiteBase, "https://clinic.example");
+    EXPECT_EQ(result.Value->CaFile, dir.File("user/ca.pem"));
+    EXPECT_EQ(result.Value->DatabasePassword, "shared");
+
+    // A key present in the user's file wins even when it empties the value.
+    WriteFile(dir.File("user/config.ini"), "[Database]\r\nPassword=\r\n");
+    result = LoadConfig(sources);
+    EXPECT_FALSE(result.Value.has_value());
+    EXPECT_NE(result.Error.find(dir.File("user/config.ini")), std::string::npos) << result.Error;
+
+    // Neither file: the message names the shared one.
+    result = LoadConfig({{dir.File("none/config.ini"), ""}, {dir.File("user/none.ini"), ""}});
+    EXPECT_NE(result.Error.find(dir.File("none/config.ini") + " が見つかりません"),
+              std::string::npos)
+        << result.Error;
+}
+
 }  // namespace
 }  // namespace kel

@@ -46,7 +46,7 @@ private slots:
         QFETCH(std::vector<int>, areas);
         QFETCH(QString, golden);
         WindowRig rig;
-        WriteFile(rig.Paths.ConfigFile,
+        WriteFile(rig.Paths.ConfigFiles.back().Path,
                   "[Site]\r\nMainSiteBase=" + portal->Base() +
                       "\r\nClinicSiteBase=" + portal->Base() + "\r\nCaFile=" + portal->CaFile() +
                       "\r\n[Database]\r\nPassword=" + BuiltDatabasePassword + "\r\n");

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
@@ -300,7 +301,7 @@ private slots:
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
         const QString text = rig->Ui.Messages[0].Request.Text;
         QVERIFY(text.contains(QStringLiteral("MainSiteBase")));
-        QVERIFY(text.contains(QString::fromStdString(rig->Paths.ConfigFile)));
+        QVERIFY(text.contains(QString::fromStdString(rig->Paths.ConfigFiles.back().Path)));
         QCOMPARE(rig->Ui.Messages[0].Request.Caption, QStringLiteral("Error"));
         QVERIFY(rig->Ui.SaveRequests.empty());
         QVERIFY(rig->Idle());
@@ -487,6 +488,33 @@ private slots:
         rig->Quit();
         QVERIFY(!rig->Window->isVisible());
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+    }
+
+    void WithAllPagesOnARunFollowsTheNextPage() {
+        const std::string first = ListingUrl(1, 12);
+        const std::string second = first + "?page=2";
+        const std::string salon = std::string(MainBase) + "/kr/slnH";
+        rig->Pages->Bodies[first] =
+            ListingPage({salon + "1/"}) + "<a rel=\"next\" href=\"" + second + "\">次へ</a>\n";
+        rig->Pages->Bodies[second] = ListingPage({salon + "2/"});
+        rig->Pages->OnFetch = [&, held = gate](const std::string& url, PageKind) {
+            if (url == salon + "2/") held->Wait();
+        };
+        rig->Window->findChild<QCheckBox*>(QStringLiteral("chkAllPages"))->click();
+        rig->StartRun({1}, {12});
+        // The status line names the result page being read.
+        QTRY_VERIFY(
+            QRegularExpression(
+                QStringLiteral("^ネイルサロン - 東京都 : 1/1件 取得中... \\(\\dページ目\\)$"))
+                .match(w->lblStatus->text())
+                .hasMatch());
+        QVERIFY(!rig->Window->findChild<QCheckBox*>(QStringLiteral("chkAllPages"))->isEnabled());
+        gate->Open();
+        QVERIFY(rig->WaitForIdle());
+        VerifyEndBox(rig->Ui.Messages[0].Request, QStringLiteral("店舗情報の取得が完了しました。"),
+                     2);
+        QCOMPARE(rig->Pages->FetchedUrls(PageKind::Listing),
+                 (std::vector<std::string>{first, second}));
     }
 
     void DestroyingTheWindowMidRunStopsTheWorkerFirst() {

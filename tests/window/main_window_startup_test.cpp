@@ -45,13 +45,15 @@ private slots:
         WindowRig rig;
         const std::string localDatabase = rig.File("db/kel_data.db");
         if (damage == QStringLiteral("no database")) rig.Paths.DatabaseFile = localDatabase;
-        if (damage == QStringLiteral("no config")) std::filesystem::remove(rig.Paths.ConfigFile);
+        if (damage == QStringLiteral("no config"))
+            std::filesystem::remove(rig.Paths.ConfigFiles.back().Path);
         if (damage == QStringLiteral("config is a folder")) {
-            std::filesystem::remove(rig.Paths.ConfigFile);
-            std::filesystem::create_directory(rig.Paths.ConfigFile);
+            std::filesystem::remove(rig.Paths.ConfigFiles.back().Path);
+            std::filesystem::create_directory(rig.Paths.ConfigFiles.back().Path);
         }
         if (damage == QStringLiteral("no password"))
-            WriteFile(rig.Paths.ConfigFile, "[Site]\r\nMainSiteBase=https://a.example\r\n");
+            WriteFile(rig.Paths.ConfigFiles.back().Path,
+                      "[Site]\r\nMainSiteBase=https://a.example\r\n");
         if (damage == QStringLiteral("database is a folder")) {
             rig.Paths.DatabaseFile = localDatabase;
             std::filesystem::create_directory(localDatabase);
@@ -75,9 +77,9 @@ private slots:
                 box.Text,
                 QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。"));
         else
-            QVERIFY2(box.Text.contains(QString::fromStdString(path == QStringLiteral("config")
-                                                                  ? rig.Paths.ConfigFile
-                                                                  : rig.Paths.DatabaseFile)),
+            QVERIFY2(box.Text.contains(QString::fromStdString(
+                         path == QStringLiteral("config") ? rig.Paths.ConfigFiles.back().Path
+                                                          : rig.Paths.DatabaseFile)),
                      qPrintable(box.Text));
         QCOMPARE(box.Caption, QStringLiteral("設定エラー"));
         QVERIFY(box.Icon == MsgIcon::Information && box.Topmost);

@@ -1,4 +1,5 @@
 // The settings file: the last selection read at start-up and written on close.
+#include <QCheckBox>
 #include <QTest>
 #include <filesystem>
 
@@ -94,7 +95,7 @@ private slots:
         const std::string area47 = std::string(12, '0') + "1" + std::string(34, '0');
         QCOMPARE(ReadFile(rig.Paths.SettingsFile).value_or(""),
                  "[Other]\r\nKey=Value\r\n[Config]\r\nAreasel=0\r\nCategory=100001\r\nArea=" +
-                     area47 + "\r\n");
+                     area47 + "\r\nAllPages=0\r\n");
 
         w = &rig.Restart();
         QCOMPARE(Indexes(w->lstCtgr), std::string("0,5"));
@@ -102,15 +103,19 @@ private slots:
         QCOMPARE(w->lstCtgr->currentRow(), 0);
         QCOMPARE(w->lstArea->currentRow(), 12);
 
-        // The regions of mode 1 are saved with their mode.
+        // The regions of mode 1 are saved with their mode, and the all-pages box.
         userPickMode(w->cmbArea, 1);
         userToggle(w->lstArea, 2);
+        auto* allPages = rig.Window->findChild<QCheckBox*>(QStringLiteral("chkAllPages"));
+        QVERIFY(!allPages->isChecked());
+        allPages->click();
         w = &rig.Restart();
         QCOMPARE(w->cmbArea->currentIndex(), 1);
         QCOMPARE(Indexes(w->lstArea), std::string("2"));
+        QVERIFY(rig.Window->findChild<QCheckBox*>(QStringLiteral("chkAllPages"))->isChecked());
         QVERIFY(ReadFile(rig.Paths.SettingsFile)
                     .value_or("")
-                    .ends_with("Areasel=1\r\nCategory=100001\r\nArea=001000000\r\n"));
+                    .ends_with("Areasel=1\r\nCategory=100001\r\nArea=001000000\r\nAllPages=1\r\n"));
     }
 
     void ModeOutOfRangeIsSavedAsNoSelection() {
@@ -155,7 +160,7 @@ private slots:
         QVERIFY(ReadFile(rig.Paths.SettingsFile)
                     .value_or("")
                     .ends_with("\r\nArea=" + std::string(12, '0') + "1" + std::string(34, '0') +
-                               "\r\nSaveFolder=" + rig.File("out") + "\r\n"));
+                               "\r\nAllPages=0\r\nSaveFolder=" + rig.File("out") + "\r\n"));
         askOnce(*w);
         QCOMPARE(folderAsked(), rig.File("out"));
 

@@ -44,8 +44,9 @@ WindowRig::WindowRig() {
 }
 
 void WindowRig::WriteConfig(const std::string& mainBase, const std::string& password) {
-    WriteFile(Paths.ConfigFile, "[Site]\r\nMainSiteBase=" + mainBase + "\r\nClinicSiteBase=" +
-                                    ClinicBase + "\r\n[Database]\r\nPassword=" + password + "\r\n");
+    WriteFile(Paths.ConfigFiles.back().Path, "[Site]\r\nMainSiteBase=" + mainBase +
+                                                 "\r\nClinicSiteBase=" + ClinicBase +
+                                                 "\r\n[Database]\r\nPassword=" + password + "\r\n");
 }
 
 namespace {

@@ -24,7 +24,6 @@
 #include "common/paths.h"
 #include "dialogs.h"
 #include "main_window.h"
-#include "platform/ini_file.h"
 #include "qt_translations.h"
 
 namespace kel {
@@ -116,13 +115,15 @@ int Showcase(const QString& outputFolder, const QString& variant) {
     QTemporaryDir folder;
     const std::string root = folder.path().toStdString() + "/";
     std::filesystem::create_directories(root + "db");
+    // The build's own postal database and its password, from beside this tool.
+    const ProgramPaths built = PortablePaths(ExecutableDir());
     const std::string password =
-        IniFile(ExecutablePath(ConfigFile)).ReadString("Database", "Password", "");
+        ReadConfigValue(built.ConfigFiles, "Database", "Password").value_or("");
     std::ofstream(root + ConfigFile)
         << "[Site]\r\nMainSiteBase=" << Base << "\r\nClinicSiteBase=https://clinic.test\r\n"
         << "[Database]\r\nPassword=" << password << "\r\n";
     DataFiles paths = DataFiles::beside(root);
-    paths.DatabaseFile = ExecutablePath(DatabaseFile);
+    paths.DatabaseFile = built.DatabaseFile;
 
     ShowcaseDialogs dialogs(folder.path() + QStringLiteral("/美容サロン一覧.csv"),
                             outputFolder + QStringLiteral("/window-complete.png"));
@@ -147,6 +148,7 @@ int Showcase(const QString& outputFolder, const QString& variant) {
     bool saved = Save(window.grab(), outputFolder + QStringLiteral("/window-%1.png").arg(idle));
     if (!variant.isEmpty()) return saved ? 0 : 1;
 
+    Find<QCheckBox>(window, "chkAllPages")->setChecked(true);
     Find<QPushButton>(window, "btnAction")->click();
     // The status line shows the third salon of the first pair.
     auto* status = Find<QLabel>(window, "lblStatus");

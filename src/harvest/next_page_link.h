@@ -1,0 +1,16 @@
+// The link from one result page of a listing or search to the next.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kel {
+
+// The href of the page's next-page link, its entities decoded: the first
+// <link> or <a> whose rel names "next"; failing that, the first <a> whose
+// visible text (tags removed, entities cleaned, trimmed, in CP932) begins with
+// "次へ" or "次の". Nothing when the page has neither.
+std::optional<std::string> FindNextPageLink(const std::vector<std::string>& lines);
+
+}  // namespace kel

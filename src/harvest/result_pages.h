@@ -1,0 +1,45 @@
+// The result pages of one pair: the first page, and with every page wanted the
+// pages after it, each reached through the page's own next-page link.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harvest/listing_steps.h"
+
+namespace kel {
+
+class ResultPages {
+public:
+    // `firstUrl` is the pair's listing or search page on the site `siteBase`.
+    // With `countEndsPaging`, following also ends once DoneCount has reached
+    // ResultCount (for harvesters that hand over no more than the count).
+    ResultPages(TMyThread& thread, std::string firstUrl, std::string siteBase,
+                bool countEndsPaging);
+
+    // Fetches the first page and returns its lines.
+    std::vector<std::string> FetchFirst();
+
+    // With every page wanted: replaces `lines` with the next page's and returns
+    // true, or returns false when following ends (no next-page link, a link off
+    // the site or to a page already fetched, the page cap, the stop request, the
+    // count reached, or a page that could not be read). Otherwise always false.
+    bool FetchNext(std::vector<std::string>& lines);
+
+    // Hands `url` to `extract`; with every page wanted, a URL already handed
+    // over in this pair is skipped (a salon that moved to the next page while
+    // the run was reading).
+    void HandOver(Extractor extract, const std::string& url);
+
+private:
+    TMyThread& thread_;
+    std::string url_;  // of the page being read
+    std::string siteBase_;
+    bool following_;
+    bool countEndsPaging_;
+    std::set<std::string> fetched_;
+    std::set<std::string> handedOver_;
+};
+
+}  // namespace kel
