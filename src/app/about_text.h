@@ -1,5 +1,5 @@
 // The text of the "このソフトについて" box: the version, the postal data and the
-// database's date, and the licences of the data and the libraries.
+// database's date, and the licences of the program, the data and the libraries.
 #pragma once
 
 #include <QString>
@@ -7,6 +7,7 @@
 
 namespace kel {
 
-QString aboutText(const std::string& databaseFile);
+// `licences` is the file or folder that holds the licence texts.
+QString aboutText(const std::string& databaseFile, const std::string& licences);
 
 }  // namespace kel

@@ -1,5 +1,6 @@
 #include "check_list_box.h"
 
+#include <QFontInfo>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -7,7 +8,7 @@ namespace kel {
 
 namespace {
 
-// Rows of the designed 16 px, taller when the font needs it; the current row of
+// Rows of the designed 16 px, taller for a larger font; the current row of
 // the focused list gets a frame in the highlight colour, so the list that takes
 // the keys is plain to see in any theme.
 class RowDelegate : public QStyledItemDelegate {
@@ -16,7 +17,9 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max(16, option.fontMetrics.height() + 2));
+        // The font's size rather than its line height: CJK fonts carry a large line
+        // gap, and the designed 13 px font fills the designed 16 px row.
+        size.setHeight(std::max(16, QFontInfo(option.font).pixelSize() + 3));
         return size;
     }
 

@@ -5,8 +5,8 @@
 namespace kel {
 
 DataFiles DataFiles::from(const ProgramPaths& paths) {
-    return {paths.SettingsFile, paths.DatabaseFile, paths.ConfigFiles, paths.PageFile,
-            paths.RunLockFile};
+    return {paths.SettingsFile, paths.DatabaseFile, paths.ConfigFiles,
+            paths.PageFile,     paths.RunLockFile,  paths.Licences};
 }
 
 DataFiles DataFiles::beside(const std::string& folder) { return from(PortablePaths(folder)); }

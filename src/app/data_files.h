@@ -16,6 +16,7 @@ struct DataFiles {
     std::vector<ConfigSource> ConfigFiles;  // later files win key by key
     std::string PageFile;
     std::string RunLockFile;  // empty: PageFile + ".lock"
+    std::string Licences;     // the file or folder with the licence texts
 
     static DataFiles from(const ProgramPaths& paths);
     // The portable files under `folder` (ending in "/").

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -80,15 +81,15 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     // Unchecked boxes stay visible in a dark theme.
     auto* contrast = new ContrastStyle;
     contrast->setParent(this);
-    for (QWidget* widget :
-         {static_cast<QWidget*>(panel_->categories()), static_cast<QWidget*>(panel_->areas()),
-          static_cast<QWidget*>(panel_->allCategoriesBox()),
-          static_cast<QWidget*>(panel_->allAreasBox())})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             panel_->categories(), panel_->areas(), panel_->allCategoriesBox(),
+             panel_->allAreasBox(), panel_->allPagesBox()})
         widget->setStyle(contrast);
 
     lblStatus_ = named<QLabel>(this, "lblStatus");
     lblStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblStatus_->setText(QStringLiteral("\u3000\u3000"));
+    lblStatus_->setFixedHeight(QFontInfo(lblStatus_->font()).pixelSize() + 2);
     prgBar_ = named<QProgressBar>(this, "prgBar");
     prgBar_->setTextVisible(false);
     prgBar_->setFixedHeight(16);
@@ -102,7 +103,7 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     content->setContentsMargins(8, 10, 8, 0);
     content->addWidget(panel_, 1);
     auto* statusRow = new QHBoxLayout;
-    statusRow->setContentsMargins(8, 3, 7, 1);
+    statusRow->setContentsMargins(8, 1, 7, 1);
     statusRow->addWidget(lblStatus_, 1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -179,7 +180,7 @@ void MainWindow::runStartupCheck() {
 void MainWindow::storeSettings() { saveSettings(files_.SettingsFile, *panel_, {saveFolder_}); }
 
 void MainWindow::showAbout() {
-    showBox({aboutText(files_.DatabaseFile), QStringLiteral("このソフトについて"),
+    showBox({aboutText(files_.DatabaseFile, files_.Licences), QStringLiteral("このソフトについて"),
              MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok, false});
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -58,6 +59,13 @@ SelectionPanel::SelectionPanel(QWidget* underCategories, QWidget* parent)
     chkAllPages_->setText(QStringLiteral("全ページ取得"));
     chkAllPages_->setToolTip(QStringLiteral(
         "各エリアの検索結果を最後のページまでたどります。オフのときは1ページ目だけを取得します。"));
+
+    // The designed heights for the designed 12 px font (17 px check boxes, a 20 px
+    // drop-down), grown with a larger one: styles size these by the font's line
+    // height, which CJK fonts make much taller than their glyphs.
+    const int fontSize = QFontInfo(font()).pixelSize();
+    for (QCheckBox* box : {chkCtgr_, chkArea_, chkAllPages_}) box->setFixedHeight(fontSize + 5);
+    cmbArea_->setFixedHeight(fontSize + 8);
 
     // Two columns as designed: categories and the run buttons on the left, the
     // mode and the areas on the right. The lists take any room the window gains.
