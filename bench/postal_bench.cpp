@@ -16,7 +16,8 @@ namespace kel {
 namespace {
 
 struct Fixture {
-    std::string Path = ExecutablePath(DatabaseFile);
+    ProgramPaths Files = PortablePaths(ExecutableDir());
+    std::string Path = Files.DatabaseFile;
     std::string Password;
     SqliteConnection Db;
     std::vector<std::string> Addresses;  // shop-style addresses (CP932)
@@ -24,7 +25,7 @@ struct Fixture {
     std::string Error;
 
     Fixture() {
-        const ConfigResult config = LoadConfig(ExecutablePath(ConfigFile));
+        const ConfigResult config = LoadConfig(Files.ConfigFiles);
         if (!config.Value) {
             Error = config.Error;
             return;
