@@ -524,7 +524,9 @@ private slots:
         };
         Listing(12, 50);
         rig->StartRun({1}, {12});
-        QTRY_VERIFY(w->lblStatus->text().contains(QStringLiteral(" : 3/50件")));
+        // At least 3 salons in (the status moves faster than it is polled).
+        const QRegularExpression done(QStringLiteral(" : (\\d+)/50件"));
+        QTRY_VERIFY(done.match(w->lblStatus->text()).captured(1).toInt() >= 3);
         rig->W.reset();
         rig->Window.reset();  // joins the worker before anything it uses goes
 
