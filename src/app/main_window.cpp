@@ -167,14 +167,18 @@ void MainWindow::scheduleStartupCheck() {
 }
 
 void MainWindow::runStartupCheck() {
-    StartupCheck check = checkDataFiles(files_);
+    const StartupCheck check = checkDataFiles(files_);
     if (check.Problem) {
         showBox(*check.Problem);
         terminateApplication();
         return;
     }
-    postalDatabase_ = std::make_unique<PostalDatabase>(files_.DatabaseFile, check.DatabasePassword);
+    openPostalDatabase(check.DatabasePassword);
     saveFolder_ = loadSettings(files_.SettingsFile, *panel_).SaveFolder;
+}
+
+void MainWindow::openPostalDatabase(const std::string& password) {
+    postalDatabase_ = std::make_unique<PostalDatabase>(files_.DatabaseFile, password);
 }
 
 void MainWindow::storeSettings() { saveSettings(files_.SettingsFile, *panel_, {saveFolder_}); }

@@ -46,9 +46,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void openPostalDatabase();
     void scheduleStartupCheck();
+    // Checks the data files once the window is on screen: a problem is shown and
+    // ends the program; otherwise the database is prepared and the settings loaded.
     void runStartupCheck();
+    // Prepares the connection that runs use (it opens at the first lookup).
+    void openPostalDatabase(const std::string& password);
     bool confirmClose();
     void storeSettings();
     void showAbout();
