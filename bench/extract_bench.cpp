@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/line_list.h"
 #include "extract/extractors.h"
+#include "platform/line_list.h"
 
 namespace {
 
@@ -86,8 +86,7 @@ public:
     std::string LookupPostalCode(std::string_view) override { return "150-0042"; }
 };
 
-void RunExtractor(benchmark::State& state,
-                  void (*extract)(kel::ExtractContext&, const std::string&), int category,
+void RunExtractor(benchmark::State& state, kel::Extractor extract, int category,
                   const std::string& url, const std::string& page,
                   const std::map<std::string, std::string>& extraPages = {}) {
     MemoryPages pages;
@@ -95,12 +94,8 @@ void RunExtractor(benchmark::State& state,
     for (const auto& [extraUrl, text] : extraPages) pages.Pages[extraUrl] = kel::SplitLines(text);
     FixedPostal postal;
     std::atomic<bool> terminated{false};
-    std::atomic<int> harvestResult{0};
-    kel::RunState run;
-    run.CategoryIndex = category;
-    if (!run.OutputFile.Open("/dev/null")) throw std::runtime_error("cannot open /dev/null");
-    kel::ExtractContext context{terminated, run, pages, postal, harvestResult};
-    for (auto _ : state) extract(context, url);
+    kel::ExtractContext context{terminated, pages, postal};
+    for (auto _ : state) benchmark::DoNotOptimize(extract(context, url, category));
     state.counters["page_bytes"] = static_cast<double>(page.size());
 }
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "common/line_list.h"
 #include "common/pattern.h"
 #include "common/text.h"
+#include "platform/line_list.h"
 
 namespace {
 

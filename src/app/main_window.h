@@ -59,7 +59,7 @@ private:
     void onClearClicked();
     void startRun();
     void onCancelClicked();
-    void handleRunEnded(int outcome);
+    void handleRunEnded(RunOutcome outcome);
     // Asks for the output file until the user picks one that may be written
     // (with ".csv" as the run will write it) or cancels.
     bool chooseOutputPath();
@@ -72,8 +72,7 @@ private:
 
     void onProgressReset(int pairs);
     void onPairStarted();
-    void onStatusChanged(int categoryIndex, const QString& areaName, int done, int count,
-                         int pageNumber);
+    void onStatusChanged(const QString& text, int done, int count);
     void setProgress(int value);
     void setStatus(const QString& text);
     void onPageSlow();

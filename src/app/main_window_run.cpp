@@ -99,7 +99,7 @@ void MainWindow::onCancelClicked() {
         run_->cancel();
 }
 
-void MainWindow::handleRunEnded(int outcome) {
+void MainWindow::handleRunEnded(RunOutcome outcome) {
     if (busyCursor_) {
         QGuiApplication::restoreOverrideCursor();
         busyCursor_ = false;
@@ -107,41 +107,27 @@ void MainWindow::handleRunEnded(int outcome) {
     // The status line no longer says the run is going behind the boxes below.
     slowPageTimer_.stop();
     setStatus(QString());
-    const RunFile file{outputPath_, countCsvRecords(outputPath_)};
     switch (outcome) {
-        case roNormal:
-            QApplication::beep();
-            QApplication::alert(this, 0);  // until the window comes to the front
-            if (showBox(completionQuestion(file)) == MsgAnswer::Yes) {
-                if (!QFileInfo::exists(outputPath_))
-                    showBox(errorBox(QStringLiteral("該当するファイルが見つかりませんでした。")));
-                else if (!dialogs_.OpenDocument(outputPath_))
-                    showBox(noProgramError(outputPath_));
-            }
-            break;
-        case roNothingFound:
-            showBox(nothingFoundNotice(file));
-            break;
-        case roCancelled:
-            showBox(cancelledNotice(file));
-            break;
-        case roCloseRequested:
-        case roClosePending:
+        case RunOutcome::CloseRequested:
+        case RunOutcome::ClosePending:
             btnCancel_->setEnabled(false);
             storeSettings();
             terminateApplication();
             return;
-        case roSiteUnreachable:
-            showBox(unreachableError(file));
-            break;
-        case roOutputFileError:
-        case roRunFailed:
-            showBox(errorBox(run_->errorText().isEmpty()
-                                 ? QStringLiteral("取得処理中にエラーが発生したため中断しました。")
-                                 : run_->errorText()));
+        case RunOutcome::Normal:
+            QApplication::beep();
+            QApplication::alert(this, 0);  // until the window comes to the front
             break;
         default:
             break;
+    }
+    const RunFile file{outputPath_, countCsvRecords(outputPath_)};
+    const MsgAnswer answer = showBox(endOfRunBox(outcome, run_->errorText(), file));
+    if (outcome == RunOutcome::Normal && answer == MsgAnswer::Yes) {
+        if (!QFileInfo::exists(outputPath_))
+            showBox(errorBox(QStringLiteral("該当するファイルが見つかりませんでした。")));
+        else if (!dialogs_.OpenDocument(outputPath_))
+            showBox(noProgramError(outputPath_));
     }
     if (launcherAvailable_) LauncherProgress::hide();
     prgBar_->setValue(0);
@@ -168,12 +154,7 @@ void MainWindow::onPairStarted() {
     slowPageTimer_.start();
 }
 
-void MainWindow::onStatusChanged(int categoryIndex, const QString& areaName, int done, int count,
-                                 int pageNumber) {
-    QString text = panel_->categories()->itemText(categoryIndex) + QStringLiteral(" - ") +
-                   areaName + QStringLiteral(" : ") + QString::number(done) + u'/' +
-                   QString::number(count) + QStringLiteral("件 取得中...");
-    if (pageNumber > 0) text += QStringLiteral(" (%1ページ目)").arg(pageNumber);
+void MainWindow::onStatusChanged(const QString& text, int done, int count) {
     setStatus(text);
     // The pairs done, and of the current pair the share of its salons handed over.
     const int share = count > 0 ? std::min(done, count) * StepsPerPair / count : 0;

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <future>
 
-#include "common/text.h"
+#include "harvest/run_report.h"
 
 namespace kel {
 
@@ -26,9 +26,9 @@ RunController::~RunController() {
 
 void RunController::start(Selection selection, RunSetup setup) {
     endedWorker_.reset();  // the previous run's worker has made its last call
-    state_.Outcome = roNormal;
-    HarvestResult = 0;
-    RunError = 0;
+    state_.Outcome = RunOutcome::Normal;
+    HarvestResult = HarvestState::NothingYet;
+    RunError = RunOutcome::Normal;
     RunErrorText.clear();
     Running = true;  // before the thread starts: a cancel click meanwhile is a stop request
     try {
@@ -38,7 +38,7 @@ void RunController::start(Selection selection, RunSetup setup) {
     } catch (const std::exception& error) {
         worker_.reset();
         RunErrorText = std::string("取得処理を開始できませんでした。\n") + error.what();
-        RunError = roRunFailed;
+        RunError = RunOutcome::RunFailed;
         Running = false;
         EndRunOnMainThread();
     }
@@ -46,13 +46,13 @@ void RunController::start(Selection selection, RunSetup setup) {
 
 void RunController::cancel() {
     if (!canCancel()) return;
-    state_.Outcome = roCancelled;
+    state_.Outcome = RunOutcome::Cancelled;
     worker_->Terminate();
 }
 
 void RunController::requestClose() {
     // Once the worker has left its run, its end (still on its way) ends the program.
-    state_.Outcome = Running ? roClosePending : roCloseRequested;
+    state_.Outcome = Running ? RunOutcome::ClosePending : RunOutcome::CloseRequested;
     if (worker_) worker_->Terminate();
 }
 
@@ -67,21 +67,13 @@ void RunController::ResetProgress() { emit progressReset(state_.ProgressTotal); 
 void RunController::StepProgress() { emit pairStarted(); }
 
 void RunController::ShowProgressStatus() {
-    emit statusChanged(state_.CategoryIndex,
-                       QString::fromStdString(ShiftJisToUtf8(state_.AreaName)), state_.DoneCount,
-                       state_.ResultCount, state_.PageNumber);
+    emit statusChanged(QString::fromStdString(ProgressStatusText(state_)), state_.DoneCount,
+                       state_.ResultCount);
 }
 
 void RunController::EndRunOnMainThread() {
     endedWorker_ = std::move(worker_);
-    if (state_.Outcome == roNormal) {
-        if (RunError != 0)
-            state_.Outcome = RunError;
-        else if (HarvestResult == roSiteUnreachable)
-            state_.Outcome = roSiteUnreachable;
-        else if (HarvestResult == 0)
-            state_.Outcome = roNothingFound;
-    }
+    state_.Outcome = OutcomeOfRun(state_.Outcome, RunError, HarvestResult);
     emit ended(state_.Outcome);
 }
 

@@ -10,6 +10,7 @@
 
 #include "harvest/front_end.h"
 #include "harvest/my_thread.h"
+#include "harvest/run_outcome.h"
 #include "harvest/run_state.h"
 
 namespace kel {
@@ -25,7 +26,7 @@ public:
     // A run has started and its end has not been handled yet.
     bool isActive() const { return worker_ != nullptr; }
     // The user may still ask this run to stop: it is going and no stop is under way.
-    bool canCancel() const { return worker_ && Running && state_.Outcome == roNormal; }
+    bool canCancel() const { return worker_ && Running && state_.Outcome == RunOutcome::Normal; }
     const RunState& state() const { return state_; }
     // The reason given with a failed end, plain Japanese.
     QString errorText() const { return QString::fromStdString(RunErrorText); }
@@ -42,11 +43,10 @@ public:
 signals:
     void progressReset(int pairs);
     void pairStarted();
-    // After each salon and at the start of each pair: the counts of the pair, and
-    // the result page being read when every page is followed (else 0).
-    void statusChanged(int categoryIndex, const QString& areaName, int done, int count,
-                       int pageNumber);
-    void ended(int outcome);
+    // After each salon and at the start of each pair: the status text and the
+    // counts of the pair.
+    void statusChanged(const QString& text, int done, int count);
+    void ended(kel::RunOutcome outcome);
 
 private:
     void ResetProgress() override;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "harvest/run_report.h"
+
 namespace kel {
 
 namespace {
@@ -43,26 +45,23 @@ int countCsvRecords(const QString& path) {
     return std::max(lines - 1, 0);  // the header line
 }
 
-MessageRequest completionQuestion(const RunFile& file) {
-    return question(withFile(QStringLiteral("店舗情報の取得が完了しました。"), file) +
-                        QStringLiteral("\n\n保存したファイルを開きますか？"),
-                    QStringLiteral("処理確認"), MsgAnswer::No);
-}
-
-MessageRequest nothingFoundNotice(const RunFile& file) {
-    return notice(withFile(QStringLiteral("該当する店舗情報は見つかりませんでした。"), file),
-                  QStringLiteral("検索終了"), false);
-}
-
-MessageRequest cancelledNotice(const RunFile& file) {
-    return notice(withFile(QStringLiteral("取得処理を中断しました。"), file),
-                  QStringLiteral("中断"), true);
-}
-
-MessageRequest unreachableError(const RunFile& file) {
-    return errorBox(withFile(QStringLiteral("サイトへのアクセスができませんでした。\r\n"
-                                            "しばらく時間を置いてから再度実行してください。"),
-                             file));
+MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const RunFile& file) {
+    const QString message = QString::fromStdString(EndMessage(outcome, errorText.toStdString()));
+    switch (outcome) {
+        case RunOutcome::Normal:
+            return question(
+                withFile(message, file) + QStringLiteral("\n\n保存したファイルを開きますか？"),
+                QStringLiteral("処理確認"), MsgAnswer::No);
+        case RunOutcome::NothingFound:
+            return notice(withFile(message, file), QStringLiteral("検索終了"), false);
+        case RunOutcome::Cancelled:
+            return notice(withFile(message, file), QStringLiteral("中断"), true);
+        case RunOutcome::SiteUnreachable:
+            return errorBox(withFile(message, file));
+        default:
+            // The error's own text says what became of the file.
+            return errorBox(message);
+    }
 }
 
 MessageRequest noProgramError(const QString& path) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "dialogs.h"
+#include "harvest/run_outcome.h"
 
 namespace kel {
 
@@ -24,13 +25,11 @@ struct RunFile {
     int Records = 0;
 };
 
-// The run's end for each outcome that tells the user about the file: the
-// completion question (Yes opens the file), the notice that nothing was found,
-// the notice of a cancelled run and the error of an unreachable portal.
-MessageRequest completionQuestion(const RunFile& file);
-MessageRequest nothingFoundNotice(const RunFile& file);
-MessageRequest cancelledNotice(const RunFile& file);
-MessageRequest unreachableError(const RunFile& file);
+// The box of a run's end (not a close): the end message both front ends share,
+// then, where the run left its file, how many salons it holds and where it is.
+// A completed run asks whether to open the file (Yes opens it).
+MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const RunFile& file);
+
 // The desktop has no program for the file's type.
 MessageRequest noProgramError(const QString& path);
 

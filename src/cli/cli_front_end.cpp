@@ -2,8 +2,7 @@
 
 #include <unistd.h>
 
-#include "common/text.h"
-#include "harvest/selection_lists.h"
+#include "harvest/run_report.h"
 
 namespace kel::cli {
 
@@ -46,8 +45,8 @@ void CliFrontEnd::RunMainLoop(TMyThread& worker) {
 
 void CliFrontEnd::HandleCancel(TMyThread& worker) {
     // As the cancel button: only a running harvest that is not stopping yet.
-    if (state_.Outcome != roNormal || !Running) return;
-    state_.Outcome = roCancelled;
+    if (state_.Outcome != RunOutcome::Normal || !Running) return;
+    state_.Outcome = RunOutcome::Cancelled;
     worker.Terminate();
     EndStatusLine();
     std::fputs("取得処理を中断しています。読み込み中の店舗情報を書き込んでから終了します...\n",
@@ -59,12 +58,7 @@ void CliFrontEnd::ResetProgress() {}
 void CliFrontEnd::StepProgress() {}
 
 void CliFrontEnd::ShowProgressStatus() {
-    const int category = state_.CategoryIndex;
-    std::string text = std::string(category >= 0 && category < 6 ? CategoryNames[category] : "") +
-                       " - " + ShiftJisToUtf8(state_.AreaName) + " : " +
-                       std::to_string(state_.DoneCount) + "/" + std::to_string(state_.ResultCount) +
-                       "件 取得中...";
-    if (state_.PageNumber > 0) text += " (" + std::to_string(state_.PageNumber) + "ページ目)";
+    const std::string text = ProgressStatusText(state_);
     if (overwriteStatus_) {
         std::fprintf(statusOut_, "\r\033[K%s", text.c_str());
         statusShown_ = true;

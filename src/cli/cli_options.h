@@ -7,17 +7,6 @@
 
 namespace kel::cli {
 
-// Exit codes of kelmora-cli.
-enum ExitCode : int {
-    exRecordsWritten = 0,
-    exNothingFound = 1,
-    exUsage = 2,  // usage or configuration error
-    exCancelled = 3,
-    exUnreachable = 4,
-    exOutputFile = 5,
-    exRunFailed = 6,  // an error stopped the run part-way; the file keeps what was written
-};
-
 enum class Command { Harvest, Postal, Extract, Help, Version };
 
 struct Options {

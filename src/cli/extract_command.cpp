@@ -1,20 +1,19 @@
 #include "cli/extract_command.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "cli/cli_config.h"
-#include "common/line_list.h"
+#include "common/paths.h"
 #include "common/text.h"
 #include "extract/extractors.h"
 #include "extract/postal_lookup.h"
+#include "harvest/output_file.h"
+#include "platform/line_list.h"
 
 namespace kel::cli {
 
@@ -22,7 +21,7 @@ namespace {
 
 struct ExtractKind {
     std::string_view name;
-    void (*extract)(ExtractContext&, const std::string&);
+    Extractor extract;
     int defaultCategory;
 };
 
@@ -37,40 +36,11 @@ bool IsReadable(const std::string& path) {
     return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), R_OK) == 0;
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 bool ParseCategory(std::string_view text, int& category) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), category);
     return error == std::errc() && end == text.data() + text.size() && category >= 0 &&
            category <= 5;
 }
-
-// A file in the system's temporary folder, removed with the object; the record
-// line is written there by the output file's own writer and read back.
-class ScratchFile {
-public:
-    ScratchFile() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "kelmora-extract-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) throw std::runtime_error("一時ファイルを作成できません。");
-        ::close(fd);
-        path_ = pattern;
-    }
-    ~ScratchFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // The record line (CR LF included) exactly as a run writes it for this page.
 std::string ExtractLine(const ExtractKind& kind, const SavedPage& saved, PostalLookup& postal) {
@@ -78,17 +48,10 @@ std::string ExtractLine(const ExtractKind& kind, const SavedPage& saved, PostalL
     pages.Add(saved.Url, saved.File);
     if (!saved.TelFile.empty()) pages.Add(saved.Url + "tel/", saved.TelFile);
 
-    ScratchFile scratch;
-    RunState state;
-    state.CategoryIndex = saved.Category >= 0 ? saved.Category : kind.defaultCategory;
-    if (!state.OutputFile.Open(scratch.Path()))
-        throw std::runtime_error("一時ファイルを開けません。");
     const std::atomic<bool> terminated{false};
-    std::atomic<int> harvestResult{0};
-    ExtractContext context{terminated, state, pages, postal, harvestResult};
-    kind.extract(context, saved.Url);
-    state.OutputFile.Close();
-    return ReadWhole(scratch.Path());
+    ExtractContext context{terminated, pages, postal};
+    const int category = saved.Category >= 0 ? saved.Category : kind.defaultCategory;
+    return BuildCsvLine(kind.extract(context, saved.Url, category).Record.Values) + "\r\n";
 }
 
 }  // namespace
@@ -140,7 +103,7 @@ SavedPageList ReadSavedPageList(const std::string& listPath, std::string& error)
     return list;
 }
 
-int RunExtractCommand(const Options& options, const ProgramPaths& paths) {
+ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths) {
     const ExtractKind* kind = nullptr;
     for (const ExtractKind& candidate : Kinds)
         if (candidate.name == options.ExtractKind) kind = &candidate;
@@ -148,7 +111,7 @@ int RunExtractCommand(const Options& options, const ProgramPaths& paths) {
         std::fprintf(
             stderr,
             "kelmora-cli: --extract には hair、salon、clinic のいずれかを指定してください。\n");
-        return exUsage;
+        return ExitCode::Usage;
     }
 
     bool failed = false;
@@ -161,7 +124,7 @@ int RunExtractCommand(const Options& options, const ProgramPaths& paths) {
         SavedPageList list = ReadSavedPageList(options.PagesList, error);
         if (!error.empty()) {
             std::fprintf(stderr, "kelmora-cli: %s\n", error.c_str());
-            return exUsage;
+            return ExitCode::Usage;
         }
         for (const std::string& message : list.Errors)
             std::fprintf(stderr, "kelmora-cli: %s\n", message.c_str());
@@ -170,7 +133,7 @@ int RunExtractCommand(const Options& options, const ProgramPaths& paths) {
     }
 
     const std::optional<Config> config = LoadCliConfig(options, paths);
-    if (!config) return exUsage;
+    if (!config) return ExitCode::Usage;
     PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
 
     for (const SavedPage& page : pages) {
@@ -190,7 +153,7 @@ int RunExtractCommand(const Options& options, const ProgramPaths& paths) {
         std::fwrite(out.data(), 1, out.size(), stdout);
         std::fflush(stdout);
     }
-    return failed ? exUsage : 0;
+    return failed ? ExitCode::Usage : ExitCode::RecordsWritten;
 }
 
 }  // namespace kel::cli

@@ -8,6 +8,7 @@
 
 #include "cli/cli_options.h"
 #include "common/paths.h"
+#include "harvest/run_outcome.h"
 
 namespace kel::cli {
 
@@ -28,6 +29,6 @@ struct SavedPageList {
 // relative files are taken from the list file's folder.
 SavedPageList ReadSavedPageList(const std::string& listPath, std::string& error);
 
-int RunExtractCommand(const Options& options, const ProgramPaths& paths);
+ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths);
 
 }  // namespace kel::cli

@@ -9,13 +9,17 @@
 #include "cli/cli_front_end.h"
 #include "cli/item_lists.h"
 #include "cli/stop_signals.h"
+#include "harvest/run_report.h"
 #include "harvest/selection_lists.h"
 
 namespace kel::cli {
 
 namespace {
 
-int Message(int exitCode, const std::string& text) {
+// Prints `text` as one message on standard error (line ends as a terminal
+// wants them) and gives back `exitCode`.
+ExitCode Message(ExitCode exitCode, std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
     std::fprintf(stderr, "%s\n", text.c_str());
     return exitCode;
 }
@@ -27,38 +31,33 @@ long RecordLines(const std::string& path) {
     return lines > 0 ? lines - 1 : 0;
 }
 
-// The end of the run, as the window reports it, and the exit code.
-int ReportEnd(const CliFrontEnd& front, const RunState& state, const std::string& outputPath) {
-    if (front.RunError == roOutputFileError) return Message(exOutputFile, front.RunErrorText);
-    if (front.RunError != 0) return Message(exRunFailed, front.RunErrorText);
-    if (state.Outcome == roCancelled)
-        return Message(exCancelled, "取得処理を中断しました。" +
-                                        std::to_string(RecordLines(outputPath)) +
-                                        "件の店舗情報を " + outputPath + " に保存しました。");
-    if (front.HarvestResult == roSiteUnreachable)
-        return Message(exUnreachable,
-                       "サイトへのアクセスができませんでした。\n"
-                       "しばらく時間を置いてから再度実行してください。");
-    if (front.HarvestResult == 0)
-        return Message(exNothingFound, "該当する店舗情報は見つかりませんでした。");
-    return Message(exRecordsWritten, "店舗情報の取得が完了しました。" +
-                                         std::to_string(RecordLines(outputPath)) + "件を " +
-                                         outputPath + " に保存しました。");
+// The end of the run, told as the window tells it, with where the file is.
+ExitCode ReportEnd(const CliFrontEnd& front, const RunState& state, const std::string& outputPath) {
+    const RunOutcome outcome = OutcomeOfRun(state.Outcome, front.RunError, front.HarvestResult);
+    std::string text = EndMessage(outcome, front.RunErrorText);
+    // The file is counted only when it was written: after an error it may not be a file.
+    if (outcome == RunOutcome::Cancelled)
+        text += std::to_string(RecordLines(outputPath)) + "件の店舗情報を " + outputPath +
+                " に保存しました。";
+    else if (outcome == RunOutcome::Normal)
+        text +=
+            std::to_string(RecordLines(outputPath)) + "件を " + outputPath + " に保存しました。";
+    return Message(ExitCodeFor(outcome), text);
 }
 
 }  // namespace
 
-int RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
+ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     const CheckedItems categories =
         ParseItemList(options.Categories, CategoryNames, "美容サロン分類");
-    if (!categories.Error.empty()) return Message(exUsage, categories.Error);
+    if (!categories.Error.empty()) return Message(ExitCode::Usage, categories.Error);
     const CheckedItems areas = options.AreaMode > 0
                                    ? ParseItemList(options.Areas, RegionItemNames, "エリア")
                                    : ParseItemList(options.Areas, PrefectureNames, "エリア");
-    if (!areas.Error.empty()) return Message(exUsage, areas.Error);
+    if (!areas.Error.empty()) return Message(ExitCode::Usage, areas.Error);
 
     const std::optional<Config> config = LoadCliConfig(options, paths);
-    if (!config) return exUsage;
+    if (!config) return ExitCode::Usage;
     PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
 
     Selection selection;
@@ -81,7 +80,7 @@ int RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     {
         StopSignals signals([&front] { front.RequestCancel(); });
         TMyThread worker(front, state, std::move(selection), setup);
-        state.Outcome = roNormal;
+        state.Outcome = RunOutcome::Normal;
         front.Running = true;  // a stop request from now on stops the run
         worker.Start();
         front.RunMainLoop(worker);

@@ -3,9 +3,10 @@
 
 #include "cli/cli_options.h"
 #include "common/paths.h"
+#include "harvest/run_outcome.h"
 
 namespace kel::cli {
 
-int RunHarvestCommand(const Options& options, const ProgramPaths& paths);
+ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths);
 
 }  // namespace kel::cli

@@ -13,10 +13,11 @@
 
 int main(int argc, char** argv) {
     using namespace kel::cli;
+    using kel::ExitCode;
     const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Value) {
         std::fprintf(stderr, "kelmora-cli: %s\n\n%s", parsed.Error.c_str(), UsageText());
-        return exUsage;
+        return static_cast<int>(ExitCode::Usage);
     }
     const Options& options = *parsed.Value;
     try {
@@ -32,15 +33,15 @@ int main(int argc, char** argv) {
         const kel::ProgramPaths paths = kel::StartupPaths();
         if (!paths.Error.empty()) {
             std::fprintf(stderr, "kelmora-cli: %s\n", paths.Error.c_str());
-            return exUsage;
+            return static_cast<int>(ExitCode::Usage);
         }
         switch (options.Kind) {
             case Command::Harvest:
-                return RunHarvestCommand(options, paths);
+                return static_cast<int>(RunHarvestCommand(options, paths));
             case Command::Postal:
-                return RunPostalCommand(options, paths);
+                return static_cast<int>(RunPostalCommand(options, paths));
             case Command::Extract:
-                return RunExtractCommand(options, paths);
+                return static_cast<int>(RunExtractCommand(options, paths));
             case Command::Help:
             case Command::Version:
                 break;
@@ -48,5 +49,5 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kelmora-cli: 予期しないエラーが発生しました。\n%s\n", error.what());
     }
-    return exRunFailed;
+    return static_cast<int>(ExitCode::RunFailed);
 }

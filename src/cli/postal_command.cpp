@@ -20,9 +20,9 @@ std::string PostalCodeFor(PostalLookup& postal, const std::string& utf8Address) 
 
 }  // namespace
 
-int RunPostalCommand(const Options& options, const ProgramPaths& paths) {
+ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths) {
     const std::optional<Config> config = LoadCliConfig(options, paths);
-    if (!config) return exUsage;
+    if (!config) return ExitCode::Usage;
     PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
 
     const auto answer = [&](const std::string& address) {
@@ -42,9 +42,9 @@ int RunPostalCommand(const Options& options, const ProgramPaths& paths) {
         std::fflush(stdout);
         std::fprintf(stderr, "kelmora-cli: 郵便番号データベースを読み込めませんでした。\n%s\n",
                      error.what());
-        return exUsage;
+        return ExitCode::Usage;
     }
-    return 0;
+    return ExitCode::RecordsWritten;
 }
 
 }  // namespace kel::cli

@@ -3,9 +3,10 @@
 
 #include "cli/cli_options.h"
 #include "common/paths.h"
+#include "harvest/run_outcome.h"
 
 namespace kel::cli {
 
-int RunPostalCommand(const Options& options, const ProgramPaths& paths);
+ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths);
 
 }  // namespace kel::cli

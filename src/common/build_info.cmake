@@ -34,4 +34,4 @@ set(KELMORA_INSTALL_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
 set(KELMORA_BUILD_INFO_DIR ${CMAKE_CURRENT_BINARY_DIR}/build_info)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_info.h.in ${KELMORA_BUILD_INFO_DIR}/build_info.h
     @ONLY)
-target_include_directories(kelmora_engine PRIVATE ${KELMORA_BUILD_INFO_DIR})
+target_include_directories(kelmora_common PRIVATE ${KELMORA_BUILD_INFO_DIR})

@@ -1,4 +1,4 @@
-# Tables generated from data/ at build time, compiled into the engine.
+# Tables generated from data/ at build time, compiled into the common layer.
 
 # data/cp932-bestfit-extra.tsv -> cp932_bestfit.inc: the best-fit mappings that the
 # CP932 encoder falls back on for code points iconv rejects.
@@ -12,5 +12,5 @@ add_custom_command(
     DEPENDS ${KELMORA_BESTFIT_TSV} ${CMAKE_CURRENT_LIST_DIR}/cp932_bestfit.cmake
     COMMENT "Generating the CP932 best-fit table"
     VERBATIM)
-target_sources(kelmora_engine PRIVATE ${KELMORA_BESTFIT_INC})
-target_include_directories(kelmora_engine PRIVATE ${KELMORA_GENERATED_DIR})
+target_sources(kelmora_common PRIVATE ${KELMORA_BESTFIT_INC})
+target_include_directories(kelmora_common PRIVATE ${KELMORA_GENERATED_DIR})

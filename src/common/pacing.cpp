@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/url.h"
+#include "platform/ascii_case.h"
 
 namespace kel {
 
@@ -35,10 +36,7 @@ bool IsLoopbackUrl(const std::string& url) {
             !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return false;
     }
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    std::string name(host);
-    std::transform(name.begin(), name.end(), name.begin(), lower);
-    return name == "127.0.0.1" || name == "localhost";
+    return host == "127.0.0.1" || EqualsIgnoringAsciiCase(host, "localhost");
 }
 
 std::optional<long> LoopbackTestSetting(const char* variable, const std::string& url) {

@@ -1,6 +1,7 @@
 #include "common/text.h"
 
 #include "common/cp932.h"
+#include "platform/ascii_case.h"
 
 namespace kel {
 namespace {
@@ -46,8 +47,6 @@ std::size_t CharLength(std::string_view text, std::size_t pos) {
     return cp932::IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2
                                                                                              : 1;
 }
-
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether `find` occurs at `pos`: double-byte characters compare exactly, single
 // bytes with ASCII letters folded.

@@ -18,6 +18,16 @@ std::string ShiftJisToUtf8(std::string_view cp932);
 // Removes leading and trailing bytes 0x00..0x20. The full-width space stays.
 std::string Trim(std::string_view text);
 
+// The marker tests on page text, exact and case-sensitive: whether `text` begins
+// with `head` (as given: callers pass the trimmed line when indentation must not
+// count), and whether it holds `marker` anywhere.
+inline bool StartsWith(std::string_view text, std::string_view head) {
+    return text.substr(0, head.size()) == head;
+}
+inline bool HasMarker(std::string_view text, std::string_view marker) {
+    return text.find(marker) != std::string_view::npos;
+}
+
 // Byte offset of the first occurrence of `find` in `text` at or after `from` that
 // starts on a character boundary, ASCII letters compared without case; npos if none.
 std::size_t FindText(std::string_view text, std::string_view find, std::size_t from = 0);

@@ -243,11 +243,13 @@ private:
 
 }  // namespace
 
-void ExtractClinic(ExtractContext& context, const std::string& url) {
-    RunRecordFrame(context, url, ExtractorKind::Clinic, [&](SalonRecord& record) {
-        ClinicPage page(context, context.Pages.Fetch(url, PageKind::Detail).Lines);
-        page.Read(record);
-    });
+Extraction ExtractClinic(ExtractContext& context, const std::string& url, int categoryIndex) {
+    return RunRecordFrame(context, url, categoryIndex, ExtractorKind::Clinic,
+                          [&](SalonRecord& record, ExtractContext& pages) {
+                              ClinicPage page(pages,
+                                              pages.Pages.Fetch(url, PageKind::Detail).Lines);
+                              page.Read(record);
+                          });
 }
 
 int DayIndex(const std::string& text) {

@@ -14,15 +14,6 @@
 
 namespace kel {
 
-inline bool StartsWith(std::string_view text, std::string_view head) {
-    return text.substr(0, head.size()) == head;
-}
-
-// An ASCII marker in page text, exact and case-sensitive.
-inline bool HasMarker(std::string_view text, std::string_view marker) {
-    return text.find(marker) != std::string_view::npos;
-}
-
 // A CP932 text inside another, matched on character boundaries.
 inline bool HasText(std::string_view text, std::string_view find) {
     return FindText(text, find) != std::string_view::npos;

@@ -1,16 +1,19 @@
-// The three detail-page extractors. Each fetches one detail page through the
-// context's page source and appends exactly one record line to the output file.
+// The three detail-page extractors. Each fetches one detail page (and its
+// sub-pages) through the context's page source and returns the salon's record.
 #pragma once
 
 #include <string>
 
 #include "extract/extract_context.h"
+#include "extract/record_frame.h"
 
 namespace kel {
 
-void ExtractHairSalon(ExtractContext& context, const std::string& url);
-void ExtractSalon(ExtractContext& context, const std::string& url);
-void ExtractClinic(ExtractContext& context, const std::string& url);
+// `categoryIndex` is the category being harvested (it decides presets).
+Extraction ExtractHairSalon(ExtractContext& context, const std::string& url, int categoryIndex);
+Extraction ExtractSalon(ExtractContext& context, const std::string& url, int categoryIndex);
+Extraction ExtractClinic(ExtractContext& context, const std::string& url, int categoryIndex);
+using Extractor = Extraction (*)(ExtractContext&, const std::string&, int);
 
 // Row label (CP932) -> SalonRecord field index, or -1.
 int ColumnForLabel(const std::string& label);

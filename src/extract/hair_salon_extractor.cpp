@@ -3,10 +3,10 @@
 // by a marker in one piece and taken from a piece at a fixed distance after it.
 #include <array>
 
-#include "common/line_list.h"
 #include "extract/detail_rules.h"
 #include "extract/extractors.h"
 #include "extract/record_frame.h"
+#include "platform/line_list.h"
 
 namespace kel {
 
@@ -122,11 +122,12 @@ private:
 
 }  // namespace
 
-void ExtractHairSalon(ExtractContext& context, const std::string& url) {
-    RunRecordFrame(context, url, ExtractorKind::HairSalon, [&](SalonRecord& record) {
-        HairPage page(context.Pages.Fetch(url, PageKind::Detail).Lines, context);
-        page.Read(record);
-    });
+Extraction ExtractHairSalon(ExtractContext& context, const std::string& url, int categoryIndex) {
+    return RunRecordFrame(context, url, categoryIndex, ExtractorKind::HairSalon,
+                          [&](SalonRecord& record, ExtractContext& pages) {
+                              HairPage page(pages.Pages.Fetch(url, PageKind::Detail).Lines, pages);
+                              page.Read(record);
+                          });
 }
 
 int ColumnForLabel(const std::string& label) {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "common/line_list.h"
+#include "platform/line_list.h"
 
 namespace kel {
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "common/text.h"
-#include "harvest/output_file.h"
 
 namespace kel {
 
@@ -56,6 +55,22 @@ bool Applies(ForCategory category, int categoryIndex) {
     return false;
 }
 
+// Passes fetches on and notes every page that got no response.
+class NotingPageSource : public PageSource {
+public:
+    NotingPageSource(PageSource& pages, std::vector<UnreadPage>& unread)
+        : pages_(pages), unread_(unread) {}
+    Page Fetch(const std::string& url, PageKind kind) override {
+        Page page = pages_.Fetch(url, kind);
+        if (!page.Responded) unread_.push_back({url, kind});
+        return page;
+    }
+
+private:
+    PageSource& pages_;
+    std::vector<UnreadPage>& unread_;
+};
+
 }  // namespace
 
 void WritePresets(SalonRecord& record, ExtractorKind kind, int categoryIndex) {
@@ -67,26 +82,26 @@ void WritePresets(SalonRecord& record, ExtractorKind kind, int categoryIndex) {
     }
 }
 
-void RunRecordFrame(ExtractContext& context, const std::string& url, ExtractorKind kind,
-                    const std::function<void(SalonRecord&)>& readPage) {
-    SalonRecord record;
+Extraction RunRecordFrame(ExtractContext& context, const std::string& url, int categoryIndex,
+                          ExtractorKind kind,
+                          const std::function<void(SalonRecord&, ExtractContext&)>& readPage) {
+    Extraction result;
+    SalonRecord& record = result.Record;
     record[sfPageUrl] = url;
     std::vector<std::string> segments;
     SplitByDelimiter(url, "/", segments);
     if (!segments.empty()) record[sfShopCode] = segments.back();
-    WritePresets(record, kind, context.State.CategoryIndex);
+    WritePresets(record, kind, categoryIndex);
 
-    readPage(record);
+    NotingPageSource pages(context.Pages, result.UnreadPages);
+    ExtractContext noting{context.Terminated, pages, context.Postal};
+    readPage(record, noting);
 
-    // A stopped run skips the lookup but still writes what it has gathered.
+    // A stopped run skips the lookup but still hands back what it has gathered.
     if (!context.Terminated && !record[sfAddress].empty()) {
         record[sfPostalCode] = context.Postal.LookupPostalCode(record[sfAddress]);
     }
-    if (!context.State.OutputFile.WriteLine(BuildCsvLine(record.Values))) {
-        throw OutputFileError(
-            "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してください。");
-    }
-    context.HarvestResult = 1;
+    return result;
 }
 
 }  // namespace kel

@@ -107,11 +107,12 @@ private:
 
 }  // namespace
 
-void ExtractSalon(ExtractContext& context, const std::string& url) {
-    RunRecordFrame(context, url, ExtractorKind::Salon, [&](SalonRecord& record) {
-        SalonPage page(context, url);
-        page.Read(record);
-    });
+Extraction ExtractSalon(ExtractContext& context, const std::string& url, int categoryIndex) {
+    return RunRecordFrame(context, url, categoryIndex, ExtractorKind::Salon,
+                          [&](SalonRecord& record, ExtractContext& pages) {
+                              SalonPage page(pages, url);
+                              page.Read(record);
+                          });
 }
 
 }  // namespace kel

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "harvest/run_outcome.h"
 #include "platform/thread.h"
 
 namespace kel {
@@ -34,10 +35,10 @@ public:
 
     // Written by the worker only; read by the main thread when the run has ended
     // (HarvestResult, RunError, RunErrorText) or on a cancel or close (Running).
-    std::atomic<int> HarvestResult{0};  // 0 nothing written, 1 a record written, 9 site unreachable
+    std::atomic<HarvestState> HarvestResult{HarvestState::NothingYet};
     std::atomic<bool> Running{false};
-    std::atomic<int> RunError{0};  // 0, roOutputFileError or roRunFailed
-    std::string RunErrorText;      // plain Japanese (UTF-8) detail of RunError
+    std::atomic<RunOutcome> RunError{RunOutcome::Normal};  // Normal, OutputFileError or RunFailed
+    std::string RunErrorText;  // plain Japanese (UTF-8) detail of RunError
 };
 
 }  // namespace kel

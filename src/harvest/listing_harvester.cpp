@@ -28,9 +28,8 @@ enum Harvester { hvHair, hvSalon, hvClinic };
 
 const ListingRules& RulesFor(Harvester harvester) {
     static const std::array<ListingRules, 3> table = {{
-        {false, "", "numberOfResult", Pattern(R"(<p><span class="numberOfResult">(.*?)</span>件)"),
-         "<h3 class=", Pattern(R"(<h3 class="slnName"><a href="(.*?)</a>)"), false,
-         ExtractHairSalon},
+        {false, "", "numberOfResult", Pattern(ResultCountPattern), "<h3 class=",
+         Pattern(R"(<h3 class="slnName"><a href="(.*?)</a>)"), false, ExtractHairSalon},
         {false, "<opt", "numberOfResult", Pattern(R"(<span class="numberOfResult">(.*?)</span>件)"),
          "", Pattern(R"(<h3 class="slcHead"><a href="(.*?)</a>)"), false, ExtractSalon},
         {true, "", "result-heading__count",
@@ -56,7 +55,7 @@ std::string ListingUrl(const ListingRules& rules, const TMyThread& thread, int c
 }
 
 bool IsCountLine(const ListingRules& rules, std::string_view trimmed) {
-    return BeginsWith(trimmed, rules.countLineStart) && Contains(trimmed, rules.countMarker);
+    return StartsWith(trimmed, rules.countLineStart) && HasMarker(trimmed, rules.countMarker);
 }
 
 // Hair and salon listings: the links of the first block, each handed over.
@@ -67,7 +66,7 @@ void HandOverLinkBlock(TMyThread& thread, const ListingRules& rules,
         if (start == lines.size()) return;
         const std::string trimmed = Trim(lines[start]);
         const bool opens = rules.blockStart.empty() ? IsCountLine(rules, trimmed)
-                                                    : Contains(trimmed, rules.blockStart);
+                                                    : HasMarker(trimmed, rules.blockStart);
         if (opens) break;
         if (thread.Terminated()) return;
     }
@@ -101,7 +100,7 @@ void HandOverClinicLines(TMyThread& thread, const ListingRules& rules,
     const RunState& state = thread.State();
     for (const std::string& line : lines) {
         const std::string trimmed = Trim(line);
-        if (Contains(trimmed, "clinic__name")) {
+        if (HasMarker(trimmed, "clinic__name")) {
             if (auto match = rules.linkPattern.FindFirst(Utf8ToShiftJis(trimmed))) {
                 const std::size_t slash = match->find('/');
                 const std::size_t quote =

@@ -19,8 +19,9 @@ void BeginPair(TMyThread& thread) {
 std::vector<std::string> FetchListingPage(TMyThread& thread, const std::string& url) {
     Page page = thread.Pages().Fetch(url, PageKind::Listing);
     if (!page.Responded) {
-        int nothingYet = 0;
-        thread.Front().HarvestResult.compare_exchange_strong(nothingYet, roSiteUnreachable);
+        HarvestState nothingYet = HarvestState::NothingYet;
+        thread.Front().HarvestResult.compare_exchange_strong(nothingYet,
+                                                             HarvestState::SiteUnreachable);
     }
     return std::move(page.Lines);
 }
@@ -51,15 +52,17 @@ void ReadResultCount(TMyThread& thread, const std::vector<std::string>& lines,
 void ShowStatus(TMyThread& thread) { thread.Synchronize(&FrontEnd::ShowProgressStatus); }
 
 void HandOver(TMyThread& thread, Extractor extract, const std::string& url) {
-    extract(thread.Extraction(), url);
-    ++thread.State().DoneCount;
+    RunState& state = thread.State();
+    const Extraction extraction = extract(thread.Extraction(), url, state.CategoryIndex);
+    if (!state.OutputFile.WriteLine(BuildCsvLine(extraction.Record.Values))) {
+        throw OutputFileError(
+            "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してください。");
+    }
+    thread.Front().HarvestResult = HarvestState::RecordWritten;
+    ++state.DoneCount;
     ShowStatus(thread);
 }
 
 std::string CutAtQuery(const std::string& url) { return url.substr(0, url.find('?')); }
-
-bool BeginsWith(std::string_view line, std::string_view prefix) {
-    return line.substr(0, prefix.size()) == prefix;
-}
 
 }  // namespace kel

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "common/pattern.h"
+#include "extract/extractors.h"
 #include "harvest/my_thread.h"
 
 namespace kel {
-
-using Extractor = void (*)(ExtractContext&, const std::string&);
 
 // Zeroes ResultCount, DoneCount and PageNumber and sets AreaName from the area list.
 void BeginPair(TMyThread& thread);
@@ -30,22 +29,23 @@ void ReadResultCount(TMyThread& thread, const std::vector<std::string>& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern);
 
+// The reported result count on hair listings and on search result pages.
+inline constexpr std::string_view ResultCountPattern =
+    R"(<p><span class="numberOfResult">(.*?)</span>件)";
+
 // A plain decimal integer, or 0 for any other text.
 int CountFromText(std::string_view text);
 
 // Runs ShowProgressStatus on the main thread.
 void ShowStatus(TMyThread& thread);
 
-// Calls `extract` for `url`, counts the page in DoneCount and shows the status.
+// The one place where a salon's record is written: calls `extract` for `url`,
+// writes the record line, marks the run as having written a record, counts the
+// page in DoneCount and shows the status. Throws OutputFileError when the line
+// cannot be written.
 void HandOver(TMyThread& thread, Extractor extract, const std::string& url);
 
 // `url` up to its first "?".
 std::string CutAtQuery(const std::string& url);
-
-// Whether the trimmed `line` begins with `prefix` (exact, case-sensitive).
-bool BeginsWith(std::string_view line, std::string_view prefix);
-inline bool Contains(std::string_view line, std::string_view marker) {
-    return line.find(marker) != std::string_view::npos;
-}
 
 }  // namespace kel

@@ -27,6 +27,9 @@ struct RunSetup {
 class TMyThread : public TThread {
 public:
     TMyThread(FrontEnd& frontEnd, RunState& state, Selection selection, RunSetup setup);
+    // Stops a run still going and joins it before any member below is destroyed:
+    // the running Execute uses them all.
+    ~TMyThread() override;
 
     // What the harvesters use.
     RunState& State() { return state_; }

@@ -8,6 +8,7 @@
 #include "harvest/harvesters.h"
 #include "harvest/listing_steps.h"
 #include "harvest/result_pages.h"
+#include "platform/ascii_case.h"
 
 namespace kel {
 
@@ -37,13 +38,6 @@ constexpr std::array<SearchUrlParts, 5> SearchUrls = {{
      "&freeword=NEWOPEN&searchGender=ALL&genreAlias=esthe"},
 }};
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // `text` as an expression that matches exactly it. The site base is matched as
 // written: unescaped, its dots would match any character, and the brackets of an
 // IPv6 host would form a character class that never matches the base itself.
@@ -69,7 +63,7 @@ void HandOverHeadings(TMyThread& thread, const std::vector<std::string>& lines,
                       ResultPages& pages) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
-        if (BeginsWith(trimmed, "<h3") && i + 1 < lines.size() && Contains(trimmed, "slcHead\"")) {
+        if (StartsWith(trimmed, "<h3") && i + 1 < lines.size() && HasMarker(trimmed, "slcHead\"")) {
             const std::string next = Utf8ToShiftJis(Trim(lines[i + 1]));
             const std::size_t http = next.find("http");
             const std::size_t quote = http == std::string::npos ? http : next.find('"', http);
@@ -87,11 +81,11 @@ void HandOverHairLinks(TMyThread& thread, const std::vector<std::string>& lines,
     bool gathering = false;
     for (const std::string& line : lines) {
         const std::string trimmed = Trim(line);
-        if (!gathering && BeginsWith(trimmed, "</sc") &&
-            Contains(trimmed, "conditionPriceContainer"))
+        if (!gathering && StartsWith(trimmed, "</sc") &&
+            HasMarker(trimmed, "conditionPriceContainer"))
             gathering = true;
         if (gathering) {
-            if (BeginsWith(trimmed, "$(fu")) break;
+            if (StartsWith(trimmed, "$(fu")) break;
             gathered += Utf8ToShiftJis(trimmed);
         }
         if (thread.Terminated()) break;
@@ -104,7 +98,7 @@ void HandOverHairLinks(TMyThread& thread, const std::vector<std::string>& lines,
         std::string link = RemoveAll(RemoveAll(RemoveAll(match, "blog/"), "coupon/"), "review/");
         link = CutAtQuery(link);
         const bool known = std::ranges::any_of(
-            links, [&](const std::string& other) { return SameTextIgnoringCase(other, link); });
+            links, [&](const std::string& other) { return EqualsIgnoringAsciiCase(other, link); });
         if (!known) links.push_back(std::move(link));
     }
 
@@ -138,9 +132,10 @@ void HarvestNewListings(TMyThread& thread) {
         thread.Sites().MainSiteBase, true);
     std::vector<std::string> lines = pages.FetchFirst();
 
-    static const Pattern countPattern(R"(<p><span class="numberOfResult">(.*?)</span>件)");
+    static const Pattern countPattern(ResultCountPattern);
     ReadResultCount(
-        thread, lines, [](std::string_view trimmed) { return Contains(trimmed, "numberOfResult"); },
+        thread, lines,
+        [](std::string_view trimmed) { return HasMarker(trimmed, "numberOfResult"); },
         countPattern);
     if (state.ResultCount < 1 || thread.Terminated()) {
         ShowStatus(thread);

@@ -1,6 +1,7 @@
 #include "harvest/selection_lists.h"
 
 #include "common/text.h"
+#include "platform/ascii_case.h"
 
 namespace kel {
 
@@ -40,10 +41,7 @@ std::string WithCsvExtension(const std::string& path) {
         std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     const std::size_t dot = name.find_last_of('.');
     const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot);
-    const bool isCsv = extension.size() == 4 && extension[0] == '.' &&
-                       (extension[1] | 0x20) == 'c' && (extension[2] | 0x20) == 's' &&
-                       (extension[3] | 0x20) == 'v';
-    return isCsv ? path : path + ".csv";
+    return EqualsIgnoringAsciiCase(extension, ".csv") ? path : path + ".csv";
 }
 
 }  // namespace kel

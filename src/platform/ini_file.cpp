@@ -12,7 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "common/line_list.h"
+#include "platform/ascii_case.h"
+#include "platform/line_list.h"
 
 namespace kel {
 
@@ -23,12 +24,6 @@ std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // What one line of the file is.
@@ -80,14 +75,14 @@ KeyPlace FindKey(const std::vector<std::string>& lines, std::string_view section
         const IniLine line = ParseLine(lines[i]);
         if (line.kind == IniLine::Section) {
             if (place.sectionFound) break;  // the first section of that name is the one
-            if (SameName(line.name, section)) {
+            if (EqualsIgnoringAsciiCase(line.name, section)) {
                 place.sectionFound = true;
                 place.insertAt = i + 1;
             }
             continue;
         }
         if (!place.sectionFound) continue;
-        if (line.kind == IniLine::Entry && SameName(line.name, key)) {
+        if (line.kind == IniLine::Entry && EqualsIgnoringAsciiCase(line.name, key)) {
             place.keyLine = i;
             return place;
         }

@@ -18,7 +18,9 @@ public:
 class TThread {
 public:
     explicit TThread(MainThreadDispatcher& dispatcher) : dispatcher_(dispatcher) {}
-    virtual ~TThread();  // waits for Execute to return
+    // Waits for Execute to return. A derived class whose Execute uses its own
+    // members must join in its own destructor, before they are destroyed.
+    virtual ~TThread();
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
 

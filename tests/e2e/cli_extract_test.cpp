@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "common/download.h"
-#include "common/line_list.h"
 #include "common/text.h"
+#include "platform/line_list.h"
 #include "support/cli_install.h"
 #include "support/sample_portal.h"
 

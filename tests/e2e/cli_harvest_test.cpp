@@ -11,9 +11,9 @@
 #include <thread>
 #include <utility>
 
-#include "common/line_list.h"
 #include "common/text.h"
 #include "harvest/output_file.h"
+#include "platform/line_list.h"
 #include "support/cli_install.h"
 #include "support/sample_portal.h"
 

@@ -1,18 +1,15 @@
 // Each detail-page extractor reading an arbitrary page body (also served as the
-// telephone sub-page). Whatever the page holds, each call must append exactly one
-// record line of 23 quoted fields ending in CR LF.
-#include <unistd.h>
-
+// telephone sub-page). Whatever the page holds, each call must give a record that
+// makes exactly one line of 23 quoted fields ending in CR LF.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "extract/extractors.h"
 #include "fuzz_support.h"
+#include "harvest/output_file.h"
 
 namespace {
 
@@ -51,24 +48,18 @@ int RecordLines(const std::string& csv) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string output =
-        "/dev/shm/kelmora-extract-fuzz-" + std::to_string(getpid()) + ".csv";
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     kel::fuzz::InputPages pages(body);
     kel::fuzz::NoPostal postal;
     std::atomic<bool> terminated{false};
-    std::atomic<int> harvestResult{0};
-    {
-        kel::RunState state;
-        if (!state.OutputFile.Open(output)) return 0;
-        state.CategoryIndex = 1;
-        kel::ExtractContext context{terminated, state, pages, postal, harvestResult};
-        kel::ExtractHairSalon(context, "https://127.0.0.1/slnH000000001/");
-        kel::ExtractSalon(context, "https://127.0.0.1/kr/slnH000000002/");
-        kel::ExtractClinic(context, "https://127.0.0.1/clinic/c0000003/");
+    kel::ExtractContext context{terminated, pages, postal};
+    std::string csv;
+    for (const kel::Extraction& result :
+         {kel::ExtractHairSalon(context, "https://127.0.0.1/slnH000000001/", 1),
+          kel::ExtractSalon(context, "https://127.0.0.1/kr/slnH000000002/", 1),
+          kel::ExtractClinic(context, "https://127.0.0.1/clinic/c0000003/", 1)}) {
+        csv += kel::BuildCsvLine(result.Record.Values) + "\r\n";
     }
-    std::ifstream in(output, std::ios::binary);
-    const std::string csv{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (RecordLines(csv) != 3) __builtin_trap();
     return 0;
 }

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/line_list.h"
 #include "extract/page_source.h"
 #include "extract/postal_lookup.h"
 #include "harvest/front_end.h"
+#include "platform/line_list.h"
 
 namespace kel::fuzz {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/line_list.h"
+#include "platform/line_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

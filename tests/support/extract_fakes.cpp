@@ -4,8 +4,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "common/line_list.h"
 #include "common/text.h"
+#include "harvest/output_file.h"
+#include "platform/line_list.h"
 
 namespace kel::test {
 
@@ -19,19 +20,28 @@ std::string FixtureText(const std::string& relativePath) {
     return text;
 }
 
-void FakePageSource::Add(const std::string& url, const std::string& text) {
-    pages_[url] = SplitLines(text);
+Page MemoryPageSource::Fetch(const std::string& url, PageKind kind) {
+    {
+        std::lock_guard lock(mutex_);
+        fetched_.emplace_back(url, kind);
+    }
+    if (OnFetch) OnFetch(url, kind);
+    const auto found = Bodies.find(url);
+    if (found == Bodies.end()) return {};
+    if (!PageFilePath.empty()) std::ofstream(PageFilePath, std::ios::binary) << found->second;
+    return {true, SplitLines(found->second)};
 }
 
-Page FakePageSource::Fetch(const std::string& url, PageKind kind) {
-    Fetched.emplace_back(url, kind);
-    if (OnFetch) OnFetch(url, kind);
-    Page page;
-    if (auto found = pages_.find(url); found != pages_.end()) {
-        page.Responded = true;
-        page.Lines = found->second;
-    }
-    return page;
+std::vector<std::pair<std::string, PageKind>> MemoryPageSource::Fetched() const {
+    std::lock_guard lock(mutex_);
+    return fetched_;
+}
+
+std::vector<std::string> MemoryPageSource::FetchedUrls(PageKind kind) const {
+    std::vector<std::string> urls;
+    for (const auto& [url, fetchedKind] : Fetched())
+        if (fetchedKind == kind) urls.push_back(url);
+    return urls;
 }
 
 std::string FakePostalLookup::LookupPostalCode(std::string_view address) {
@@ -40,14 +50,14 @@ std::string FakePostalLookup::LookupPostalCode(std::string_view address) {
     return Utf8ToShiftJis(Code);
 }
 
-ExtractBench::ExtractBench(int categoryIndex) {
-    State.CategoryIndex = categoryIndex;
-    if (!State.OutputFile.Open(OutputPath())) throw std::runtime_error("cannot open output");
+const Extraction& ExtractBench::Run(Extractor extract, const std::string& url) {
+    return Results.emplace_back(extract(Context, url, CategoryIndex));
 }
 
 std::string ExtractBench::Output() const {
-    std::ifstream in(OutputPath(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string output;
+    for (const Extraction& result : Results) output += BuildCsvLine(result.Record.Values) + "\r\n";
+    return output;
 }
 
 std::vector<std::vector<std::string>> ExtractBench::Records() const {

@@ -1,18 +1,17 @@
-// Surroundings for running one detail extractor on pages held in memory: a page
-// source that serves UTF-8 lines by URL and notes each fetch, a postal lookup
-// that answers one fixed code, and a bench with the output file in a temporary
-// folder.
+// The fakes of a page source and a postal lookup that every engine test uses, and
+// a bench for running one detail extractor on pages held in memory that keeps
+// what the extractor returns.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "extract/extract_context.h"
-#include "support/temp_dir.h"
+#include "extract/extractors.h"
 
 namespace kel::test {
 
@@ -22,18 +21,23 @@ inline constexpr const char* FixtureBase = "https://127.0.0.1:8443";
 // A fixture page under tests/fixtures/, "@@BASE@@" filled in, as UTF-8 bytes.
 std::string FixtureText(const std::string& relativePath);
 
-class FakePageSource : public PageSource {
+// Serves UTF-8 bodies by URL; a URL without a body gets no response at all.
+class MemoryPageSource : public PageSource {
 public:
-    // Serves `text` (UTF-8, cut into lines as the page file would be) for `url`.
-    void Add(const std::string& url, const std::string& text);
-    // Called when a fetch is asked for, before it is answered.
+    std::map<std::string, std::string> Bodies;
+    // Called before each fetch is answered (for instance to cancel the run).
     std::function<void(const std::string& url, PageKind kind)> OnFetch;
-    std::vector<std::pair<std::string, PageKind>> Fetched;
+    // Where the page would be stored; touched on each answered fetch so that
+    // the run's removal of the page file can be seen.
+    std::string PageFilePath;
 
     Page Fetch(const std::string& url, PageKind kind) override;
+    std::vector<std::pair<std::string, PageKind>> Fetched() const;
+    std::vector<std::string> FetchedUrls(PageKind kind) const;
 
 private:
-    std::map<std::string, std::vector<std::string>> pages_;
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, PageKind>> fetched_;
 };
 
 // Answers `Code` (UTF-8, converted) for every address and notes the addresses.
@@ -47,20 +51,20 @@ public:
 };
 
 struct ExtractBench {
-    TempDir Folder;
     std::atomic<bool> Terminated{false};
-    RunState State;
-    FakePageSource Pages;
+    int CategoryIndex;
+    MemoryPageSource Pages;
     FakePostalLookup Postal;
-    std::atomic<int> HarvestResult{0};
-    ExtractContext Context{Terminated, State, Pages, Postal, HarvestResult};
+    ExtractContext Context{Terminated, Pages, Postal};
+    std::vector<Extraction> Results;  // every extraction run so far
 
-    explicit ExtractBench(int categoryIndex = 0);
-    std::string OutputPath() const { return Folder.File("out.csv"); }
-    // The whole output file as written so far.
+    explicit ExtractBench(int categoryIndex = 0) : CategoryIndex(categoryIndex) {}
+    // Runs `extract` for `url` in the bench's category and keeps its result.
+    const Extraction& Run(Extractor extract, const std::string& url);
+    // The record lines of the results, as a run writes them (CP932, CR LF).
     std::string Output() const;
-    // The record lines written so far, converted to UTF-8 and cut into fields
-    // (CSV quoting undone).
+    // The records of the results, converted to UTF-8 and cut into fields from
+    // their lines (CSV quoting undone).
     std::vector<std::vector<std::string>> Records() const;
 };
 

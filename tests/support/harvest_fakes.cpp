@@ -4,9 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "common/line_list.h"
 #include "common/text.h"
 #include "harvest/selection_lists.h"
+#include "platform/line_list.h"
 
 namespace kel::test {
 
@@ -39,30 +39,6 @@ std::vector<std::string> RecordingFrontEnd::StatusEvents() const {
     return result;
 }
 
-Page MemoryPageSource::Fetch(const std::string& url, PageKind kind) {
-    {
-        std::lock_guard lock(mutex_);
-        fetched_.emplace_back(url, kind);
-    }
-    if (OnFetch) OnFetch(url, kind);
-    const auto found = Bodies.find(url);
-    if (found == Bodies.end()) return {};
-    if (!PageFilePath.empty()) std::ofstream(PageFilePath, std::ios::binary) << found->second;
-    return {true, SplitLines(found->second)};
-}
-
-std::vector<std::pair<std::string, PageKind>> MemoryPageSource::Fetched() const {
-    std::lock_guard lock(mutex_);
-    return fetched_;
-}
-
-std::vector<std::string> MemoryPageSource::FetchedUrls(PageKind kind) const {
-    std::vector<std::string> urls;
-    for (const auto& [url, fetchedKind] : Fetched())
-        if (fetchedKind == kind) urls.push_back(url);
-    return urls;
-}
-
 Selection MakeSelection(const std::vector<int>& categories, const std::vector<int>& areas,
                         int areaMode) {
     Selection selection;
@@ -75,7 +51,10 @@ Selection MakeSelection(const std::vector<int>& categories, const std::vector<in
     return selection;
 }
 
-HarvestRig::HarvestRig() { Pages->PageFilePath = PageFilePath(); }
+HarvestRig::HarvestRig() {
+    Pages->PageFilePath = PageFilePath();
+    Postal.Code.clear();
+}
 
 TMyThread& HarvestRig::Make(Selection selection) {
     selection.AllPages = AllPages;

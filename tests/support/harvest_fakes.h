@@ -1,6 +1,6 @@
 // Stand-ins for a harvest run's surroundings: a front end that records what the
-// worker asks of it, a page source serving pages from memory, a postal lookup
-// that finds nothing, and a rig that holds them with a worker thread.
+// worker asks of it, and a rig that holds it with the page source and postal
+// lookup fakes and a worker thread.
 #pragma once
 
 #include <functional>
@@ -11,11 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "extract/page_source.h"
-#include "extract/postal_lookup.h"
 #include "harvest/front_end.h"
 #include "harvest/my_thread.h"
 #include "harvest/run_state.h"
+#include "support/extract_fakes.h"
 #include "support/temp_dir.h"
 
 namespace kel::test {
@@ -42,30 +41,6 @@ private:
     std::vector<std::string> events_;
 };
 
-// Serves UTF-8 bodies by URL; a URL without a body gets no response at all.
-class MemoryPageSource : public PageSource {
-public:
-    std::map<std::string, std::string> Bodies;
-    // Called before each fetch is answered (for instance to cancel the run).
-    std::function<void(const std::string& url, PageKind kind)> OnFetch;
-    // Where the page would be stored; touched on each answered fetch so that
-    // the run's removal of the page file can be seen.
-    std::string PageFilePath;
-
-    Page Fetch(const std::string& url, PageKind kind) override;
-    std::vector<std::pair<std::string, PageKind>> Fetched() const;
-    std::vector<std::string> FetchedUrls(PageKind kind) const;
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<std::string, PageKind>> fetched_;
-};
-
-class NoPostalCodes : public PostalLookup {
-public:
-    std::string LookupPostalCode(std::string_view) override { return {}; }
-};
-
 inline constexpr const char* MainBase = "https://main.test";
 inline constexpr const char* ClinicBase = "https://clinic.test";
 
@@ -78,7 +53,7 @@ struct HarvestRig {
     TempDir Folder;
     RunState State;
     RecordingFrontEnd Front{State};
-    NoPostalCodes Postal;
+    FakePostalLookup Postal;  // finds nothing: Code is cleared
     std::shared_ptr<MemoryPageSource> Pages = std::make_shared<MemoryPageSource>();
     std::unique_ptr<TMyThread> Thread;
     std::string MainSite = MainBase;  // MainSiteBase of the runs made from here on

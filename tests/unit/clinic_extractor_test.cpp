@@ -32,8 +32,8 @@ std::vector<std::string> PresetRecord() {
 }
 
 std::vector<std::string> RunClinic(ExtractBench& bench, const std::string& page) {
-    bench.Pages.Add(kUrl, page);
-    ExtractClinic(bench.Context, kUrl);
+    bench.Pages.Bodies[kUrl] = page;
+    bench.Run(ExtractClinic, kUrl);
     const auto records = bench.Records();
     return records.size() == 1 ? records[0] : std::vector<std::string>{};
 }
@@ -64,9 +64,9 @@ TEST(ExtractClinic, ReadsTheWholeRecordFromADetailPage) {
     expected[sfReviews] = "87";
     EXPECT_EQ(record, expected);
     EXPECT_EQ(bench.Output(), ExpectedLine(expected));
-    EXPECT_EQ(bench.Pages.Fetched,
+    EXPECT_EQ(bench.Pages.Fetched(),
               (std::vector<std::pair<std::string, PageKind>>{{kUrl, PageKind::Detail}}));
-    EXPECT_EQ(bench.HarvestResult, 1);
+    EXPECT_TRUE(bench.Results[0].UnreadPages.empty());
 }
 
 // One opening-hours entry of the structured data, one key per line.
@@ -149,11 +149,11 @@ TEST(ExtractClinic, LineRulesTakeOnlyWhatTheirKeyAllows) {
 
 TEST(ExtractClinic, WithoutAPageWritesPresetsAndEveryDayClosed) {
     ExtractBench bench;
-    ExtractClinic(bench.Context, kUrl);  // the page source has no page for it
+    bench.Run(ExtractClinic, kUrl);  // the page source has no page for it
     std::vector<std::string> expected = PresetRecord();
     expected[sfClosingDays] = "月、火、水、木、金、土、日、祝";
     EXPECT_EQ(bench.Records(), std::vector<std::vector<std::string>>{expected});
-    EXPECT_EQ(bench.HarvestResult, 1);
+    EXPECT_EQ(bench.Results[0].UnreadPages, (std::vector<UnreadPage>{{kUrl, PageKind::Detail}}));
 }
 
 TEST(ExtractClinic, StopRequestWhileReadingStillAssemblesHoursWithoutPostalCode) {

@@ -19,8 +19,8 @@ const std::string kUrl = std::string(test::FixtureBase) + "/slnH000123456/";
 
 TEST(ExtractHairSalon, ReadsTheWholeRecordFromADetailPage) {
     ExtractBench bench;
-    bench.Pages.Add(kUrl, FixtureText("pages/hair_salon.html"));
-    ExtractHairSalon(bench.Context, kUrl);
+    bench.Pages.Bodies[kUrl] = FixtureText("pages/hair_salon.html");
+    bench.Run(ExtractHairSalon, kUrl);
 
     const std::vector<std::string> expected = {
         "slnH000123456",
@@ -51,12 +51,12 @@ TEST(ExtractHairSalon, ReadsTheWholeRecordFromADetailPage) {
     };
     EXPECT_EQ(bench.Records(), std::vector<std::vector<std::string>>{expected});
     EXPECT_EQ(bench.Output(), ExpectedLine(expected));
-    EXPECT_EQ(bench.Pages.Fetched,
+    EXPECT_EQ(bench.Pages.Fetched(),
               (std::vector<std::pair<std::string, PageKind>>{{kUrl, PageKind::Detail}}));
     ASSERT_EQ(bench.Postal.Addresses.size(), 1u);
     EXPECT_EQ(ShiftJisToUtf8(bench.Postal.Addresses[0]),
               "東京都渋谷区宇田川町32-12ルミナス渋谷ビル&amp;テラス5Ｆ");
-    EXPECT_EQ(bench.HarvestResult, 1);
+    EXPECT_TRUE(bench.Results[0].UnreadPages.empty());
 }
 
 // Small pages that show one rule each: the page (UTF-8) and the fields it
@@ -74,8 +74,8 @@ TEST_P(HairPieceRules, FillExactlyTheirFields) {
     const PieceCase& c = GetParam();
     ExtractBench bench;
     bench.Postal.Code = "〒100-0001";
-    bench.Pages.Add(kUrl, c.page);
-    ExtractHairSalon(bench.Context, kUrl);
+    bench.Pages.Bodies[kUrl] = c.page;
+    bench.Run(ExtractHairSalon, kUrl);
 
     std::vector<std::string> expected(23);
     expected[sfShopCode] = "slnH000123456";
@@ -131,11 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExtractHairSalon, StopRequestWhileReadingStillWritesTheRecordWithoutPostalCode) {
     ExtractBench bench;
-    bench.Pages.Add(
-        kUrl,
-        "<th>住所</th><td>東京都渋谷区神南１－１</td>\n<span class=\"rating-score\">4.1</span>");
+    bench.Pages.Bodies[kUrl] =
+        "<th>住所</th><td>東京都渋谷区神南１－１</td>\n<span class=\"rating-score\">4.1</span>";
     bench.Pages.OnFetch = [&](const std::string&, PageKind) { bench.Terminated = true; };
-    ExtractHairSalon(bench.Context, kUrl);
+    bench.Run(ExtractHairSalon, kUrl);
 
     // The walk reads the row at hand, then stops before the rating.
     std::vector<std::string> expected(23);
@@ -145,7 +144,6 @@ TEST(ExtractHairSalon, StopRequestWhileReadingStillWritesTheRecordWithoutPostalC
     expected[sfPageUrl] = kUrl;
     EXPECT_EQ(bench.Records(), std::vector<std::vector<std::string>>{expected});
     EXPECT_TRUE(bench.Postal.Addresses.empty());
-    EXPECT_EQ(bench.HarvestResult, 1);
 }
 
 TEST(ColumnForLabel, MapsWholeLabelsOnly) {

@@ -1,4 +1,4 @@
-#include "common/line_list.h"
+#include "platform/line_list.h"
 
 #include <gtest/gtest.h>
 

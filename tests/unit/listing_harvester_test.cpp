@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harvest/harvesters.h"
+#include "harvest/listing_steps.h"
 #include "support/harvest_fakes.h"
 
 namespace kel {
@@ -170,6 +171,27 @@ TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail).size(), 2u);
     EXPECT_EQ(rig.OutputLines().size(), 2u);  // both records written
     EXPECT_EQ(rig.Front.StatusEvents().back(), "0|東京都|2/3");
+}
+
+TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
+    HarvestRig rig;
+    TMyThread& thread = rig.MakeForPair(5, 12);
+    HandOver(thread, ExtractClinic, Clinic + "/clinic/1001/");  // no page: a record all the same
+    ASSERT_EQ(rig.OutputLines().size(), 1u);
+    EXPECT_EQ(rig.OutputLines()[0].substr(0, 7), "\"1001\",");
+    EXPECT_EQ(thread.State().DoneCount, 1);
+    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Front.StatusEvents().size(), 1u);
+}
+
+TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
+    HarvestRig rig;
+    TMyThread& thread = rig.MakeForPair(5, 12);
+    ASSERT_TRUE(thread.State().OutputFile.Open("/dev/full"));
+    EXPECT_THROW(HandOver(thread, ExtractClinic, Clinic + "/clinic/1001/"), OutputFileError);
+    EXPECT_EQ(thread.State().DoneCount, 0);
+    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::NothingYet);
+    EXPECT_TRUE(rig.Front.StatusEvents().empty());
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <new>
+#include <thread>
 
 #include "common/text.h"
 #include "harvest/output_file.h"
@@ -94,7 +97,7 @@ TEST(RunLoop, ClinicsInNewListingsModeFetchNothingAndShowZeroOfZeroPerRegion) {
     EXPECT_TRUE(rig.Pages->Fetched().empty());
     EXPECT_EQ(rig.Front.StatusEvents(),
               (std::vector<std::string>{"5|北海道エリア|0/0", "5|九州・沖縄エリア|0/0"}));
-    EXPECT_EQ(rig.Front.HarvestResult, 0);
+    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::NothingYet);
 }
 
 TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
@@ -122,7 +125,7 @@ TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
     EXPECT_EQ(rig.Front.StatusEvents().back(), "1|大阪府|1/1");
     EXPECT_EQ(rig.Front.Events().back(), "end");
     EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
-    EXPECT_EQ(rig.Front.HarvestResult, 1);
+    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::RecordWritten);
 }
 
 TEST(RunLoop, RunWithoutRecordsLeavesHeaderOnlyAndResultZero) {
@@ -133,8 +136,8 @@ TEST(RunLoop, RunWithoutRecordsLeavesHeaderOnlyAndResultZero) {
     std::ifstream in(rig.OutputPath(), std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, CsvHeaderLine() + "\r\n");
-    EXPECT_EQ(rig.Front.HarvestResult, 0);
-    EXPECT_EQ(rig.Front.RunError, 0);
+    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::NothingYet);
+    EXPECT_EQ(rig.Front.RunError, RunOutcome::Normal);
     EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
 }
 
@@ -143,14 +146,14 @@ TEST(RunLoop, UnreachableSiteIsReportedUntilARecordIsWritten) {
     {
         HarvestRig rig;  // nothing answers
         rig.Run(MakeSelection({1}, {0, 1}));
-        EXPECT_EQ(rig.Front.HarvestResult, roSiteUnreachable);
+        EXPECT_EQ(rig.Front.HarvestResult, HarvestState::SiteUnreachable);
     }
     {
         HarvestRig rig;  // the first listing fails, the second gives a record
         rig.Pages->Bodies[base + "/g-nail/pre02/"] = SalonListing(base + "/kr/slnH1/");
         rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
         rig.Run(MakeSelection({1}, {0, 1, 2}));
-        EXPECT_EQ(rig.Front.HarvestResult, 1);
+        EXPECT_EQ(rig.Front.HarvestResult, HarvestState::RecordWritten);
     }
 }
 
@@ -161,7 +164,7 @@ TEST(RunLoop, OutputFileThatCannotBeOpenedHarvestsNothing) {
     thread.Start();
     thread.WaitFor();
 
-    EXPECT_EQ(rig.Front.RunError, roOutputFileError);
+    EXPECT_EQ(rig.Front.RunError, RunOutcome::OutputFileError);
     EXPECT_NE(rig.Front.RunErrorText.find(rig.OutputPath()), std::string::npos);
     EXPECT_TRUE(rig.Pages->Fetched().empty());
     EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
@@ -175,7 +178,7 @@ TEST(RunLoop, SecondRunOverTheSamePageFileDoesNotStart) {
     WriteFile(rig.PageFilePath(), "the other run's page");
     rig.Run(MakeSelection({1}, {0}));
 
-    EXPECT_EQ(rig.Front.RunError, roRunFailed);
+    EXPECT_EQ(rig.Front.RunError, RunOutcome::RunFailed);
     EXPECT_TRUE(rig.Pages->Fetched().empty());
     EXPECT_FALSE(std::filesystem::exists(rig.OutputPath()));
     EXPECT_TRUE(std::filesystem::exists(rig.PageFilePath()));  // not this run's to remove
@@ -203,7 +206,7 @@ TEST(RunLoop, ErrorEscapingAHarvesterEndsTheRunWithTheFileKept) {
         };
         rig.Run(MakeSelection({1}, {0, 1, 2}));
 
-        EXPECT_EQ(rig.Front.RunError, roRunFailed);
+        EXPECT_EQ(rig.Front.RunError, RunOutcome::RunFailed);
         EXPECT_FALSE(rig.Front.RunErrorText.empty());
         EXPECT_EQ(rig.OutputLines().size(), 2u);  // header and the first pair's record
         EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 2u);
@@ -211,6 +214,34 @@ TEST(RunLoop, ErrorEscapingAHarvesterEndsTheRunWithTheFileKept) {
         EXPECT_FALSE(rig.Front.Running);
         EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
     }
+}
+
+// The owner going away mid-run (a window closed at once, a front end torn down)
+// stops the run and waits for it before the worker's own parts are destroyed:
+// the salon being read still finishes against live objects (under ASan, a use
+// of a destroyed part fails the test).
+TEST(RunLoop, WorkerDestroyedMidRunStopsAndJoinsBeforeItsPartsGo) {
+    HarvestRig rig;
+    const std::string base = MainBase;
+    rig.Pages->Bodies[base + "/g-nail/pre01/"] = SalonListing(base + "/kr/slnH1/");
+    rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
+    TMyThread& thread = rig.Make(MakeSelection({1}, {0, 1, 2}));
+    std::promise<void> reading;
+    rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
+        if (url != base + "/kr/slnH1/") return;
+        reading.set_value();
+        // The page is still arriving when the owner lets go of the worker.
+        for (int wait = 0; wait < 200 && !thread.Terminated(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    thread.Start();
+    reading.get_future().wait();
+    rig.Thread.reset();
+
+    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 1u);
+    EXPECT_EQ(rig.OutputLines().size(), 2u);  // the header and the salon being read
+    EXPECT_EQ(rig.Front.Events().back(), "end");
+    EXPECT_FALSE(rig.Front.Running);
 }
 
 }  // namespace

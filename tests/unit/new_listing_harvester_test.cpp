@@ -17,12 +17,6 @@ const std::string HairTail =
     "&searchConditionPanelOpenFlg=1";
 const std::string SalonSearch = "/CSP/kr/salonSearch/search/?serviceAreaCd=";
 
-TEST(ServiceAreaCode, CoversTheNineRegionsOnly) {
-    const std::pair<int, const char*> cases[] = {{0, "svcSD"}, {2, "svcSA"}, {5, "svcSB"},
-                                                 {8, "svcSG"}, {-1, ""},     {9, ""}};
-    for (const auto& [index, code] : cases) EXPECT_EQ(ServiceAreaCode(index), code) << index;
-}
-
 TEST(NewListingHarvest, SearchUrlsByCategoryAndRegion) {
     struct Case {
         int category, region;

@@ -6,12 +6,6 @@
 namespace kel {
 namespace {
 
-TEST(PacingTest, PausesByPageKind) {
-    EXPECT_EQ(PauseMilliseconds(PageKind::Listing), 300);
-    EXPECT_EQ(PauseMilliseconds(PageKind::Detail), 500);
-    EXPECT_EQ(PauseMilliseconds(PageKind::Telephone), 300);
-}
-
 TEST(PacingTest, IsLoopbackUrl) {
     const std::pair<const char*, bool> cases[] = {
         {"https://127.0.0.1/", true},

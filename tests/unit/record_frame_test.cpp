@@ -7,7 +7,6 @@
 
 #include "common/text.h"
 #include "extract/extractors.h"
-#include "harvest/output_file.h"
 #include "support/extract_fakes.h"
 
 namespace kel {
@@ -15,77 +14,43 @@ namespace {
 
 using test::ExtractBench;
 
-TEST(WritePresets, FollowTheExtractorAndCategory) {
-    struct Case {
-        ExtractorKind kind;
-        int category;
-        std::vector<std::pair<int, const char*>> fields;
-    };
-    const Case cases[] = {
-        {ExtractorKind::HairSalon, 3, {{sfCategory, "ヘアサロン"}}},
-        {ExtractorKind::Salon, 0, {{sfCategory, "ヘアサロン"}}},
-        {ExtractorKind::Salon, 4, {{sfHomePage, "－"}, {sfCutPrice, "－"}}},
-        {ExtractorKind::Clinic,
-         5,
-         {{sfConditions, "－"},
-          {sfCategory, "美容クリニック"},
-          {sfHomePage, "－"},
-          {sfCutPrice, "－"},
-          {sfStaff, "－"},
-          {sfParticulars, "－"}}},
-    };
-    for (const Case& c : cases) {
-        SalonRecord record;
-        WritePresets(record, c.kind, c.category);
-        std::vector<std::string> expected(SalonFieldCount);
-        for (const auto& [field, value] : c.fields) expected[field] = Utf8ToShiftJis(value);
-        EXPECT_EQ(record.Values, expected) << static_cast<int>(c.kind) << "/" << c.category;
-    }
-    // "－" is the full-width hyphen-minus 0x81 0x7C.
-    SalonRecord record;
-    WritePresets(record, ExtractorKind::Clinic, 5);
-    EXPECT_EQ(record[sfStaff], "\x81\x7c");
+// The presets of each extractor and category show in the extractor tests; here
+// only their bytes: the dash is the full-width hyphen-minus, CP932 0x81 0x7C.
+TEST(RecordFrame, DashPresetIsTheCp932FullWidthHyphenMinus) {
+    ExtractBench bench(5);
+    EXPECT_EQ(bench.Run(ExtractClinic, "https://127.0.0.1:8443/clinic/c0000001/").Record[sfStaff],
+              "\x81\x7c");
 }
 
-TEST(RecordFrame, WithoutAPageWritesTheUrlFieldsAndPresetsAsOneFullLine) {
+TEST(RecordFrame, WithoutAPageGivesTheUrlFieldsAndPresetsAndNamesThePage) {
     for (const std::string url :
          {"https://127.0.0.1:8443/abc/xyz123/", "https://127.0.0.1:8443/abc/xyz123"}) {
         ExtractBench bench;
-        ExtractHairSalon(bench.Context, url);
+        bench.Run(ExtractHairSalon, url);
         std::string expected =
             "\"xyz123\",\"\",\"\",\"\",\"\",\"" + Utf8ToShiftJis("ヘアサロン") + "\"";
         for (int field = 6; field < 22; ++field) expected += ",\"\"";
         expected += ",\"" + url + "\"\r\n";
         EXPECT_EQ(bench.Output(), expected) << url;
-        EXPECT_EQ(bench.HarvestResult, 1);
+        EXPECT_EQ(bench.Results[0].UnreadPages, (std::vector<UnreadPage>{{url, PageKind::Detail}}));
         EXPECT_TRUE(bench.Postal.Addresses.empty());
     }
 }
 
 TEST(RecordFrame, UrlWithoutSegmentsLeavesTheShopCodeEmpty) {
     ExtractBench bench;
-    ExtractSalon(bench.Context, "///");
+    bench.Run(ExtractSalon, "///");
     ASSERT_EQ(bench.Records().size(), 1u);
     EXPECT_EQ(bench.Records()[0][sfShopCode], "");
     EXPECT_EQ(bench.Records()[0][sfPageUrl], "///");
 }
 
-TEST(RecordFrame, PostalDatabaseFailureReachesTheCallerWithoutAHalfRecord) {
+TEST(RecordFrame, PostalDatabaseFailureReachesTheCaller) {
     ExtractBench bench;
     const std::string url = "https://127.0.0.1:8443/slnH000000001/";
-    bench.Pages.Add(url, "<th>住所</th><td>東京都千代田区丸の内１－１</td>");
+    bench.Pages.Bodies[url] = "<th>住所</th><td>東京都千代田区丸の内１－１</td>";
     bench.Postal.Fail = true;
-    EXPECT_THROW(ExtractHairSalon(bench.Context, url), PostalDatabaseError);
-    EXPECT_EQ(bench.Output(), "");
-    EXPECT_EQ(bench.HarvestResult, 0);
-}
-
-TEST(RecordFrame, FailedWriteIsReportedNotCounted) {
-    ExtractBench bench;
-    ASSERT_TRUE(bench.State.OutputFile.Open("/dev/full"));
-    EXPECT_THROW(ExtractClinic(bench.Context, "https://127.0.0.1:8443/clinic/c0000001/"),
-                 OutputFileError);
-    EXPECT_EQ(bench.HarvestResult, 0);
+    EXPECT_THROW(bench.Run(ExtractHairSalon, url), PostalDatabaseError);
 }
 
 }  // namespace

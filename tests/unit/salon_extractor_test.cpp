@@ -20,9 +20,9 @@ const std::string kTelUrl = kUrl + "tel/";
 
 TEST(ExtractSalon, ReadsTheWholeRecordFromADetailPageAndItsTelephonePage) {
     ExtractBench bench(1);
-    bench.Pages.Add(kUrl, FixtureText("pages/salon_nail.html"));
-    bench.Pages.Add(kTelUrl, FixtureText("pages/salon_nail_tel.html"));
-    ExtractSalon(bench.Context, kUrl);
+    bench.Pages.Bodies[kUrl] = FixtureText("pages/salon_nail.html");
+    bench.Pages.Bodies[kTelUrl] = FixtureText("pages/salon_nail_tel.html");
+    bench.Run(ExtractSalon, kUrl);
 
     const std::vector<std::string> expected = {
         "slnH000234567",
@@ -52,9 +52,10 @@ TEST(ExtractSalon, ReadsTheWholeRecordFromADetailPageAndItsTelephonePage) {
     };
     EXPECT_EQ(bench.Records(), std::vector<std::vector<std::string>>{expected});
     EXPECT_EQ(bench.Output(), ExpectedLine(expected));
-    EXPECT_EQ(bench.Pages.Fetched, (std::vector<std::pair<std::string, PageKind>>{
-                                       {kUrl, PageKind::Detail}, {kTelUrl, PageKind::Telephone}}));
-    EXPECT_EQ(bench.HarvestResult, 1);
+    EXPECT_EQ(bench.Pages.Fetched(),
+              (std::vector<std::pair<std::string, PageKind>>{{kUrl, PageKind::Detail},
+                                                             {kTelUrl, PageKind::Telephone}}));
+    EXPECT_TRUE(bench.Results[0].UnreadPages.empty());
 }
 
 // A small page: its lines (UTF-8), the category, and the fields it should
@@ -74,8 +75,8 @@ TEST_P(SalonLineRules, FillExactlyTheirFields) {
     ExtractBench bench(c.category);
     std::string page;
     for (const char* line : c.lines) page += std::string(line) + "\r\n";
-    bench.Pages.Add(kUrl, page);
-    ExtractSalon(bench.Context, kUrl);
+    bench.Pages.Bodies[kUrl] = page;
+    bench.Run(ExtractSalon, kUrl);
 
     std::vector<std::string> expected(23);
     expected[sfShopCode] = "slnH000234567";
@@ -133,26 +134,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExtractSalon, MissingTelephonePageLeavesTheTelephoneEmpty) {
     ExtractBench bench(1);
-    bench.Pages.Add(kUrl, "<h2>サロンデータ</h2>\n<th>電話番号</th>\n<td>表示</td>\n</tr>\n");
-    ExtractSalon(bench.Context, kUrl);
+    bench.Pages.Bodies[kUrl] = "<h2>サロンデータ</h2>\n<th>電話番号</th>\n<td>表示</td>\n</tr>\n";
+    bench.Run(ExtractSalon, kUrl);
     ASSERT_EQ(bench.Records().size(), 1u);
     EXPECT_EQ(bench.Records()[0][sfTelephone], "");
-    EXPECT_EQ(bench.Pages.Fetched.back(), std::make_pair(kTelUrl, PageKind::Telephone));
+    EXPECT_EQ(bench.Pages.Fetched().back(), std::make_pair(kTelUrl, PageKind::Telephone));
+    EXPECT_EQ(bench.Results[0].UnreadPages,
+              (std::vector<UnreadPage>{{kTelUrl, PageKind::Telephone}}));
 }
 
 TEST(ExtractSalon, StopRequestWhileReadingStillWritesTheRecordWithoutPostalCode) {
     ExtractBench bench(1);
-    bench.Pages.Add(
-        kUrl,
+    bench.Pages.Bodies[kUrl] =
         "<h2>サロンデータ</h2>\n<th>住所</th>\n<td>東京都港区北青山２－１</td>\n</tr>\n"
-        "<th>電話番号</th>\n<td>表示</td>\n</tr>\n<th>定休日</th>\n<td>月曜</td>\n</tr>\n");
-    bench.Pages.Add(kTelUrl, "<th>電話番号</th>\n<td>03-1111-2222</td>\n");
+        "<th>電話番号</th>\n<td>表示</td>\n</tr>\n<th>定休日</th>\n<td>月曜</td>\n</tr>\n";
+    bench.Pages.Bodies[kTelUrl] = "<th>電話番号</th>\n<td>03-1111-2222</td>\n";
     // The stop comes while the telephone page is fetched: that search still
     // finishes, then the walk ends before the 定休日 row.
     bench.Pages.OnFetch = [&](const std::string&, PageKind kind) {
         if (kind == PageKind::Telephone) bench.Terminated = true;
     };
-    ExtractSalon(bench.Context, kUrl);
+    bench.Run(ExtractSalon, kUrl);
 
     std::vector<std::string> expected(23);
     expected[sfShopCode] = "slnH000234567";
@@ -163,7 +165,6 @@ TEST(ExtractSalon, StopRequestWhileReadingStillWritesTheRecordWithoutPostalCode)
     expected[sfPageUrl] = kUrl;
     EXPECT_EQ(bench.Records(), std::vector<std::vector<std::string>>{expected});
     EXPECT_TRUE(bench.Postal.Addresses.empty());
-    EXPECT_EQ(bench.HarvestResult, 1);
 }
 
 }  // namespace

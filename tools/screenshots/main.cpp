@@ -20,10 +20,10 @@
 #include <thread>
 
 #include "check_list_box.h"
-#include "common/line_list.h"
 #include "common/paths.h"
 #include "dialogs.h"
 #include "main_window.h"
+#include "platform/line_list.h"
 #include "qt_translations.h"
 
 namespace kel {

@@ -1,0 +1,33 @@
+// The typed codes of a run: how it ends, what its harvest has found, and the
+// command line's exit codes.
+#pragma once
+
+namespace kel {
+
+// How a run ends (the window's Outcome).
+enum class RunOutcome {
+    Normal,
+    NothingFound,
+    Cancelled,
+    CloseRequested,
+    ClosePending,
+    SiteUnreachable,
+    OutputFileError,  // the output file could not be opened (nothing harvested) or written
+    RunFailed,        // an error stopped the run; the file keeps what was written
+};
+
+// What the harvest has found so far.
+enum class HarvestState { NothingYet, RecordWritten, SiteUnreachable };
+
+// The command line's exit codes.
+enum class ExitCode {
+    RecordsWritten = 0,
+    NothingFound = 1,
+    Usage = 2,  // usage or configuration error
+    Cancelled = 3,
+    Unreachable = 4,
+    OutputFile = 5,
+    RunFailed = 6,  // an error stopped the run part-way; the file keeps what was written
+};
+
+}  // namespace kel

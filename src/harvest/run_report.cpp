@@ -1,0 +1,75 @@
+#include "harvest/run_report.h"
+
+#include "common/text.h"
+#include "harvest/selection_lists.h"
+
+namespace kel {
+
+RunOutcome OutcomeOfRun(RunOutcome requested, RunOutcome runError, HarvestState found) {
+    if (requested == RunOutcome::CloseRequested || requested == RunOutcome::ClosePending)
+        return requested;
+    if (runError != RunOutcome::Normal) return runError;
+    if (requested != RunOutcome::Normal) return requested;
+    switch (found) {
+        case HarvestState::SiteUnreachable:
+            return RunOutcome::SiteUnreachable;
+        case HarvestState::NothingYet:
+            return RunOutcome::NothingFound;
+        case HarvestState::RecordWritten:
+            break;
+    }
+    return RunOutcome::Normal;
+}
+
+ExitCode ExitCodeFor(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Normal:
+            return ExitCode::RecordsWritten;
+        case RunOutcome::NothingFound:
+            return ExitCode::NothingFound;
+        case RunOutcome::Cancelled:
+        case RunOutcome::CloseRequested:
+        case RunOutcome::ClosePending:
+            return ExitCode::Cancelled;
+        case RunOutcome::SiteUnreachable:
+            return ExitCode::Unreachable;
+        case RunOutcome::OutputFileError:
+            return ExitCode::OutputFile;
+        case RunOutcome::RunFailed:
+            break;
+    }
+    return ExitCode::RunFailed;
+}
+
+std::string EndMessage(RunOutcome outcome, const std::string& errorText) {
+    switch (outcome) {
+        case RunOutcome::Normal:
+            return "店舗情報の取得が完了しました。";
+        case RunOutcome::NothingFound:
+            return "該当する店舗情報は見つかりませんでした。";
+        case RunOutcome::Cancelled:
+            return "取得処理を中断しました。";
+        case RunOutcome::CloseRequested:
+        case RunOutcome::ClosePending:
+            return {};
+        case RunOutcome::SiteUnreachable:
+            return "サイトへのアクセスができませんでした。\r\n"
+                   "しばらく時間を置いてから再度実行してください。";
+        case RunOutcome::OutputFileError:
+        case RunOutcome::RunFailed:
+            break;
+    }
+    return errorText.empty() ? "取得処理中にエラーが発生したため中断しました。" : errorText;
+}
+
+std::string ProgressStatusText(const RunState& state) {
+    const int category = state.CategoryIndex;
+    const bool known = category >= 0 && category < static_cast<int>(CategoryNames.size());
+    std::string text = std::string(known ? CategoryNames[category] : "") + " - " +
+                       ShiftJisToUtf8(state.AreaName) + " : " + std::to_string(state.DoneCount) +
+                       "/" + std::to_string(state.ResultCount) + "件 取得中...";
+    if (state.PageNumber > 0) text += " (" + std::to_string(state.PageNumber) + "ページ目)";
+    return text;
+}
+
+}  // namespace kel

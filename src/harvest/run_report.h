@@ -1,0 +1,29 @@
+// What both front ends make of a run: its outcome from the worker's report, the
+// message and exit code of its end, and the status text while it runs.
+#pragma once
+
+#include <string>
+
+#include "harvest/run_outcome.h"
+#include "harvest/run_state.h"
+
+namespace kel {
+
+// The outcome of a run that has ended. `requested` is what the user asked for
+// during the run (Normal, Cancelled or a close), `runError` the error that
+// ended it (Normal when none), `found` what the harvest found. A close stays a
+// close; an error outranks a cancel, so a failed write is never lost.
+RunOutcome OutcomeOfRun(RunOutcome requested, RunOutcome runError, HarvestState found);
+
+ExitCode ExitCodeFor(RunOutcome outcome);
+
+// The message (UTF-8) that tells the end of a run; the front ends add their own
+// lines (the question to open the file, where the file is). `errorText` is the
+// worker's detail of an error. Empty for a close.
+std::string EndMessage(RunOutcome outcome, const std::string& errorText);
+
+// The status line during a run (UTF-8): "ヘアサロン - 東京都 : 3/120件 取得中...",
+// with " (2ページ目)" added from a pair's second result page on.
+std::string ProgressStatusText(const RunState& state);
+
+}  // namespace kel
