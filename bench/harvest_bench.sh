@@ -1,29 +1,47 @@
 #!/usr/bin/env bash
 # Harvest benchmark: a generated sample portal with at least 1,000 detail pages,
-# harvested by kelmora-cli with the pauses shortened to 0 ms (loopback only).
-# Prints the harvest's wall time against curl fetching the same URLs one at a
-# time, each over a new connection, and the peak memory of the harvest.
+# harvested by kelmora-cli with the pauses shortened to 0 ms (loopback only), so
+# its wall time is its time beyond the pauses. The portal runs at 0 ms and at
+# 20 ms round-trip time (--latency-ms), and at each the harvest is set beside
+# curl fetching the same URLs in one process: over one kept connection (the
+# floor: no pauses, no handshakes after the first) and with a new connection for
+# every URL. Also prints the harvest's peak memory.
 #
-#   bench/harvest_bench.sh [BUILD_DIR] [SALONS_PER_LISTING]   (defaults: build, 42)
+#   bench/harvest_bench.sh [BUILD_DIR] [SALONS_PER_LISTING] [RTT_MS ...]
+#   (defaults: build, 42, 0 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-${KELMORA_BUILD_DIR:-build}}
 SALONS=${2:-42}
+shift $(( $# > 2 ? 2 : $# ))
+RTTS=("$@")
+[ ${#RTTS[@]} -gt 0 ] || RTTS=(0 20)
 CLI="$BUILD_DIR/bin/kelmora-cli"
 [ -x "$CLI" ] && [ -f "$BUILD_DIR/bin/db/kel_data.db" ] || {
     echo "harvest_bench: build first (scripts/setup, or cmake --build $BUILD_DIR)" >&2; exit 2; }
 
 WORK=$(mktemp -d)
+SERVER=
+stop_server() {
+    [ -z "$SERVER" ] || { kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true; }
+    SERVER=
+}
+trap 'stop_server; rm -rf "$WORK"' EXIT
 python3 tools/sample_portal/make_site.py --fixtures tests/fixtures/pages --out "$WORK/site" \
-    --salons "$SALONS"
-python3 tools/sample_portal/server.py --root "$WORK/site" --state "$WORK/state" \
-    >"$WORK/server.log" 2>&1 &
-SERVER=$!
-trap 'kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true; rm -rf "$WORK"' EXIT
-for _ in $(seq 600); do [ -f "$WORK/state/ready.json" ] && break; sleep 0.1; done
-BASE=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["base"])' \
-    "$WORK/state/ready.json")
-CA="$WORK/state/ca.pem"
+    --salons "$SALONS" >/dev/null
+
+# Starts the portal with a round-trip time of $1 ms; sets BASE, CA and LOG.
+start_server() {
+    rm -rf "$WORK/state"
+    python3 tools/sample_portal/server.py --root "$WORK/site" --state "$WORK/state" \
+        --latency-ms "$1" >"$WORK/server.log" 2>&1 &
+    SERVER=$!
+    for _ in $(seq 600); do [ -f "$WORK/state/ready.json" ] && break; sleep 0.1; done
+    BASE=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["base"])' \
+        "$WORK/state/ready.json")
+    CA="$WORK/state/ca.pem"
+    LOG="$WORK/state/requests.log"
+}
 
 # Runs a command, prints "SECONDS PEAK_KB" of it (its children included).
 measure() {
@@ -39,28 +57,47 @@ print(f"{elapsed:.3f} {peak}")
 PY
 }
 
+# Connections the portal saw since the log was last emptied.
+connections() { cut -f4 "$LOG" | sort -u | wc -l; }
+
 export KELMORA_TEST_PAUSE_MS=0
-read -r HARVEST_S PEAK_KB < <(measure "$CLI" -c all -a 北海道,東京都,大阪府,福岡県 \
-    -o "$WORK/out.csv" --main-site "$BASE" --clinic-site "$BASE" --ca-file "$CA")
-RECORDS=$(( $(wc -l <"$WORK/out.csv") - 1 ))
+RESULTS=()
+for RTT in "${RTTS[@]}"; do
+    start_server "$RTT"
+    read -r HARVEST_S PEAK_KB < <(measure "$CLI" -c all -a 北海道,東京都,大阪府,福岡県 \
+        -o "$WORK/out.csv" --main-site "$BASE" --clinic-site "$BASE" --ca-file "$CA")
+    RECORDS=$(( $(wc -l <"$WORK/out.csv") - 1 ))
+    REQUESTS=$(wc -l <"$LOG")
+    HARVEST_CONNECTIONS=$(connections)
 
-# The same URLs, in the same order, fetched by one curl after the other.
-cut -f2 "$WORK/state/requests.log" >"$WORK/targets"
-REQUESTS=$(wc -l <"$WORK/targets")
-: >"$WORK/state/requests.log"
-awk -v base="$BASE" '{ print "url = \"" base $0 "\"\noutput = \"/dev/null\"" }' \
-    "$WORK/targets" >"$WORK/curl.conf"
-read -r CURL_S _ < <(measure curl --silent --show-error --cacert "$CA" --config "$WORK/curl.conf")
-CURL_CONNECTIONS=$(wc -l <"$WORK/state/requests.log")
+    # The same URLs, in the same order, all over https, by one curl process.
+    cut -f2 "$LOG" | awk -v base="$BASE" '{ print "url = \"" base $0 "\"\noutput = \"/dev/null\"" }' \
+        >"$WORK/curl.conf"
+    : >"$LOG"
+    read -r KEPT_S _ < <(measure curl --silent --show-error --cacert "$CA" --config "$WORK/curl.conf")
+    KEPT_CONNECTIONS=$(connections)
+    : >"$LOG"
+    read -r NEW_S _ < <(measure curl --silent --show-error --cacert "$CA" -H "Connection: close" \
+        --config "$WORK/curl.conf")
+    NEW_CONNECTIONS=$(connections)
+    stop_server
+    RESULTS+=("$RTT $RECORDS $REQUESTS $HARVEST_S $HARVEST_CONNECTIONS $KEPT_S $KEPT_CONNECTIONS $NEW_S $NEW_CONNECTIONS $PEAK_KB")
+done
 
-python3 - "$RECORDS" "$REQUESTS" "$CURL_CONNECTIONS" "$HARVEST_S" "$CURL_S" "$PEAK_KB" <<'PY'
+python3 - "${RESULTS[@]}" <<'PY'
 import sys
-records, requests, curl_requests = map(int, sys.argv[1:4])
-harvest, curl, peak_kb = float(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6])
-print(f"detail pages written:     {records}")
-print(f"requests (harvest/curl):  {requests} / {curl_requests}, one connection each")
-print(f"harvest wall time:        {harvest:.2f} s")
-print(f"curl wall time:           {curl:.2f} s")
-print(f"ratio harvest/curl:       {harvest / curl:.3f}   (goal: at most 1.15)")
-print(f"harvest peak memory:      {peak_kb / 1024:.1f} MB   (goal: under 50 MB)")
+rows = [line.split() for line in sys.argv[1:]]
+print(f"detail pages written:     {rows[0][1]}")
+print(f"requests per run:         {rows[0][2]}")
+print(f"{'round trip':10} {'harvest':>16} {'curl, kept':>16} {'curl, new each':>16} {'harvest/kept':>13}")
+for rtt, _, _, harvest, hc, kept, kc, new, nc, _ in rows:
+    print(f"{rtt + ' ms':10} {float(harvest):8.2f} s {hc:>4} c {float(kept):8.2f} s {kc:>4} c "
+          f"{float(new):8.2f} s {nc:>4} c {float(harvest) / float(kept):12.3f}")
+print("(s: wall time beyond the pauses; c: connections the portal saw)")
+# The last round trip (20 ms by default) is the figure that counts.
+rtt, _, _, harvest, _, kept, _, new, _, peak = rows[-1]
+print(f"harvest wall time:        {float(harvest):.2f} s   (at {rtt} ms)")
+print(f"curl wall time:           {float(kept):.2f} s   (one kept connection)")
+print(f"ratio harvest/curl:       {float(harvest) / float(kept):.3f}   (goal: at most 1.05)")
+print(f"harvest peak memory:      {int(peak) / 1024:.1f} MB   (goal: under 50 MB)")
 PY

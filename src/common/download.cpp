@@ -8,11 +8,13 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
 
+#include "common/download_retry.h"
 #include "common/pacing.h"
 
 namespace kel {
@@ -32,9 +34,6 @@ constexpr std::array<const char*, 5> UserAgents = {
     "Mozilla/5.0 (Windows NT 5.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/58.0.3029.110 Safari/537.36 Edge/16.16299",
 };
-
-// A page larger than this is abandoned, so that no server can fill the disk.
-constexpr curl_off_t MaxBodyBytes = 64 * 1024 * 1024;
 
 // The system's trusted certificates stay trusted when an extra CA file is given.
 constexpr const char* SystemCaPath = "/etc/ssl/certs";
@@ -71,7 +70,11 @@ public:
 
     bool Write(const char* data, size_t size) {
         written_ += static_cast<curl_off_t>(size);
-        if (written_ > MaxBodyBytes || !Open()) return false;
+        if (written_ > MaxPageBytes) {
+            tooLarge_ = true;
+            return false;
+        }
+        if (!Open()) return false;
         while (size > 0) {
             const ssize_t n = write(fd_, data, size);
             if (n < 0 && errno == EINTR) continue;
@@ -81,6 +84,9 @@ public:
         }
         return true;
     }
+
+    // Whether a write was refused for the page's size (else for the file's sake).
+    bool TooLarge() const { return tooLarge_; }
 
     bool Close() {
         const bool ok = fd_ < 0 || close(fd_) == 0;
@@ -92,6 +98,7 @@ private:
     const std::string& path_;
     int fd_ = -1;
     curl_off_t written_ = 0;
+    bool tooLarge_ = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* writer) {
@@ -100,93 +107,205 @@ size_t OnBody(char* data, size_t size, size_t count, void* writer) {
     return static_cast<PageWriter*>(writer)->Write(data, bytes) ? bytes : 0;
 }
 
-// Abandons the transfer once the stop request has been set for longer than the
-// grace period.
-class StopWatch {
+// Watches a transfer while it runs: it is abandoned once the stop request has
+// been set for longer than the grace period, or when fewer bytes than the low
+// speed allows arrived over a whole window of the low-speed time (waiting for
+// the answer included). The windows start afresh, so an early burst of bytes
+// never hides a stall that follows it.
+class TransferWatch {
 public:
-    explicit StopWatch(const DownloadOptions& options)
-        : stop_(options.Stop),
-          grace_(std::chrono::seconds(std::max(0L, options.StopGraceSeconds))) {}
+    using Clock = std::chrono::steady_clock;
 
-    bool Expired() {
-        if (stop_ == nullptr || !stop_->load()) return false;
-        const auto now = std::chrono::steady_clock::now();
-        if (!since_) since_ = now;
-        return now - *since_ >= grace_;
+    TransferWatch(const DownloadOptions& options, long lowSpeedSeconds)
+        : stop_(options.Stop),
+          grace_(std::chrono::seconds(std::max(0L, options.StopGraceSeconds))),
+          window_(std::chrono::seconds(std::max(1L, lowSpeedSeconds))),
+          windowBytes_(std::max(1L, options.LowSpeedBytesPerSecond) *
+                       std::max(1L, lowSpeedSeconds)),
+          windowStart_(Clock::now()) {}
+
+    // Whether to abandon the transfer, given the body bytes received so far.
+    bool Abandon(curl_off_t received) {
+        const auto now = Clock::now();
+        if (stop_ != nullptr && stop_->load()) {
+            if (!stopSince_) stopSince_ = now;
+            if (now - *stopSince_ >= grace_) return stopped_ = true;
+        }
+        if (received < windowStartBytes_) windowStartBytes_ = received;  // a redirect began anew
+        if (now - windowStart_ < window_) return false;
+        if (received - windowStartBytes_ < windowBytes_) return tooSlow_ = true;
+        windowStart_ = now;
+        windowStartBytes_ = received;
+        return false;
     }
+
+    bool Stopped() const { return stopped_; }
+    bool TooSlow() const { return tooSlow_; }
 
 private:
     const std::atomic<bool>* stop_;
-    std::chrono::steady_clock::duration grace_;
-    std::optional<std::chrono::steady_clock::time_point> since_;
+    Clock::duration grace_;
+    std::optional<Clock::time_point> stopSince_;
+    Clock::duration window_;
+    curl_off_t windowBytes_;
+    Clock::time_point windowStart_;
+    curl_off_t windowStartBytes_ = 0;
+    bool stopped_ = false;
+    bool tooSlow_ = false;
 };
 
-int OnProgress(void* watch, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int OnProgress(void* watch, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
     // Non-zero aborts the transfer; libcurl calls this about once a second even
     // when no data moves.
-    return static_cast<StopWatch*>(watch)->Expired() ? 1 : 0;
+    return static_cast<TransferWatch*>(watch)->Abandon(received) ? 1 : 0;
 }
 
 struct CurlDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 
+struct CurlUrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// The host of `url`, for messages.
+std::string HostOf(const std::string& url) {
+    const std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
+    char* host = nullptr;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK)
+        return url;
+    std::string text(host);
+    curl_free(host);
+    return text;
+}
+
+// How libcurl's results map onto the failures a caller tells apart; anything
+// not listed is a connection that broke without an answer.
+struct CurlFailure {
+    CURLcode Code;
+    DownloadFailure Failure;
+};
+constexpr CurlFailure CurlFailures[] = {
+    {CURLE_COULDNT_CONNECT, DownloadFailure::Refused},
+    {CURLE_OPERATION_TIMEDOUT, DownloadFailure::Timeout},
+    {CURLE_PEER_FAILED_VERIFICATION, DownloadFailure::Certificate},
+    {CURLE_SSL_CACERT_BADFILE, DownloadFailure::Certificate},
+    {CURLE_UNSUPPORTED_PROTOCOL, DownloadFailure::RefusedRedirect},
+    {CURLE_TOO_MANY_REDIRECTS, DownloadFailure::TooManyRedirects},
+    {CURLE_FILESIZE_EXCEEDED, DownloadFailure::TooLarge},
+};
+
+DownloadFailure FailureOf(CURLcode code, const PageWriter& writer, const TransferWatch& watch) {
+    if (code == CURLE_WRITE_ERROR)
+        return writer.TooLarge() ? DownloadFailure::TooLarge : DownloadFailure::PageFile;
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        return watch.TooSlow() ? DownloadFailure::Timeout : DownloadFailure::Stopped;
+    for (const CurlFailure& entry : CurlFailures)
+        if (entry.Code == code) return entry.Failure;
+    return DownloadFailure::NoResponse;
+}
+
+std::optional<long> RetryAfterOf(CURL* curl) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(curl, "Retry-After", 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
+        return std::nullopt;
+    return ParseRetryAfter(header->value, std::time(nullptr));
+}
+
 }  // namespace
 
-bool DownloadToFile(const std::string& url, const std::string& path,
-                    const DownloadOptions& options) {
+// The libcurl handle whose connection cache, TLS session cache and name cache
+// live from one download to the next. Requests are made one at a time, so no
+// host ever has more than one connection.
+struct Downloader::Connections {
+    std::unique_ptr<CURL, CurlDeleter> Handle{curl_easy_init()};
+};
+
+Downloader::Downloader(DownloadOptions options) : options_(std::move(options)) {
+    InitCurlOnce();
+    connections_ = std::make_unique<Connections>();
+}
+
+Downloader::~Downloader() = default;
+
+DownloadResult Downloader::Fetch(const std::string& url, const std::string& path) {
     // Whatever happens below, the caller must never read an earlier page as this one.
     unlink(path.c_str());
 
-    InitCurlOnce();
-    // A new handle for every download: nothing survives from one call to the next.
-    const std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
-    if (!handle) return false;
-    CURL* curl = handle.get();
+    DownloadResult result;
+    CURL* curl = connections_->Handle.get();
+    if (curl == nullptr) {
+        result.Failure = DownloadFailure::NoResponse;
+        result.Problem = FailureText(result.Failure, 0);
+        return result;
+    }
+    // Every option back to its default; the open connections and the TLS sessions stay.
+    curl_easy_reset(curl);
 
-    long stallSeconds = options.StallSeconds;
+    long lowSpeedSeconds = options_.LowSpeedSeconds;
     if (const auto shortened = LoopbackTestSetting("KELMORA_TEST_STALL_SECONDS", url))
-        stallSeconds = std::min(stallSeconds, *shortened);
+        lowSpeedSeconds = std::min(lowSpeedSeconds, *shortened);
 
     PageWriter writer(path);
+    char errorText[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, PickUserAgent());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Plain http is followed only from a plain http request (a base configured so).
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
+                     url.starts_with("https://") ? "https" : "http,https");
     // Direct access: proxies named in the environment are ignored.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options.MaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options_.MaxRedirects);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.CaFile.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, options.CaFile.c_str());
+    if (!options_.CaFile.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, options_.CaFile.c_str());
         curl_easy_setopt(curl, CURLOPT_CAPATH, SystemCaPath);
     }
     // Zero would mean "no limit" to libcurl, so every limit is at least one second.
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::max(1L, options.ConnectTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, stallSeconds));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, std::max(1L, options.TotalSeconds));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, MaxBodyBytes);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::max(1L, options_.ConnectTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, std::max(1L, options_.TotalSeconds));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxPageBytes));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &writer);
-    StopWatch stopWatch(options);
+    TransferWatch watch(options_, lowSpeedSeconds);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopWatch);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode result = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.HttpStatus);
+    result.Responded = result.HttpStatus != 0;
+    const char* finalUrl = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl)
+        result.FinalUrl = finalUrl;
 
     // An empty body still makes an (empty) page file.
-    const bool complete = result == CURLE_OK && writer.Open() && writer.Close();
+    const bool saved = code == CURLE_OK && writer.Open() && writer.Close();
     writer.Close();
-    if (!complete) unlink(path.c_str());
-    return status != 0;
+    if (!saved) {
+        unlink(path.c_str());
+        result.Failure =
+            code == CURLE_OK ? DownloadFailure::PageFile : FailureOf(code, writer, watch);
+    } else if (result.HttpStatus >= 400) {
+        result.Failure = DownloadFailure::HttpStatus;
+        result.RetryAfterSeconds = RetryAfterOf(curl);
+    }
+    const std::string reason = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+    const std::string host = HostOf(result.FinalUrl.empty() ? url : result.FinalUrl);
+    result.Problem = FailureText(result.Failure, result.HttpStatus, host, reason);
+    return result;
+}
+
+bool DownloadToFile(const std::string& url, const std::string& path,
+                    const DownloadOptions& options) {
+    return Downloader(options).Fetch(url, path).Responded;
 }
 
 }  // namespace kel

@@ -2,14 +2,21 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "common/download_failure.h"
 
 namespace kel {
 
 struct DownloadOptions {
     std::string CaFile;  // extra CA certificate to trust (PEM); empty for none
     long ConnectTimeoutSeconds = 30;
-    long StallSeconds = 60;  // a transfer below 1 byte/s for this long is abandoned
+    // A transfer that stays below LowSpeedBytesPerSecond for LowSpeedSeconds is
+    // abandoned: a real page is never that slow, and a drip must not hold a run.
+    long LowSpeedBytesPerSecond = 100;
+    long LowSpeedSeconds = 30;
     long MaxRedirects = 10;
     long TotalSeconds = 600;  // a transfer still running after this long is abandoned
     // The run's stop request. Once it is set, a transfer still under way gets
@@ -19,13 +26,53 @@ struct DownloadOptions {
     long StopGraceSeconds = 5;
 };
 
-// Fetches `url` into the file at `path` (always the page file). The file is removed
-// first and removed again when the transfer fails part-way, so afterwards it holds
-// either this URL's whole body or does not exist. Returns whether the server
-// answered at all (any status); the HTTP status is not examined. The body is
-// written unchanged as it arrives (never held whole); a body over 64 MB is
-// abandoned like a failed transfer. Only http and https URLs are fetched, and TLS
-// peers are verified against the system's CAs plus options.CaFile.
+// A page larger than this is abandoned, so that no server can fill the disk or
+// the memory of the reader.
+constexpr long long MaxPageBytes = 16 * 1024 * 1024;
+
+// How one download ended.
+struct DownloadResult {
+    bool Responded = false;  // the server answered at all (any status)
+    long HttpStatus = 0;     // the final response's status; 0 without one
+    DownloadFailure Failure = DownloadFailure::None;
+    std::string Problem;   // plain Japanese (UTF-8) for Failure; empty when read
+    std::string FinalUrl;  // the URL that answered last, after redirects
+    // What the server's Retry-After asked for, in seconds from now.
+    std::optional<long> RetryAfterSeconds;
+
+    bool Read() const { return Failure == DownloadFailure::None; }
+};
+
+// Downloads pages one at a time over connections it keeps open between calls
+// (one per host, with TLS sessions resumed), so that the pages of a run cost one
+// handshake instead of one each. A connection the server closed in between is
+// reopened without a failure.
+//
+// Fetch writes `url`'s body to the file at `path` (always the page file). The file
+// is removed first and removed again when the transfer fails part-way, so
+// afterwards it holds either this URL's whole body or does not exist. The body of
+// an error status is saved like any other (Failure says HttpStatus). The body is
+// written unchanged as it arrives (never held whole); one over MaxPageBytes is
+// abandoned. Only http and https URLs are fetched; a redirect from https to plain
+// http is refused. TLS peers are verified against the system's CAs plus
+// options.CaFile.
+class Downloader {
+public:
+    explicit Downloader(DownloadOptions options = {});
+    ~Downloader();
+    Downloader(const Downloader&) = delete;
+    Downloader& operator=(const Downloader&) = delete;
+
+    DownloadResult Fetch(const std::string& url, const std::string& path);
+    const DownloadOptions& Options() const { return options_; }
+
+private:
+    struct Connections;
+    DownloadOptions options_;
+    std::unique_ptr<Connections> connections_;
+};
+
+// One download on connections of its own; returns whether the server answered.
 bool DownloadToFile(const std::string& url, const std::string& path,
                     const DownloadOptions& options = {});
 

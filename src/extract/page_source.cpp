@@ -1,18 +1,52 @@
 #include "extract/page_source.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "common/download_retry.h"
 #include "platform/line_list.h"
 
 namespace kel {
 
+namespace {
+
+// The URL whose host decides whether the shortened test waits apply: the one
+// that answered, so that a loopback URL redirected elsewhere waits in full.
+const std::string& UrlForTestWaits(const std::string& requested, const DownloadResult& result) {
+    if (!IsLoopbackUrl(requested) || result.FinalUrl.empty()) return requested;
+    return result.FinalUrl;
+}
+
+}  // namespace
+
 NetworkPageSource::NetworkPageSource(std::string pageFilePath, DownloadOptions options)
-    : pageFilePath_(std::move(pageFilePath)), options_(std::move(options)) {}
+    : pageFilePath_(std::move(pageFilePath)), downloader_(std::move(options)) {}
 
 Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
     Page page;
-    page.Responded = DownloadToFile(url, pageFilePath_, options_);
-    PauseAfterDownload(kind, url);
+    DownloadResult result;
+    for (int attempt = 1;; ++attempt) {
+        result = downloader_.Fetch(url, pageFilePath_);
+        page.Attempts = attempt;
+        if (result.Read() || !IsTransient(result.Failure, result.HttpStatus) ||
+            attempt > MaxRetries)
+            break;
+        std::optional<std::chrono::milliseconds> wait =
+            RetryWait(attempt, result.RetryAfterSeconds);
+        if (!wait) break;  // the server asked for longer than a run waits
+        if (const auto shortened =
+                LoopbackTestSetting("KELMORA_TEST_RETRY_WAIT_MS", UrlForTestWaits(url, result)))
+            wait = std::min(*wait, std::chrono::milliseconds(*shortened));
+        if (!WaitUnlessStopped(*wait, downloader_.Options().Stop)) break;
+    }
+    if (result.Failure == DownloadFailure::Certificate) throw CertificateError(result.Problem);
+
+    page.Responded = result.Responded;
+    page.Read = result.Read();
+    page.HttpStatus = result.HttpStatus;
+    page.Failure = result.Failure;
+    page.Problem = result.Problem;
+    PauseAfterDownload(kind, UrlForTestWaits(url, result));
     // No page file means no page: the download removes it when it fails.
     LoadLines(pageFilePath_, page.Lines);
     return page;
@@ -24,10 +58,15 @@ void LocalPageSource::Add(const std::string& url, const std::string& filePath) {
 
 Page LocalPageSource::Fetch(const std::string& url, PageKind /*kind*/) {
     Page page;
+    page.Attempts = 1;
     const auto file = files_.find(url);
-    if (file == files_.end()) return page;
-    page.Responded = LoadLines(file->second, page.Lines);
-    if (!page.Responded) failures_.push_back(file->second);
+    if (file != files_.end()) page.Responded = LoadLines(file->second, page.Lines);
+    page.Read = page.Responded;
+    if (!page.Read) {
+        page.Failure = DownloadFailure::NoResponse;
+        page.Problem = "保存したページを読み込めませんでした";
+        if (file != files_.end()) failures_.push_back(file->second);
+    }
     return page;
 }
 

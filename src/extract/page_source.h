@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,21 @@ namespace kel {
 struct Page {
     bool Responded = false;          // the server answered (for a local page: the file exists)
     std::vector<std::string> Lines;  // the page's lines as stored (UTF-8 bytes); none when no page
+
+    // How fetching the page ended, after all its attempts. A page that was not
+    // read may still have lines: the body of an error status is kept as today.
+    bool Read = false;  // the whole page arrived with a status below 400
+    long HttpStatus = 0;
+    DownloadFailure Failure = DownloadFailure::None;
+    std::string Problem;  // plain Japanese (UTF-8) when not read
+    int Attempts = 0;
+};
+
+// The site's certificate could not be verified: no page of that host can be
+// trusted, so the run stops with this message (plain Japanese, UTF-8).
+class CertificateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class PageSource {
@@ -23,7 +39,10 @@ public:
     virtual Page Fetch(const std::string& url, PageKind kind) = 0;
 };
 
-// Downloads into the page file, pauses, and loads the page file.
+// Downloads into the page file over the connections of one downloader, tries a
+// page that failed for a moment again (after 2, 6 and 18 s, or the server's
+// Retry-After up to 120 s; a stop request ends the wait), pauses, and loads the
+// page file. A certificate failure throws CertificateError.
 class NetworkPageSource : public PageSource {
 public:
     NetworkPageSource(std::string pageFilePath, DownloadOptions options);
@@ -32,7 +51,7 @@ public:
 
 private:
     std::string pageFilePath_;
-    DownloadOptions options_;
+    Downloader downloader_;
 };
 
 // Serves saved pages by URL, without network and without pauses. A URL that

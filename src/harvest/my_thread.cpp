@@ -39,6 +39,9 @@ std::string RunFailureText(RunOutcome& runError) {
                    "出力ファイルへの書き込みに失敗したため、取得処理を中止しました。\n"
                    "ディスクの空き容量を確認してください。\n") +
                kept;
+    } catch (const CertificateError& e) {
+        runError = RunOutcome::RunFailed;
+        return std::string(e.what()) + "\n取得処理を中止しました。\n" + kept;
     } catch (const PostalDatabaseError& e) {
         runError = RunOutcome::RunFailed;
         return std::string(

@@ -27,6 +27,7 @@ class CliHarvest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
         portal_ = std::make_unique<SamplePortal>(SiteRoot);
     }
     static void TearDownTestSuite() { portal_.reset(); }

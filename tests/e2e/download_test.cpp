@@ -46,7 +46,8 @@ protected:
         WriteFile(pages_->File("short.html"), "short");
         WriteFile(pages_->File("steady.html"), std::string(480, 'x'));
         WriteFile(pages_->File("error.html"), "<html>処理中にエラーが発生しました</html>");
-        portal_ = std::make_unique<SamplePortal>(pages_->Path());
+        portal_ = std::make_unique<SamplePortal>(pages_->Path(),
+                                                 std::vector<std::string>{"--bad-certificates"});
     }
     static void TearDownTestSuite() {
         portal_.reset();
@@ -103,53 +104,125 @@ TEST_F(DownloadTest, SecondDownloadReplacesTheFirstEntirely) {
     EXPECT_EQ(ReadFile(page_), "short");
 }
 
-TEST_F(DownloadTest, FailedDownloadLeavesNoPageFile) {
+TEST_F(DownloadTest, FailedDownloadLeavesNoPageFileAndSaysWhy) {
     struct Case {
         const char* name;
         std::string url;
         const char* fault;
         DownloadOptions options;
         bool responded;
+        DownloadFailure failure;
     };
+    using F = DownloadFailure;
     const std::string closed = "https://127.0.0.1:" + std::to_string(SamplePortal::ClosedPort());
     const Case cases[] = {
-        {"refused", closed + "/utf8.html", "", Trusted(), false},
-        {"unresolvable host", "https://no-such-host.invalid/", "", Trusted(), false},
+        {"refused", closed + "/utf8.html", "", Trusted(), false, F::Refused},
+        {"unresolvable host", "https://no-such-host.invalid/", "", Trusted(), false, F::NoResponse},
         // Without the portal's CA its certificate is not trusted.
-        {"untrusted certificate", portal_->Url("/utf8.html"), "", {}, false},
-        {"closed mid-body", portal_->Url("/utf8.html"), "close-mid-body", Trusted(), true},
-        {"reset mid-body", portal_->Url("/utf8.html"), "reset-mid-body", Trusted(), true},
-        {"redirect loop", portal_->Url("/utf8.html"), "redirect-loop", Trusted(), true},
-        {"not http", "file:///etc/hostname", "", Trusted(), false},
+        {"untrusted certificate", portal_->Url("/utf8.html"), "", {}, false, F::Certificate},
+        {"expired certificate", portal_->ExpiredBase() + "/utf8.html", "", Trusted(), false,
+         F::Certificate},
+        {"wrong-host certificate", portal_->WrongHostBase() + "/utf8.html", "", Trusted(), false,
+         F::Certificate},
+        {"closed mid-body", portal_->Url("/utf8.html"), "close-mid-body", Trusted(), true,
+         F::NoResponse},
+        {"reset mid-body", portal_->Url("/utf8.html"), "reset-mid-body", Trusted(), true,
+         F::NoResponse},
+        {"closed without an answer", portal_->Url("/utf8.html"), "flaky:1:reset", Trusted(), false,
+         F::NoResponse},
+        {"redirect loop", portal_->Url("/utf8.html"), "redirect-loop", Trusted(), true,
+         F::TooManyRedirects},
+        {"https to http", portal_->Url("/utf8.html"), "downgrade", Trusted(), true,
+         F::RefusedRedirect},
+        {"not http", "file:///etc/hostname", "", Trusted(), false, F::RefusedRedirect},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         portal_->SetFault("/utf8.html", c.fault);
         WriteFile(page_, "the previous page");  // must not be read as this URL's page
-        EXPECT_EQ(DownloadToFile(c.url, page_, c.options), c.responded);
+        const DownloadResult result = Downloader(c.options).Fetch(c.url, page_);
+        EXPECT_EQ(result.Responded, c.responded);
+        EXPECT_EQ(result.Failure, c.failure);
+        EXPECT_FALSE(result.Problem.empty());
         EXPECT_FALSE(PageExists());
     }
 }
 
-TEST_F(DownloadTest, FollowsRedirectsAndPlainHttp) {
-    portal_->SetFault("/moved", "redirect:" + portal_->Url("/short.html"));
-    EXPECT_TRUE(DownloadToFile(portal_->HttpBase() + "/moved", page_, Trusted()));
-    EXPECT_EQ(ReadFile(page_), "short");
+TEST_F(DownloadTest, CertificateFailureNamesTheHostAndTheReason) {
+    struct Case {
+        std::string base;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{portal_->ExpiredBase(), "expired"}, Case{portal_->WrongHostBase(), "127.0.0.1"}}) {
+        SCOPED_TRACE(c.base);
+        const DownloadResult result = Downloader(Trusted()).Fetch(c.base + "/short.html", page_);
+        EXPECT_TRUE(result.Problem.starts_with("サイトの証明書を確認できませんでした"))
+            << result.Problem;
+        EXPECT_NE(result.Problem.find("127.0.0.1"), std::string::npos) << result.Problem;
+        EXPECT_NE(result.Problem.find(c.reason), std::string::npos) << result.Problem;
+    }
+}
+
+TEST_F(DownloadTest, ErrorStatusIsSavedAndReported) {
+    portal_->SetFault("/error.html", "status:503");
+    const DownloadResult result = Downloader(Trusted()).Fetch(portal_->Url("/error.html"), page_);
+    EXPECT_TRUE(result.Responded);
+    EXPECT_EQ(result.HttpStatus, 503);
+    EXPECT_EQ(result.Failure, DownloadFailure::HttpStatus);
+    EXPECT_NE(result.Problem.find("503"), std::string::npos);
+    EXPECT_EQ(ReadFile(page_), "<html>処理中にエラーが発生しました</html>");
+
+    portal_->SetFault("/error.html", "retry-after:7");
+    EXPECT_EQ(Downloader(Trusted()).Fetch(portal_->Url("/error.html"), page_).RetryAfterSeconds, 7);
+}
+
+TEST_F(DownloadTest, ConsecutivePagesShareOneConnectionPerHost) {
+    // 127.0.0.1 and localhost are two hosts to the client, on the one server.
+    const std::string other = "https://localhost:" + std::to_string(portal_->Port());
+    portal_->SetFault("/moved", "redirect:" + other + "/short.html");
+    Downloader downloader(Trusted());
+    const size_t before = portal_->Requests().size();
+    for (const std::string target : {"/short.html", "/utf8.html", "/moved", "/empty.html"})
+        ASSERT_TRUE(downloader.Fetch(portal_->Url(target), page_).Read()) << target;
     const auto requests = portal_->Requests();
-    ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests[requests.size() - 2].Target, "/moved");
-    EXPECT_EQ(requests.back().Target, "/short.html");
+    ASSERT_EQ(requests.size(), before + 5);
+    const int first = requests[before].Connection;
+    EXPECT_EQ(requests[before + 1].Connection, first);
+    EXPECT_EQ(requests[before + 2].Connection, first);  // /moved
+    EXPECT_NE(requests[before + 3].Connection, first);  // /short.html on localhost
+    EXPECT_EQ(requests[before + 4].Connection, first);  // back on 127.0.0.1
+}
+
+TEST_F(DownloadTest, ConnectionClosedByThePortalIsReplacedWithoutAFailure) {
+    TempDir pages;
+    WriteFile(pages.File("a.html"), "a");
+    SamplePortal portal(pages.Path(), {"--requests-per-connection", "2"});
+    Downloader downloader({.CaFile = portal.CaFile()});
+    for (int i = 0; i < 7; ++i) {
+        const DownloadResult result = downloader.Fetch(portal.Url("/a.html"), page_);
+        ASSERT_TRUE(result.Read()) << i << ": " << result.Problem;
+        EXPECT_EQ(ReadFile(page_), "a");
+    }
+    const auto requests = portal.Requests();
+    ASSERT_EQ(requests.size(), 7u);  // nothing failed, so nothing was asked twice
+    for (size_t i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(requests[i].Connection, requests[i - i % 2].Connection) << i;
+    EXPECT_NE(requests[0].Connection, requests[2].Connection);
 }
 
 TEST_F(DownloadTest, StalledServerEndsWithinTheStallTimeout) {
     const ScopedEnv stall("KELMORA_TEST_STALL_SECONDS", "1");
-    for (const char* fault : {"stall", "hang"}) {
+    // A drip of a few bytes a second is as good as a stall.
+    for (const char* fault : {"stall", "hang", "drip:2"}) {
         SCOPED_TRACE(fault);
         portal_->SetFault("/utf8.html", fault);
         const auto start = std::chrono::steady_clock::now();
-        Fetch("/utf8.html", Trusted());
-        // Far below the default 60 s: the shortened limit applied.
+        const DownloadResult result =
+            Downloader(Trusted()).Fetch(portal_->Url("/utf8.html"), page_);
+        // Far below the default 30 s: the shortened limit applied.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(result.Failure, DownloadFailure::Timeout);
         EXPECT_FALSE(PageExists());
     }
 }
@@ -175,17 +248,19 @@ TEST_F(DownloadTest, StopRequestEndsASilentTransferAfterItsGrace) {
 
 TEST_F(DownloadTest, SlowButSteadyTransferIsNotCutOff) {
     const ScopedEnv stall("KELMORA_TEST_STALL_SECONDS", "1");
-    portal_->SetFault("/steady.html", "slow:100");  // 16 bytes every 100 ms for 3 s
+    portal_->SetFault("/steady.html", "slow:50");  // 320 bytes a second, above the 100 floor
     EXPECT_TRUE(Fetch("/steady.html", Trusted()));
     EXPECT_EQ(ReadFile(page_), std::string(480, 'x'));
 }
 
 TEST_F(DownloadTest, OversizedBodyIsAbandoned) {
     // Announced by its length, or only noticed while it streams in.
-    for (const char* fault : {"huge:65", "huge-unsized:65"}) {
+    for (const char* fault : {"huge:17", "huge-unsized:17"}) {
         SCOPED_TRACE(fault);
         portal_->SetFault("/huge", fault);
-        EXPECT_TRUE(Fetch("/huge", Trusted()));
+        const DownloadResult result = Downloader(Trusted()).Fetch(portal_->Url("/huge"), page_);
+        EXPECT_TRUE(result.Responded);
+        EXPECT_EQ(result.Failure, DownloadFailure::TooLarge);
         EXPECT_FALSE(PageExists());
     }
     portal_->SetFault("/huge", "huge-unsized:2");  // large but allowed
@@ -202,7 +277,10 @@ TEST_F(DownloadTest, EnvironmentProxiesAreIgnored) {
 
 TEST_F(DownloadTest, UnwritablePageFileIsNoCrashAndNoPage) {
     const std::string missingFolder = work_.File("no-such-folder/tmp.dat");
-    EXPECT_TRUE(DownloadToFile(portal_->Url("/utf8.html"), missingFolder, Trusted()));
+    const DownloadResult result =
+        Downloader(Trusted()).Fetch(portal_->Url("/utf8.html"), missingFolder);
+    EXPECT_TRUE(result.Responded);
+    EXPECT_EQ(result.Failure, DownloadFailure::PageFile);
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
 }
 

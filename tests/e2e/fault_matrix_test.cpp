@@ -45,7 +45,14 @@ const std::string MiddleSalon = "/kr/slnH000113001/";
 const std::string MiddleTel = "/kr/slnH000113001/tel/";
 const std::vector<std::string> NailTokyo = {"-c", "ネイルサロン", "-a", "東京都"};
 
-enum Exit { Written = 0, NothingFound = 1, Usage = 2, Unreachable = 4, OutputFile = 5 };
+enum Exit {
+    Written = 0,
+    NothingFound = 1,
+    Usage = 2,
+    Unreachable = 4,
+    OutputFile = 5,
+    RunFailed = 6
+};
 
 struct RunResult {
     int ExitCode = -1;  // -1: killed at the deadline or ended by a signal
@@ -148,6 +155,7 @@ public:
     void SetUp() override {
         setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
         setenv("KELMORA_TEST_STALL_SECONDS", "1", 1);
+        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
     }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new FaultEnvironment);
@@ -166,7 +174,9 @@ enum class Rewrite { None, InvalidUtf8, EmojiEveryLine, OneFiveMegabyteLine };
 
 struct Fault {
     const char* Name;
-    const char* Mode;  // sample portal fault mode; "refused" goes to a closed port
+    // A sample portal fault mode; "refused" goes to a closed port, "expired" and
+    // "wrong-host" to the portal's listeners with those certificates.
+    const char* Mode;
     Rewrite Page = Rewrite::None;
 };
 
@@ -174,9 +184,14 @@ const Fault Faults[] = {
     {"Refused", "refused"},
     {"ClosedMidBody", "close-mid-body"},
     {"StalledPastTimeout", "stall"},
+    {"DripOfTwoBytesASecond", "drip:2"},
+    {"FailsTwiceThenAnswers", "flaky:2:503"},
     {"Status404", "status-404"},
     {"Status500", "status-500"},
     {"RedirectLoop", "redirect-loop"},
+    {"RedirectHttpsToHttp", "downgrade"},
+    {"ExpiredCertificate", "expired"},
+    {"WrongHostCertificate", "wrong-host"},
     {"Body20MB", "huge:20"},
     {"BinaryBody", "binary"},
     {"InvalidUtf8", "", Rewrite::InvalidUtf8},
@@ -240,7 +255,10 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
                                                              : MiddleTel;
     TempDir site;
     fs::copy(SiteRoot, site.Path(), fs::copy_options::recursive);
-    SamplePortal portal(site.Path());
+    const std::string mode = cell.What.Mode;
+    const bool certificate = mode == "expired" || mode == "wrong-host";
+    SamplePortal portal(site.Path(), certificate ? std::vector<std::string>{"--bad-certificates"}
+                                                 : std::vector<std::string>{});
     CliFolder cli(portal.Base(), portal.CaFile());
 
     const RunResult clean = cli.Harvest("clean.csv");
@@ -249,18 +267,22 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
     ASSERT_EQ(baseline.Records.size(), 3u);
     ASSERT_EQ(baseline.Records[1][22], portal.Url(MiddleSalon));
 
-    const std::string closed = "http://127.0.0.1:" + std::to_string(SamplePortal::ClosedPort());
+    // Another server's base: a closed port, or the portal behind a bad certificate.
+    const std::string elsewhere =
+        mode == "refused"   ? "https://127.0.0.1:" + std::to_string(SamplePortal::ClosedPort())
+        : mode == "expired" ? portal.ExpiredBase()
+                            : portal.WrongHostBase();
     std::vector<std::string> extra;
     if (cell.What.Page != Rewrite::None) {
         const std::string file = site.Path() + target + "index.html";
         WriteFile(file, RewritePage(Slurp(file), cell.What.Page));
-    } else if (std::string(cell.What.Mode) == "refused") {
+    } else if (mode == "refused" || certificate) {
         if (cell.Where == Place::Listing)
-            extra = {"--main-site", closed};
+            extra = {"--main-site", elsewhere};
         else
-            portal.SetFault(target, "redirect:" + closed + target);
+            portal.SetFault(target, "redirect:" + elsewhere + target);
     } else {
-        portal.SetFault(target, cell.What.Mode);
+        portal.SetFault(target, mode);
     }
 
     const RunResult run = cli.Harvest("out.csv", extra);
@@ -268,12 +290,23 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
     const test::StrictCsv csv = WholeCsv(cli.File("out.csv"));
     EXPECT_FALSE(fs::exists(cli.PageFile()));
 
+    if (certificate) {
+        // No page of a host that cannot be verified is read: the run stops, says
+        // why, and keeps the records written before.
+        EXPECT_EQ(run.ExitCode, RunFailed) << run.Errors;
+        EXPECT_NE(run.Errors.find("サイトの証明書を確認できませんでした"), std::string::npos)
+            << run.Errors;
+        const size_t before = cell.Where == Place::Listing ? 0 : 1;
+        ASSERT_EQ(csv.Records.size(), before);
+        if (before > 0) EXPECT_EQ(csv.Lines[0], baseline.Lines[0]);
+        return;
+    }
     if (cell.Where == Place::Listing) {
-        // An error status still brings the page (the status is not examined), and
-        // broken bytes or emoji in the listing do not hide its links.
-        const std::string mode = cell.What.Mode;
-        if (mode.starts_with("status-") || cell.What.Page == Rewrite::InvalidUtf8 ||
-            cell.What.Page == Rewrite::EmojiEveryLine) {
+        // An error status still brings the page (the status is not examined), a
+        // page that fails for a moment is tried again, and broken bytes or emoji in
+        // the listing do not hide its links.
+        if (mode.starts_with("status-") || mode.starts_with("flaky") ||
+            cell.What.Page == Rewrite::InvalidUtf8 || cell.What.Page == Rewrite::EmojiEveryLine) {
             EXPECT_EQ(run.ExitCode, Written) << run.Errors;
             EXPECT_EQ(csv.Lines, baseline.Lines);
         } else {
@@ -281,6 +314,11 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
             EXPECT_EQ(run.ExitCode, extra.empty() ? NothingFound : Unreachable) << run.Errors;
             EXPECT_TRUE(csv.Records.empty());
         }
+        return;
+    }
+    if (mode.starts_with("flaky")) {
+        EXPECT_EQ(run.ExitCode, Written) << run.Errors;
+        EXPECT_EQ(csv.Lines, baseline.Lines);
         return;
     }
     // A fault in one salon's pages costs at most that salon's values: its record is

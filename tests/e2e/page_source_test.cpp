@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 
@@ -16,6 +20,7 @@ TEST(PageSourceTest, NetworkSourceReadsThePageFileAsLines) {
     WriteFile(pages.File("a/index.html"), "one\r\ntwo\nthree\r");
     SamplePortal portal(pages.Path());
     setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+    setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
     NetworkPageSource source(work.File("tmp.dat"), {.CaFile = portal.CaFile()});
 
     const Page page = source.Fetch(portal.Url("/a/"), PageKind::Detail);
@@ -32,6 +37,115 @@ TEST(PageSourceTest, NetworkSourceReadsThePageFileAsLines) {
     const Page refused = source.Fetch(closed + "/a/", PageKind::Telephone);
     EXPECT_FALSE(refused.Responded);
     EXPECT_TRUE(refused.Lines.empty());
+    unsetenv("KELMORA_TEST_PAUSE_MS");
+    unsetenv("KELMORA_TEST_RETRY_WAIT_MS");
+}
+
+// A portal with one page, and a page source on it with the retry waits shortened.
+class RetryTest : public ::testing::Test {
+protected:
+    RetryTest() {
+        WriteFile(pages_.File("a/index.html"), "page");
+        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
+    }
+    ~RetryTest() override {
+        unsetenv("KELMORA_TEST_PAUSE_MS");
+        unsetenv("KELMORA_TEST_RETRY_WAIT_MS");
+    }
+    Page FetchWith(const std::string& fault) {
+        portal_.SetFault("/a/", fault);
+        return source_.Fetch(portal_.Url("/a/"), PageKind::Detail);
+    }
+    size_t RequestsForPage() const { return portal_.Requests().size(); }
+
+    TempDir pages_, work_;
+    SamplePortal portal_{pages_.Path(), {"--bad-certificates"}};
+    std::atomic<bool> stop_{false};
+    NetworkPageSource source_{work_.File("tmp.dat"), {.CaFile = portal_.CaFile(), .Stop = &stop_}};
+};
+
+TEST_F(RetryTest, MomentaryFailuresAreTriedAgainUpToThreeTimes) {
+    struct Case {
+        const char* fault;
+        bool read;
+        int attempts;
+        long status;
+        DownloadFailure failure;
+        size_t requests;
+    };
+    using F = DownloadFailure;
+    const Case cases[] = {
+        {"", true, 1, 200, F::None, 1},
+        {"flaky:2:503", true, 3, 200, F::None, 3},
+        {"flaky:3:429", true, 4, 200, F::None, 4},
+        // A kept connection that closes without an answer is reopened at once by
+        // the download itself, so the first attempt makes two requests.
+        {"flaky:2:reset", true, 2, 200, F::None, 3},
+        {"retry-after:1:1", true, 2, 200, F::None, 2},
+        {"flaky:4:502", false, 4, 502, F::HttpStatus, 4},  // gives up after the third retry
+        {"status:404", false, 1, 404, F::HttpStatus, 1},   // not momentary: no retry
+        {"status:410", false, 1, 410, F::HttpStatus, 1},
+        {"downgrade", false, 1, 302, F::RefusedRedirect, 1},
+        {"retry-after:121", false, 1, 503, F::HttpStatus, 1},  // longer than a run waits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const size_t before = RequestsForPage();
+        const Page page = FetchWith(c.fault);
+        EXPECT_EQ(page.Read, c.read);
+        EXPECT_EQ(page.Attempts, c.attempts);
+        EXPECT_EQ(page.HttpStatus, c.status);
+        EXPECT_EQ(page.Failure, c.failure);
+        EXPECT_EQ(page.Problem.empty(), c.read);
+        EXPECT_EQ(RequestsForPage() - before, c.requests);
+        // A read page is this page, never an error body.
+        if (c.read) {
+            EXPECT_EQ(page.Lines, Lines{"page"});
+        }
+    }
+}
+
+TEST_F(RetryTest, StopRequestEndsTheWaitBeforeARetry) {
+    unsetenv("KELMORA_TEST_RETRY_WAIT_MS");  // the server's 60 s are waited in full
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop_ = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const Page page = FetchWith("retry-after:60");
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_FALSE(page.Read);
+    EXPECT_EQ(page.Attempts, 1);
+    EXPECT_EQ(RequestsForPage(), 1u);
+}
+
+TEST_F(RetryTest, CertificateFailureStopsWithItsOwnMessageAndNoRetry) {
+    const std::string expired = portal_.ExpiredBase() + "/a/";
+    try {
+        source_.Fetch(expired, PageKind::Listing);
+        ADD_FAILURE() << "no CertificateError";
+    } catch (const CertificateError& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("サイトの証明書を確認できませんでした"));
+    }
+    EXPECT_EQ(portal_.BadCertificateConnections(), 1);
+}
+
+TEST(PageSourceTest, ShortenedPauseIsDecidedByTheHostThatAnswered) {
+    TempDir pages, work;
+    WriteFile(pages.File("a/index.html"), "page");
+    SamplePortal portal(pages.Path());
+    setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+    NetworkPageSource source(work.File("tmp.dat"), {.CaFile = portal.CaFile()});
+    // A loopback URL answered by a host that is not loopback to the pause rule
+    // (libcurl takes any *.localhost name to 127.0.0.1 itself).
+    const std::string elsewhere = "http://a.localhost:" + std::to_string(portal.Port()) + "/a/";
+    portal.SetFault("/moved/", "redirect:" + elsewhere);
+    const auto start = std::chrono::steady_clock::now();
+    const Page page = source.Fetch(portal.HttpBase() + "/moved/", PageKind::Detail);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(page.Lines, Lines{"page"});
     unsetenv("KELMORA_TEST_PAUSE_MS");
 }
 

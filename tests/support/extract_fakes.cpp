@@ -26,10 +26,19 @@ Page MemoryPageSource::Fetch(const std::string& url, PageKind kind) {
         fetched_.emplace_back(url, kind);
     }
     if (OnFetch) OnFetch(url, kind);
+    Page page;
+    page.Attempts = 1;
     const auto found = Bodies.find(url);
-    if (found == Bodies.end()) return {};
+    if (found == Bodies.end()) {
+        page.Failure = DownloadFailure::NoResponse;
+        page.Problem = FailureText(page.Failure, 0);
+        return page;
+    }
     if (!PageFilePath.empty()) std::ofstream(PageFilePath, std::ios::binary) << found->second;
-    return {true, SplitLines(found->second)};
+    page.Responded = page.Read = true;
+    page.HttpStatus = 200;
+    page.Lines = SplitLines(found->second);
+    return page;
 }
 
 std::vector<std::pair<std::string, PageKind>> MemoryPageSource::Fetched() const {

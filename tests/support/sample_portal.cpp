@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -63,10 +64,25 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return content.str();
 }
 
-SamplePortal::SamplePortal(std::string root) : root_(std::move(root)) {
+namespace {
+
+// The text of `"key": "value"` in the ready file, or nothing.
+std::string JsonText(const std::string& json, const std::string& key) {
+    const std::string head = JsonQuoted(key) + ": \"";
+    const size_t at = json.find(head);
+    if (at == std::string::npos) return "";
+    const size_t start = at + head.size();
+    return json.substr(start, json.find('"', start) - start);
+}
+
+}  // namespace
+
+SamplePortal::SamplePortal(std::string root, std::vector<std::string> options)
+    : root_(std::move(root)) {
     const std::string script = KELMORA_SOURCE_DIR "/tools/sample_portal/server.py";
     const std::string log = state_.File("server.log");
     std::vector<std::string> args = {"python3", script, "--root", root_, "--state", state_.Path()};
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -104,6 +120,8 @@ SamplePortal::SamplePortal(std::string root) : root_(std::move(root)) {
     }
     base_ = "https://127.0.0.1:" + std::to_string(port_);
     caFile_ = state_.File("ca.pem");
+    expiredBase_ = JsonText(*info, "expired_base");
+    wrongHostBase_ = JsonText(*info, "wrong_host_base");
     requestsLog_ = state_.File("requests.log");
 }
 
@@ -154,10 +172,18 @@ std::vector<SamplePortal::Request> SamplePortal::Requests() const {
         std::istringstream fields(line);
         std::getline(fields, request.Method, '\t');
         std::getline(fields, request.Target, '\t');
-        std::getline(fields, request.UserAgent);
+        std::getline(fields, request.UserAgent, '\t');
+        std::string connection;
+        std::getline(fields, connection);
+        request.Connection = std::atoi(connection.c_str());
         requests.push_back(std::move(request));
     }
     return requests;
+}
+
+int SamplePortal::BadCertificateConnections() const {
+    const std::string log = ReadFile(state_.File("bad-certificate-connections.log")).value_or("");
+    return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
 }
 
 int SamplePortal::ClosedPort() {

@@ -31,9 +31,11 @@ public:
         std::string Method;
         std::string Target;  // path and query as sent
         std::string UserAgent;
+        int Connection = 0;  // the connection it came on, numbered from 1 in order of opening
     };
 
-    explicit SamplePortal(std::string root);
+    // `options` go to the server as they stand ("--latency-ms", "20", "--bad-certificates", ...).
+    explicit SamplePortal(std::string root, std::vector<std::string> options = {});
     ~SamplePortal();
     SamplePortal(const SamplePortal&) = delete;
     SamplePortal& operator=(const SamplePortal&) = delete;
@@ -43,6 +45,9 @@ public:
     std::string Url(const std::string& target) const { return base_ + target; }
     int Port() const { return port_; }
     const std::string& CaFile() const { return caFile_; }  // the throwaway CA (PEM)
+    // The same site behind a certificate that expired, and one made for another host.
+    const std::string& ExpiredBase() const { return expiredBase_; }
+    const std::string& WrongHostBase() const { return wrongHostBase_; }
     const std::string& Root() const { return root_; }
 
     // Sets the fault mode for a path ("/a/", all queries) or a "path?query";
@@ -52,6 +57,8 @@ public:
 
     // Every request received so far, in order.
     std::vector<Request> Requests() const;
+    // How many connections the listeners with the bad certificates took so far.
+    int BadCertificateConnections() const;
 
     // A port on 127.0.0.1 where nothing listens (for "connection refused").
     static int ClosedPort();
@@ -66,6 +73,8 @@ private:
     int port_ = 0;
     std::string base_;
     std::string caFile_;
+    std::string expiredBase_;
+    std::string wrongHostBase_;
     std::string requestsLog_;
     std::map<std::string, std::string> faults_;
 };

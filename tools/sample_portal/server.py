@@ -21,6 +21,7 @@ import threading
 import time
 import traceback
 import urllib.parse
+from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 CHUNK = 64 * 1024
@@ -30,8 +31,9 @@ STOP = threading.Event()  # set on SIGTERM: stalled handlers give up at once
 BINARY_BODY = bytes(range(256)) * 16
 
 
-def make_certificates(state):
-    """A throwaway CA and a server certificate for 127.0.0.1 and localhost."""
+def make_certificates(state, bad):
+    """A throwaway CA and a server certificate for 127.0.0.1 and localhost; with
+    `bad`, also one that expired and one for another host."""
     ca_key, ca_pem = os.path.join(state, "ca.key"), os.path.join(state, "ca.pem")
     key, csr, pem = (os.path.join(state, n) for n in ("server.key", "server.csr", "server.pem"))
     ext = os.path.join(state, "server.ext")
@@ -50,7 +52,28 @@ def make_certificates(state):
     run("req", *ec, "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1")
     run("x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAcreateserial",
         "-out", pem, "-days", "2", "-extfile", ext)
-    return ca_pem, pem, key
+    if not bad:
+        return ca_pem, key, {"good": pem}
+
+    # Two certificates the client must refuse, from the same CA and with the same
+    # key: one that expired long ago, one for another host.
+    expired, wrong_host = (os.path.join(state, n) for n in ("expired.pem", "wrong-host.pem"))
+    ca_conf = os.path.join(state, "ca.conf")
+    open(os.path.join(state, "index.txt"), "w").close()
+    with open(ca_conf, "w") as f:
+        f.write(f"[ca]\ndefault_ca=portal\n[portal]\ndatabase={state}/index.txt\n"
+                f"new_certs_dir={state}\nserial={state}/ca.srl\ndefault_md=sha256\n"
+                "policy=any\nunique_subject=no\n[any]\ncommonName=supplied\n")
+    run("ca", "-batch", "-notext", "-config", ca_conf, "-cert", ca_pem, "-keyfile", ca_key,
+        "-in", csr, "-out", expired, "-extfile", ext,
+        "-startdate", "20200101000000Z", "-enddate", "20200102000000Z")
+    wrong_ext = os.path.join(state, "wrong-host.ext")
+    with open(wrong_ext, "w") as f:
+        f.write("basicConstraints=critical,CA:FALSE\nextendedKeyUsage=serverAuth\n"
+                "subjectAltName=DNS:wrong-host.example\n")
+    run("x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAserial",
+        os.path.join(state, "ca.srl"), "-out", wrong_host, "-days", "2", "-extfile", wrong_ext)
+    return ca_pem, key, {"good": pem, "expired": expired, "wrong_host": wrong_host}
 
 
 def write_atomically(path, text):
@@ -63,19 +86,45 @@ def write_atomically(path, text):
 class Portal:
     """What the handlers share: the page folder, the faults and the request log."""
 
-    def __init__(self, root, state, faults_file, fixed_faults):
+    def __init__(self, root, state, faults_file, fixed_faults, latency, requests_per_connection):
         self.root = os.path.realpath(root)
         self.faults_file = faults_file
         self.fixed_faults = fixed_faults
+        self.latency = latency  # one round trip, in seconds
+        self.requests_per_connection = requests_per_connection
+        self.bad_connections_path = os.path.join(state, "bad-certificate-connections.log")
         self.log_path = os.path.join(state, "requests.log")
         self.log_lock = threading.Lock()
         open(self.log_path, "w").close()
         self.base = self.http_base = ""
+        self.connections = 0
+        self.requests = 0
+        self.counts = {}  # (target, mode) -> requests seen, for the counting modes
 
-    def log(self, method, target, agent):
-        line = "\t".join(v.replace("\t", " ") for v in (method, target, agent or ""))
+    def next_connection(self):
+        with self.log_lock:
+            self.connections += 1
+            return self.connections
+
+    def log(self, method, target, agent, connection):
+        """Logs a request; returns how many requests came before it."""
+        values = (method, target, agent or "", str(connection))
+        line = "\t".join(v.replace("\t", " ") for v in values)
         with self.log_lock, open(self.log_path, "a", encoding="utf-8", errors="replace") as f:
             f.write(line + "\n")
+            self.requests += 1
+            return self.requests - 1
+
+    def log_bad_connection(self, listener):
+        with self.log_lock, open(self.bad_connections_path, "a") as f:
+            f.write(listener + "\n")
+
+    def count(self, target, mode):
+        """How many requests for `target` came before this one under `mode`."""
+        with self.log_lock:
+            seen = self.counts.get((target, mode), 0)
+            self.counts[(target, mode)] = seen + 1
+            return seen
 
     def fault(self, target):
         """The fault mode for a request, re-read from the faults file every time."""
@@ -86,7 +135,7 @@ class Portal:
         except (OSError, ValueError):
             pass
         path = target.split("?", 1)[0]
-        return faults.get(target) or faults.get(path) or ""
+        return faults.get(target) or faults.get(path) or faults.get("*") or ""
 
     def routes(self):
         routes = {}
@@ -126,28 +175,68 @@ class Portal:
 
 
 class Handler(BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.0"  # one request per connection; the close ends nothing early
+    protocol_version = "HTTP/1.1"  # keep-alive; --close makes it one request per connection
     server_version = "SamplePortal/1"
+    # Headers and body go out in separate writes: without this, on a kept
+    # connection the body waits for the client's delayed acknowledgement (40 ms).
+    disable_nagle_algorithm = True
 
     def log_message(self, format, *args):
         pass  # the request log below is the record
 
+    def setup(self):
+        super().setup()
+        self.connection_number = self.server.portal.next_connection()
+        self.served = 0
+
+    def handle_one_request(self):
+        super().handle_one_request()
+        self.served += 1
+        limit = self.server.portal.requests_per_connection
+        if limit and self.served >= limit:
+            self.close_connection = True  # unannounced, as a server's idle timeout would
+
     def do_GET(self):
         portal = self.server.portal
-        portal.log(self.command, self.path, self.headers.get("User-Agent"))
+        earlier = portal.log(self.command, self.path, self.headers.get("User-Agent"),
+                             self.connection_number)
         mode = portal.fault(self.path)
+        name, _, argument = mode.partition(":")
+        if portal.latency:
+            time.sleep(portal.latency / 2)
+
+        if name == "silent-after":  # the whole portal stops answering after N requests
+            if earlier >= int(argument):
+                return self.drop()
+            name = ""
+        elif name == "flaky":  # fails N times (a status or "reset"), then answers
+            times, _, how = argument.partition(":")
+            if portal.count(self.path, mode) < int(times):
+                if how == "reset":
+                    return self.drop()
+                status = int(how or "503")
+                return self.send_body(status, self.error_page(status))
+            name = ""
+        elif name == "retry-after":  # 503 with Retry-After VALUE, N times (default always)
+            value, _, times = argument.partition(":")
+            if not times or portal.count(self.path, mode) < int(times):
+                body = self.error_page(503)
+                self.send_head(503, len(body), extra={"Retry-After": value})
+                return self.wfile.write(body)
+            name = ""
+
         page = portal.page(self.path)
         body = portal.body(page) if page else None
-        name, _, argument = mode.partition(":")
-
         if name == "hang":  # accept the request and never answer
             self.wait_for_stop()
         elif name == "redirect-loop":
             self.send_redirect(self.path)
         elif name == "redirect":
             self.send_redirect(argument)
-        elif name in ("status-404", "status-500"):
-            status = int(name[-3:])
+        elif name == "downgrade":  # from https to the same target over plain http
+            self.send_redirect(portal.http_base + self.path)
+        elif name in ("status-404", "status-500", "status"):
+            status = int(argument if name == "status" else name[-3:])
             self.send_body(status, body or self.error_page(status))
         elif name == "binary":
             self.send_body(200, BINARY_BODY, "application/octet-stream")
@@ -159,33 +248,48 @@ class Handler(BaseHTTPRequestHandler):
             self.send_head(200, len(body))
             self.wfile.write(body[: max(1, len(body) // 2)])
             self.wfile.flush()
+            self.close_connection = True  # the rest of the body never comes
             if name == "stall":
                 self.wait_for_stop()
             elif name == "reset-mid-body":
                 self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
                                            b"\x01\x00\x00\x00\x00\x00\x00\x00")
-        elif name == "slow":
+        elif name in ("slow", "drip"):
+            # slow:MS sends 16 bytes every MS ms; drip:N sends N bytes a second, one at a time.
+            piece, delay = (16, float(argument or "100") / 1000) if name == "slow" else (
+                1, 1 / float(argument or "2"))
             self.send_head(200, len(body))
-            delay = float(argument or "100") / 1000
-            for i in range(0, len(body), 16):
+            for i in range(0, len(body), piece):
                 if STOP.is_set():
                     break
-                self.wfile.write(body[i:i + 16])
+                self.wfile.write(body[i:i + piece])
                 self.wfile.flush()
                 time.sleep(delay)
+            self.close_connection = True  # the client may have given up part-way
         else:
             self.send_body(200, body)
 
+    def drop(self):
+        """Closes the connection without an answer."""
+        self.close_connection = True
+        self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                   b"\x01\x00\x00\x00\x00\x00\x00\x00")
+
     @staticmethod
     def error_page(status):
-        text = {404: "Not Found", 500: "Internal Server Error"}[status]
+        text = HTTPStatus(status).phrase if status in HTTPStatus._value2member_map_ else "Error"
         return f"<html><head><title>{status} {text}</title></head><body><h1>{text}</h1></body></html>\n".encode()
 
-    def send_head(self, status, length, content_type="text/html; charset=UTF-8"):
+    def send_head(self, status, length, content_type="text/html; charset=UTF-8", extra=None):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
-        if length is not None:  # without a length the body ends where the connection does
+        for key, value in (extra or {}).items():
+            self.send_header(key, value)
+        if length is not None:
             self.send_header("Content-Length", str(length))
+        else:  # without a length the body ends where the connection does
+            self.send_header("Connection", "close")
+            self.close_connection = True
         self.end_headers()
 
     def send_body(self, status, body, content_type="text/html; charset=UTF-8"):
@@ -210,6 +314,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def wait_for_stop(self):
         # Hold the connection until the client gives up or the server stops.
+        self.close_connection = True
         self.wfile.flush()
         self.connection.settimeout(0.2)
         while not STOP.is_set():
@@ -226,9 +331,9 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, address, portal, tls):
+    def __init__(self, address, portal, tls, name):
         super().__init__(address, Handler)
-        self.portal, self.tls = portal, tls
+        self.portal, self.tls, self.name = portal, tls, name
 
     def finish_request(self, request, client_address):
         # TLS or plain HTTP on the same port, told apart by the first byte (a TLS
@@ -236,9 +341,13 @@ class Server(ThreadingHTTPServer):
         # own thread so that a client that stops half-way holds up nobody else.
         connection = request
         try:
+            if self.portal.latency:  # the client's handshake takes one round trip
+                time.sleep(self.portal.latency)
             request.settimeout(30)
             first = request.recv(1, socket.MSG_PEEK)
             if first == b"\x16":
+                if self.name != "good":
+                    self.portal.log_bad_connection(self.name)
                 connection = self.tls.wrap_socket(request, server_side=True)
             if first:
                 connection.settimeout(None)
@@ -264,33 +373,57 @@ def main():
     parser.add_argument("--faults", help="faults file (default: STATE/faults.json)")
     parser.add_argument("--fault", action="append", default=[], metavar="TARGET=MODE",
                         help="a fixed fault mode for a path or path?query")
+    parser.add_argument("--latency-ms", type=float, default=0, metavar="N",
+                        help="round-trip time to simulate: each new connection waits N ms, "
+                             "each response N/2 ms")
+    parser.add_argument("--requests-per-connection", type=int, default=0, metavar="N",
+                        help="close a connection, unannounced, after N requests")
+    parser.add_argument("--bad-certificates", action="store_true",
+                        help="also serve the site behind an expired and a wrong-host certificate")
+    parser.add_argument("--close", action="store_true",
+                        help="HTTP/1.0: one request per connection")
     args = parser.parse_args()
 
     os.makedirs(args.state, exist_ok=True)
     state = os.path.realpath(args.state)
     fixed = dict(f.split("=", 1) for f in args.fault)
-    portal = Portal(args.root, state, args.faults or os.path.join(state, "faults.json"), fixed)
-    ca_pem, cert, key = make_certificates(state)
-    tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    tls.load_cert_chain(cert, key)
-
-    server = Server(("127.0.0.1", args.port), portal, tls)
+    portal = Portal(args.root, state, args.faults or os.path.join(state, "faults.json"), fixed,
+                    args.latency_ms / 1000, args.requests_per_connection)
+    if args.close:
+        Handler.protocol_version = "HTTP/1.0"
+    ca_pem, key, certificates = make_certificates(state, args.bad_certificates)
+    servers = {}
+    for name, cert in certificates.items():
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.load_cert_chain(cert, key)
+        servers[name] = Server(("127.0.0.1", args.port if name == "good" else 0), portal, tls,
+                               name)
+    server = servers["good"]
     port = server.server_address[1]
     portal.base = f"https://127.0.0.1:{port}"
     portal.http_base = f"http://127.0.0.1:{port}"
+    # The same site behind the certificates a client must refuse.
+    for name, other in servers.items():
+        if other is not server:
+            threading.Thread(target=other.serve_forever, kwargs={"poll_interval": 0.1},
+                             daemon=True).start()
 
     def stop(signum, frame):
         STOP.set()
-        threading.Thread(target=server.shutdown).start()
+        for each in servers.values():
+            threading.Thread(target=each.shutdown).start()
 
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
-    write_atomically(os.path.join(state, "ready.json"), json.dumps({
-        "port": port, "base": portal.base, "http_base": portal.http_base,
-        "ca_file": ca_pem, "requests_log": portal.log_path, "pid": os.getpid()}))
+    ready = {"port": port, "base": portal.base, "http_base": portal.http_base,
+             "ca_file": ca_pem, "requests_log": portal.log_path, "pid": os.getpid()}
+    for name in set(servers) - {"good"}:
+        ready[name + "_base"] = f"https://127.0.0.1:{servers[name].server_address[1]}"
+    write_atomically(os.path.join(state, "ready.json"), json.dumps(ready))
     print(f"sample portal on {portal.base} (CA {ca_pem})", flush=True)
     server.serve_forever(poll_interval=0.1)
-    server.server_close()
+    for each in servers.values():
+        each.server_close()
     return 0
 
 
