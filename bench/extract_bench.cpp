@@ -70,7 +70,7 @@ std::string Insert(std::string page, const std::string& before, const std::strin
 
 class MemoryPages : public kel::PageSource {
 public:
-    std::map<std::string, std::vector<std::string>> Pages;
+    std::map<std::string, kel::LineList> Pages;
     kel::Page Fetch(const std::string& url, kel::PageKind) override {
         kel::Page page;
         if (auto found = Pages.find(url); found != Pages.end()) {
@@ -90,8 +90,8 @@ void RunExtractor(benchmark::State& state, kel::Extractor extract, int category,
                   const std::string& url, const std::string& page,
                   const std::map<std::string, std::string>& extraPages = {}) {
     MemoryPages pages;
-    pages.Pages[url] = kel::SplitLines(page);
-    for (const auto& [extraUrl, text] : extraPages) pages.Pages[extraUrl] = kel::SplitLines(text);
+    pages.Pages[url] = kel::LineList(page);
+    for (const auto& [extraUrl, text] : extraPages) pages.Pages[extraUrl] = kel::LineList(text);
     FixedPostal postal;
     std::atomic<bool> terminated{false};
     kel::ExtractContext context{terminated, pages, postal};

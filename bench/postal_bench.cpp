@@ -1,7 +1,9 @@
 // Postal lookups per second against the full database beside the executable,
 // next to a bare prepared, indexed SELECT of the same keys on a connection
 // opened the same way: the difference is what the lookup adds (guard,
-// normalisation, cut, formatting).
+// normalisation, cut, formatting). And the slowest miss: an address that goes
+// through every fallback (spaces, kana, 字, Kyoto directions, longest town) and
+// still finds no town.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "common/config.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "extract/cipher_database.h"
 #include "extract/postal_lookup.h"
 
@@ -22,6 +25,7 @@ struct Fixture {
     SqliteConnection Db;
     std::vector<std::string> Addresses;  // shop-style addresses (CP932)
     std::vector<std::string> Keys;       // their keys
+    std::vector<std::string> Misses;     // Kyoto addresses no fallback can place (CP932)
     std::string Error;
 
     Fixture() {
@@ -45,6 +49,11 @@ struct Fixture {
             Keys.push_back(PostalKey(Addresses.back()));
         }
         if (Addresses.empty()) Error = "no rows in " + Path;
+        for (const char* ward : {"北区", "上京区", "左京区", "中京区", "東山区", "下京区", "南区",
+                                 "右京区", "伏見区", "山科区", "西京区"}) {
+            Misses.push_back(Utf8ToShiftJis(std::string("京都府京都市") + ward +
+                                            " 字河原町通三条上る無名の町 1-2"));
+        }
     }
 };
 
@@ -67,6 +76,21 @@ void BM_LookupPostalCode(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LookupPostalCode);
+
+void BM_MissThroughEveryFallback(benchmark::State& state) {
+    Fixture& f = Shared();
+    if (!f.Error.empty()) return state.SkipWithError(f.Error.c_str());
+    PostalDatabase lookup(f.Path, f.Password);
+    lookup.LookupPostalCode(f.Misses.front());  // opens the database and its fallback tables
+    std::size_t i = 0, found = 0;
+    for (auto _ : state) {
+        found += !lookup.LookupPostalCode(f.Misses[i]).empty();
+        i = (i + 1) % f.Misses.size();
+    }
+    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MissThroughEveryFallback);
 
 void BM_BareIndexedSelect(benchmark::State& state) {
     Fixture& f = Shared();

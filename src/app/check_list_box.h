@@ -1,5 +1,5 @@
 // A list of items with check marks. Check marks changed from code run no
-// handler; ClickCheck is emitted only when the user toggles an item's mark.
+// handler; itemCheckToggled is emitted only when the user toggles an item's mark.
 #pragma once
 
 #include <QListWidget>
@@ -13,29 +13,30 @@ class CheckListBox : public QListWidget {
     Q_OBJECT
 
 public:
-    static constexpr int ItemHeight = 16;
-
     explicit CheckListBox(QWidget* parent = nullptr);
 
-    int Count() const { return count(); }
-    bool Checked(int index) const;
-    void SetChecked(int index, bool checked);
-    void SetAllChecked(bool checked);
-    int CheckedCount() const;
+    bool isItemChecked(int index) const;
+    void setItemChecked(int index, bool checked);
+    void setAllChecked(bool checked);
+    int checkedCount() const;
     // Replaces every item (their check marks go with them) by unchecked `texts`.
-    void SetItems(const QStringList& texts);
-    QString ItemText(int index) const;
+    void setItems(const QStringList& texts);
+    QString itemText(int index) const;
+    // Shows the item greyed out with `reason` as its tooltip (its mark is kept),
+    // or available again when `reason` is empty.
+    void setItemUnavailable(int index, const QString& reason);
+    bool isItemAvailable(int index) const;
     // Selects (highlights) the item.
-    void Highlight(int index) { setCurrentRow(index); }
+    void highlight(int index) { setCurrentRow(index); }
 
 signals:
-    void ClickCheck();
+    void itemCheckToggled();
 
 private:
     bool fromCode_ = false;
 };
 
 // Item texts from UTF-8 names.
-QStringList Utf8Items(std::span<const std::string_view> names);
+QStringList utf8Items(std::span<const std::string_view> names);
 
 }  // namespace kel

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
@@ -46,7 +48,20 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest
     } else {
         box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
     }
+    if (owner != nullptr && owner->isVisible()) {
+        // Over the middle of the window, whatever the platform would choose.
+        box->adjustSize();
+        const QRect frame = owner->window()->frameGeometry();
+        box->move(frame.center() - QPoint(box->width() / 2, box->height() / 2));
+    }
     return box;
+}
+
+QString saveDialogFolder(const QString& lastFolder) {
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) return lastFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
 }
 
 MsgAnswer QtDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) {
@@ -58,27 +73,39 @@ MsgAnswer QtDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) 
 }
 
 std::optional<QString> QtDialogs::AskSaveFile(QWidget* owner, const SaveFileRequest& request) {
-    if (lastFolder_.isEmpty())
-        lastFolder_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QFileDialog dialog(owner, request.Title, lastFolder_, request.Filter);
+    // Qt's own translations name the buttons and places; a native dialog takes
+    // no label with a mnemonic, so none is handed to it.
+    QFileDialog dialog(owner, request.Title, request.Folder, request.Filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("保存する場所:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類:"));
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("保存(&S)"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
-    dialog.selectFile(request.FileName);
+    dialog.selectFile(QDir(request.Folder).filePath(request.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    const QString chosen = dialog.selectedFiles().constFirst();
-    lastFolder_ = QFileInfo(chosen).absolutePath();
-    return chosen;
+    return dialog.selectedFiles().constFirst();
 }
 
-void QtDialogs::OpenDocument(const QString& path) {
+namespace {
+
+// Whether the desktop names a program for the file's type or a type it derives
+// from (a text editor opens CSV files too). Unknown (no xdg-mime) counts as yes:
+// the opener then decides.
+bool desktopHasProgramFor(const QString& path) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    for (const QString& name : QStringList{type.name()} + type.allAncestors()) {
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"),
+                    {QStringLiteral("query"), QStringLiteral("default"), name});
+        if (!query.waitForFinished(3000)) return true;
+        if (!query.readAllStandardOutput().trimmed().isEmpty()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool QtDialogs::OpenDocument(const QString& path) {
     // A file URL, never a command line: the desktop picks the program.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return desktopHasProgramFor(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace kel

@@ -28,7 +28,12 @@ struct SaveFileRequest {
     QString Title;
     QString Filter;    // one entry: "description (*.ext)"
     QString FileName;  // the proposed name
+    QString Folder;    // where the dialog opens
 };
+
+// Where the save dialog opens: the folder saved to last while it still exists,
+// else the user's documents folder (XDG) where there is one, else the home folder.
+QString saveDialogFolder(const QString& lastFolder);
 
 class Dialogs {
 public:
@@ -37,11 +42,13 @@ public:
     // The chosen file, or nothing when the user cancelled. The dialog itself does
     // not ask about replacing a file: the window asks for the name it will write.
     virtual std::optional<QString> AskSaveFile(QWidget* owner, const SaveFileRequest& request) = 0;
-    // Shows a file with the program the desktop associates with its type.
-    virtual void OpenDocument(const QString& path) = 0;
+    // Shows a file with the program the desktop associates with its type; false
+    // when the desktop has none.
+    virtual bool OpenDocument(const QString& path) = 0;
 };
 
-// The Qt message box for `request`, not yet shown; its Yes button has the YesRole.
+// The Qt message box for `request`, not yet shown, centred on `owner` when there
+// is one; its Yes button has the YesRole.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest& request);
 
 // The real layer: Qt message boxes, the Qt save dialog, the desktop's opener.
@@ -49,10 +56,7 @@ class QtDialogs : public Dialogs {
 public:
     MsgAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
     std::optional<QString> AskSaveFile(QWidget* owner, const SaveFileRequest& request) override;
-    void OpenDocument(const QString& path) override;
-
-private:
-    QString lastFolder_;  // where the previous save dialog ended, for the next one
+    bool OpenDocument(const QString& path) override;
 };
 
 }  // namespace kel

@@ -6,19 +6,15 @@
 
 namespace kel {
 
-bool LauncherProgress::InitializeTaskbarAPI() {
-    return QDBusConnection::sessionBus().isConnected();
+bool LauncherProgress::isAvailable() { return QDBusConnection::sessionBus().isConnected(); }
+
+void LauncherProgress::show(quint64 current, quint64 maximum) {
+    send(maximum == 0 ? 0.0 : static_cast<double>(current) / static_cast<double>(maximum), true);
 }
 
-void LauncherProgress::SetTaskbarProgressValue(quint64 current, quint64 maximum) {
-    Send(maximum == 0 ? 0.0 : static_cast<double>(current) / static_cast<double>(maximum), true);
-}
+void LauncherProgress::hide() { send(0.0, false); }
 
-void LauncherProgress::SetTaskbarProgressState(TaskbarProgressState state) {
-    Send(0.0, state != tbpsNone);
-}
-
-void LauncherProgress::Send(double progress, bool visible) {
+void LauncherProgress::send(double progress, bool visible) {
     QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(LauncherEntryPath),
                                                      QString::fromLatin1(LauncherEntryInterface),
                                                      QStringLiteral("Update"));

@@ -6,17 +6,16 @@
 
 namespace kel {
 
-enum TaskbarProgressState { tbpsNone, tbpsNormal };
-
 class LauncherProgress {
 public:
     // True when a session bus is there to carry the signal.
-    bool InitializeTaskbarAPI();
-    void SetTaskbarProgressValue(quint64 current, quint64 maximum);
-    void SetTaskbarProgressState(TaskbarProgressState state);
+    static bool isAvailable();
+    // Shows the progress `current` of `maximum` on the program's icon.
+    static void show(quint64 current, quint64 maximum);
+    static void hide();
 
 private:
-    void Send(double progress, bool visible);
+    static void send(double progress, bool visible);
 };
 
 // The signal's names, shared with the tests that listen for it.

@@ -1,4 +1,5 @@
-// The program entry: one instance per user, the main window, its message loop.
+// The program entry: one instance per user, Qt's Japanese texts, the main
+// window and its message loop.
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
@@ -10,7 +11,8 @@
 #include "common/paths.h"
 #include "common/version.h"
 #include "dialogs.h"
-#include "frm_main.h"
+#include "main_window.h"
+#include "qt_translations.h"
 
 namespace {
 
@@ -25,15 +27,15 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
-            ShowError(QString::fromUtf8(error.what()));
+            showError(QString::fromUtf8(error.what()));
         } catch (...) {
-            ShowError(QString());
+            showError(QString());
         }
         return false;
     }
 
-    void ShowError(const QString& text) {
-        dialogs_.ShowMessage(activeWindow(), {text, applicationDisplayName(), kel::MsgIcon::Error,
+    void showError(const QString& text) {
+        dialogs_.ShowMessage(activeWindow(), {text, QStringLiteral("Error"), kel::MsgIcon::Error,
                                               kel::MsgButtons::Ok, kel::MsgAnswer::Ok, true});
     }
 
@@ -64,24 +66,25 @@ int main(int argc, char** argv) {
     kel::QtDialogs dialogs;
     KelmoraApplication app(argc, argv, dialogs);
     QApplication::setApplicationName(QStringLiteral("kelmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ケルモラ"));
+    // No display name: the platform would append it to every caption ("Error — ...").
     QApplication::setDesktopFileName(QStringLiteral("kelmora"));
+    kel::QtTranslations translations(QLocale::system());
 
     if (!paths.Error.empty()) {
-        app.ShowError(QString::fromStdString(paths.Error));
+        app.showError(QString::fromStdString(paths.Error));
         return 1;
     }
     int exitCode = 0;
     try {
-        kel::TFrmMain window(dialogs, kel::FrmMainPaths::From(paths));
-        QObject::connect(&window, &kel::TFrmMain::TerminateRequested, &app, &QApplication::quit,
+        kel::MainWindow window(dialogs, kel::DataFiles::from(paths));
+        QObject::connect(&window, &kel::MainWindow::terminateRequested, &app, &QApplication::quit,
                          Qt::QueuedConnection);
         window.show();
         exitCode = QApplication::exec();
     } catch (const std::exception& error) {
-        app.ShowError(QString::fromUtf8(error.what()));
+        app.showError(QString::fromUtf8(error.what()));
     } catch (...) {
-        app.ShowError(QString());
+        app.showError(QString());
     }
     return exitCode;
 }

@@ -37,6 +37,8 @@ std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& 
         config.CaFile = std::filesystem::absolute(*options.CaFile, error).string();
     }
 
+    if (options.PostalLiteral) config.PostalFallbacks = false;
+
     const std::string why = CheckPostalDatabase(paths.DatabaseFile, config.DatabasePassword);
     if (!why.empty()) return Fail(why);
     return config;

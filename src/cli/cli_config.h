@@ -10,7 +10,7 @@
 
 namespace kel::cli {
 
-// The configuration with --main-site, --clinic-site and --ca-file applied and
+// The configuration with --main-site, --clinic-site, --ca-file and --postal-literal applied and
 // the postal database checked; nothing (after a message on standard error)
 // when something is wrong.
 std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& paths);

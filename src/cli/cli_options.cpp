@@ -9,6 +9,7 @@ namespace {
 
 // Options that take a value, and the command each belongs to.
 const std::map<std::string, Command>& ValueOptions() {
+    // clang-format off
     static const std::map<std::string, Command> options = {
         {"-c", Command::Harvest},          {"-a", Command::Harvest},
         {"-m", Command::Harvest},          {"-o", Command::Harvest},
@@ -18,7 +19,9 @@ const std::map<std::string, Command>& ValueOptions() {
         {"--page", Command::Extract},      {"--url", Command::Extract},
         {"--tel-page", Command::Extract},  {"--category", Command::Extract},
         {"--pages", Command::Extract},
+        {"--postal-explain", Command::Postal},
     };
+    // clang-format on
     return options;
 }
 
@@ -32,7 +35,8 @@ std::string Apply(Options& options, const std::string& name, const std::string& 
     if (name == "--main-site") options.MainSite = value;
     if (name == "--clinic-site") options.ClinicSite = value;
     if (name == "--ca-file") options.CaFile = value;
-    if (name == "--postal") options.Addresses.push_back(value);
+    if (name == "--postal" || name == "--postal-explain") options.Addresses.push_back(value);
+    if (name == "--postal-explain") options.PostalExplain = true;
     if (name == "--page") options.Page = value;
     if (name == "--url") options.Url = value;
     if (name == "--tel-page") options.TelPage = value;
@@ -121,6 +125,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             command = Command::Harvest;
             continue;
         }
+        if (name == "--postal-literal") {
+            options.PostalLiteral = true;
+            continue;
+        }
         if (name == "--utf8") {
             options.Utf8 = true;
             if (command && *command != Command::Extract)
@@ -169,6 +177,7 @@ const char* UsageText() {
            "              [--main-site URL] [--clinic-site URL] [--ca-file PEM]\n"
            "  kelmora-cli --postal 住所 [--postal 住所 ...]\n"
            "  kelmora-cli --postal -        （住所を標準入力から1行に1つずつ）\n"
+           "  kelmora-cli --postal-explain 住所   （郵便番号と、どの照合で見つかったか）\n"
            "  kelmora-cli --extract hair|salon|clinic --page ファイル --url URL\n"
            "              [--tel-page ファイル] [--category N] [--utf8]\n"
            "  kelmora-cli --extract hair|salon|clinic --pages 一覧ファイル [--utf8]\n"
@@ -181,6 +190,8 @@ const char* UsageText() {
            "--all-pages は一覧・検索結果の次のページもたどって全ページを取得します（既定は\n"
            "1ページ目のみ）。--max-pages N は組み合わせごとに読むページ数の上限です（既定 500）。\n"
            "--resume は中断した取得の続きから始め、ファイルにある店舗を飛ばして追記します。\n"
+           "--postal-literal を付けると、郵便番号を住所どおりの照合だけで探します\n"
+           "（db/config.ini の [Postal] Fallbacks=0 と同じ。以前の一覧と同じ結果になります）。\n"
            "\n"
            "終了コード: 0 店舗情報を書き出した  1 該当なし  2 使い方・設定の誤り  3 中断\n"
            "            4 サイトに接続できない  5 出力ファイルのエラー  6 取得中のエラー\n";

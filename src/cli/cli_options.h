@@ -20,8 +20,11 @@ struct Options {
     bool AllPages = false;        // --all-pages
     std::optional<int> MaxPages;  // --max-pages N
     bool Resume = false;          // --resume: carry on from the file an earlier run left
-    // Postal: the addresses, or the single "-" for standard input.
+    // Postal: the addresses, or the single "-" for standard input; with the step
+    // that answered each (--postal-explain).
     std::vector<std::string> Addresses;
+    bool PostalExplain = false;
+    bool PostalLiteral = false;  // --postal-literal: no fallbacks, for any command
     // Extract.
     std::string ExtractKind;  // hair | salon | clinic
     std::string Page, Url, TelPage, PagesList;

@@ -58,7 +58,7 @@ std::string ExtractLine(const ExtractKind& kind, const SavedPage& saved, PostalL
 
 SavedPageList ReadSavedPageList(const std::string& listPath, std::string& error) {
     SavedPageList list;
-    std::vector<std::string> lines;
+    LineList lines;
     if (!IsReadable(listPath) || !LoadLines(listPath, lines)) {
         error = "一覧ファイル「" + listPath + "」を読み込めません。";
         return list;
@@ -68,12 +68,12 @@ SavedPageList ReadSavedPageList(const std::string& listPath, std::string& error)
         return file.empty() || file.starts_with('/') ? file : (folder / file).string();
     };
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string& line = lines[n];
+        const std::string_view line = lines[n];
         if (Trim(line).empty() || line.starts_with('#')) continue;
         std::vector<std::string> fields;
         for (std::size_t start = 0;;) {
             const std::size_t tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab - start));
+            fields.emplace_back(line.substr(start, tab - start));
             if (tab == std::string::npos) break;
             start = tab + 1;
         }
@@ -135,6 +135,7 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths) {
     const std::optional<Config> config = LoadCliConfig(options, paths);
     if (!config) return ExitCode::Usage;
     PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
+    postal.SetMatching(PostalMatchingFor(*config));
 
     for (const SavedPage& page : pages) {
         bool readable = true;

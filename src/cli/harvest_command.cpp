@@ -13,6 +13,7 @@
 #include "harvest/run_lock.h"
 #include "harvest/run_report.h"
 #include "harvest/selection_lists.h"
+#include "platform/file_system.h"
 
 namespace kel::cli {
 
@@ -73,6 +74,7 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     const std::optional<Config> config = LoadCliConfig(options, paths);
     if (!config) return ExitCode::Usage;
     PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
+    postal.SetMatching(PostalMatchingFor(*config));
 
     Selection selection;
     selection.CategoryChecked = categories.Checked;
@@ -87,6 +89,14 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     RunSetup setup;
     setup.Sites = *config;
     setup.OutputPath = outputPath;
+    // Opening a named pipe would wait for a reader, and a device or folder is no
+    // CSV file: only a regular file is replaced.
+    if (KindOfPath(setup.OutputPath) == PathKind::Other)
+        return Message(ExitCode::OutputFile,
+                       "出力ファイル「" + setup.OutputPath +
+                           "」を開けませんでした。\n"
+                           "名前付きパイプやフォルダーなどで、通常のファイルではありません。"
+                           "別のファイル名を指定してください。");
     setup.PageFilePath = paths.PageFile;
     setup.RunLockPath = paths.RunLockFile;
     setup.Postal = &postal;

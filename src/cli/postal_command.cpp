@@ -12,10 +12,18 @@ namespace kel::cli {
 
 namespace {
 
-// The address as the extractors hold a page's "住所" value, then its code.
-std::string PostalCodeFor(PostalLookup& postal, const std::string& utf8Address) {
+// The address as the extractors hold a page's "住所" value, then its code; with
+// `explain`, a tab and the step that answered (or refused, or found nothing).
+std::string PostalCodeFor(PostalDatabase& postal, const std::string& utf8Address, bool explain) {
     const std::string address = Trim(ToHalfWidth(Utf8ToShiftJis(utf8Address)));
-    return address.empty() ? std::string() : ShiftJisToUtf8(postal.LookupPostalCode(address));
+    const PostalAnswer answer = address.empty() ? PostalAnswer{} : postal.Explain(address);
+    std::string line = ShiftJisToUtf8(answer.Code);
+    if (explain) {
+        line += '\t';
+        line += DescribePostalStep(answer.Step);
+        if (answer.Refused) line += "：候補の郵便番号が複数あるため決められません";
+    }
+    return line;
 }
 
 }  // namespace
@@ -24,9 +32,10 @@ ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths) {
     const std::optional<Config> config = LoadCliConfig(options, paths);
     if (!config) return ExitCode::Usage;
     PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
+    postal.SetMatching(PostalMatchingFor(*config));
 
     const auto answer = [&](const std::string& address) {
-        std::printf("%s\n", PostalCodeFor(postal, address).c_str());
+        std::printf("%s\n", PostalCodeFor(postal, address, options.PostalExplain).c_str());
     };
     try {
         if (options.Addresses.size() == 1 && options.Addresses[0] == "-") {

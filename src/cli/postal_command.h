@@ -1,4 +1,5 @@
-// kelmora-cli --postal ADDRESS...: the postal code the extractors would find.
+// kelmora-cli --postal ADDRESS...: the postal code the extractors would find;
+// --postal-explain also says which step of the lookup found it.
 #pragma once
 
 #include "cli/cli_options.h"

@@ -9,6 +9,14 @@
 
 namespace kel::cli {
 
+// Blocks SIGINT and SIGTERM in the calling thread: the first thing main does, so
+// that a signal that comes before the watcher starts waits for it instead of
+// killing the program (or being lost where it was inherited as ignored).
+void BlockStopSignals();
+// Gives them back their usual effect, for commands that have no stop request:
+// those may wait on their input for ever.
+void UnblockStopSignals();
+
 class StopSignals {
 public:
     // Blocks the signals in the calling thread (and every thread started after);

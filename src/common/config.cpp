@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <optional>
 
 #include "common/url.h"
 #include "platform/ini_file.h"
@@ -45,6 +47,23 @@ bool IsHostAndPort(std::string_view authority) {
     return number >= 1 && number <= 65535;
 }
 
+// The name of the UTF-16 form `path` is saved in, or nothing: the INI reader
+// takes bytes, so such a file would look as if it had no sections.
+std::optional<std::string> Utf16Form(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[2] = {};
+    if (!in.read(head, 2)) return std::nullopt;
+    const auto byte = [&](int i) { return static_cast<unsigned char>(head[i]); };
+    // With or without its byte-order mark: a text of ASCII then begins with a
+    // printable byte and a zero byte in one order or the other.
+    const auto printable = [&](int i) { return byte(i) >= 0x20 && byte(i) < 0x7F; };
+    if ((byte(0) == 0xFF && byte(1) == 0xFE) || (printable(0) && byte(1) == 0))
+        return "UTF-16 (リトルエンディアン)";
+    if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0 && printable(1)))
+        return "UTF-16 (ビッグエンディアン)";
+    return std::nullopt;
+}
+
 bool FileExists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -80,6 +99,10 @@ ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
                     (sources.empty() ? std::string("config.ini") : sources.front().Path) +
                     " が見つかりません。"};
 
+    for (const ConfigSource& source : present)
+        if (const std::optional<std::string> form = Utf16Form(source.Path))
+            return {std::nullopt, "設定ファイル " + source.Path + " は " + *form +
+                                      " で保存されています。UTF-8 で保存し直してください。"};
     Config config;
     const auto read = [&present](std::string_view section, std::string_view key) {
         return ReadConfigValue(present, section, key).value_or("");
@@ -88,6 +111,11 @@ ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
     config.ClinicSiteBase = read("Site", "ClinicSiteBase");
     config.CaFile = read("Site", "CaFile");
     config.DatabasePassword = read("Database", "Password");
+    const std::string fallbacks = ReadConfigValue(present, "Postal", "Fallbacks").value_or("1");
+    if (fallbacks != "0" && fallbacks != "1")
+        return {std::nullopt, "[Postal] Fallbacks の値「" + fallbacks +
+                                  "」が正しくありません（0 か 1 を指定してください）。"};
+    config.PostalFallbacks = fallbacks == "1";
 
     for (const auto& [key, value] :
          {std::pair<const char*, const std::string&>{"MainSiteBase", config.MainSiteBase},

@@ -14,6 +14,7 @@ struct Config {
     std::string CaFile;          // extra CA certificate to trust; may be empty. A relative
                                  // path is taken from its file's ConfigSource::BaseDir.
     std::string DatabasePassword;
+    bool PostalFallbacks = true;  // [Postal] Fallbacks=0 keeps the literal lookup alone
 };
 
 struct ConfigResult {

@@ -65,6 +65,7 @@ public:
 
     bool Open() {
         if (fd_ < 0) fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0) localError_ = errno;
         return fd_ >= 0;
     }
 
@@ -78,7 +79,10 @@ public:
         while (size > 0) {
             const ssize_t n = write(fd_, data, size);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
+            if (n <= 0) {
+                localError_ = n < 0 ? errno : ENOSPC;
+                return false;
+            }
             data += n;
             size -= static_cast<size_t>(n);
         }
@@ -90,13 +94,18 @@ public:
 
     bool Close() {
         const bool ok = fd_ < 0 || close(fd_) == 0;
+        if (!ok) localError_ = errno;
         fd_ = -1;
         return ok;
     }
 
+    // The errno of a failed open, write or close of the page file; 0 if none.
+    int LocalError() const { return localError_; }
+
 private:
     const std::string& path_;
     int fd_ = -1;
+    int localError_ = 0;
     curl_off_t written_ = 0;
     bool tooLarge_ = false;
 };
@@ -215,6 +224,11 @@ std::optional<long> RetryAfterOf(CURL* curl) {
 
 }  // namespace
 
+PageFileError::PageFileError(const std::string& path, int error)
+    : std::runtime_error("the page file " + path + " could not be written"),
+      path_(path),
+      error_(error) {}
+
 // The libcurl handle whose connection cache, TLS session cache and name cache
 // live from one download to the next. Requests are made one at a time, so no
 // host ever has more than one connection.
@@ -291,6 +305,7 @@ DownloadResult Downloader::Fetch(const std::string& url, const std::string& path
     writer.Close();
     if (!saved) {
         unlink(path.c_str());
+        if (writer.LocalError() != 0) throw PageFileError(path, writer.LocalError());
         result.Failure =
             code == CURLE_OK ? DownloadFailure::PageFile : FailureOf(code, writer, watch);
     } else if (result.HttpStatus >= 400) {

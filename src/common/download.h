@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "common/download_failure.h"
@@ -24,6 +25,19 @@ struct DownloadOptions {
     // that a cancel never waits out the stall limit of a silent server.
     const std::atomic<bool>* Stop = nullptr;
     long StopGraceSeconds = 5;
+};
+
+// The page file could not be written whole (disk full, no permission): a fault
+// of this computer, not of the portal, so the run stops on it.
+class PageFileError : public std::runtime_error {
+public:
+    PageFileError(const std::string& path, int error);
+    const std::string& Path() const { return path_; }
+    int Error() const { return error_; }
+
+private:
+    std::string path_;
+    int error_;
 };
 
 // A page larger than this is abandoned, so that no server can fill the disk or
@@ -55,7 +69,7 @@ struct DownloadResult {
 // written unchanged as it arrives (never held whole); one over MaxPageBytes is
 // abandoned. Only http and https URLs are fetched; a redirect from https to plain
 // http is refused. TLS peers are verified against the system's CAs plus
-// options.CaFile.
+// options.CaFile. Throws PageFileError when the page file cannot be written.
 class Downloader {
 public:
     explicit Downloader(DownloadOptions options = {});

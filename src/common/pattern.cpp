@@ -150,6 +150,11 @@ std::optional<std::string> Pattern::FindFirst(std::string_view text) const {
     return first;
 }
 
+void Pattern::ForEach(std::string_view text,
+                      const std::function<bool(std::string)>& onMatch) const {
+    impl_->ForEachMatch(text, onMatch);
+}
+
 std::vector<std::string> Pattern::FindAll(std::string_view text) const {
     std::vector<std::string> all;
     impl_->ForEachMatch(text, [&](std::string match) {

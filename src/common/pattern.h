@@ -3,6 +3,7 @@
 // A match never starts or ends inside a double-byte character.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ public:
     std::optional<std::string> FindFirst(std::string_view text) const;
     // The whole text of every non-overlapping match, in order.
     std::vector<std::string> FindAll(std::string_view text) const;
+    // Hands each match to `onMatch`, in order, while it returns true.
+    void ForEach(std::string_view text, const std::function<bool(std::string)>& onMatch) const;
 
 private:
     struct Impl;

@@ -17,6 +17,8 @@ std::string ShiftJisToUtf8(std::string_view cp932);
 
 // Removes leading and trailing bytes 0x00..0x20. The full-width space stays.
 std::string Trim(std::string_view text);
+// The same without a copy: the part of `text` that trimming keeps.
+std::string_view TrimmedView(std::string_view text);
 
 // The marker tests on page text, exact and case-sensitive: whether `text` begins
 // with `head` (as given: callers pass the trimmed line when indentation must not

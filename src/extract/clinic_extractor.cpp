@@ -121,7 +121,7 @@ std::string RowValue(Cleanup how, std::string matched, const std::string& label)
 
 class ClinicPage {
 public:
-    ClinicPage(ExtractContext& context, std::vector<std::string> lines)
+    ClinicPage(ExtractContext& context, LineList lines)
         : context_(context), lines_(std::move(lines)) {}
 
     void Read(SalonRecord& record) {
@@ -237,7 +237,7 @@ private:
     }
 
     ExtractContext& context_;
-    std::vector<std::string> lines_;
+    LineList lines_;
     std::array<std::string, 8> hours_;
 };
 

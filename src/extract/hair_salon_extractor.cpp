@@ -2,6 +2,7 @@
 // are trimmed, converted and joined, then cut at every ">". Each field is found
 // by a marker in one piece and taken from a piece at a fixed distance after it.
 #include <array>
+#include <deque>
 
 #include "extract/detail_rules.h"
 #include "extract/extractors.h"
@@ -18,29 +19,82 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 // the value in pieces i+2..i+4, "?" replaced.
 constexpr TableRowReading kHairRow{3, 2, 9, 2, 4, true};
 
-class HairPage {
+// How many lines or pieces pass between two looks at the stop request while a
+// page is prepared.
+constexpr int StopCheckInterval = 4096;
+
+// The page's tag pieces, cut as the walk reaches them. The rules look only a
+// few pieces ahead of the walk and never behind it, so only those are held:
+// a page of nothing but ">" costs no more than its text.
+class PieceWindow {
 public:
-    HairPage(const std::vector<std::string>& lines, ExtractContext& context) : context_(context) {
-        std::size_t size = 0;
-        for (const std::string& line : lines) size += line.size();
-        std::string text;
-        text.reserve(size);
-        for (const std::string& line : lines) text += Utf8ToShiftJis(Trim(line));
-        pieces_ = SplitDelimitedText(text, '>', '"');
-        // Every rule looks at trimmed pieces only; most have nothing to lose, so
-        // only those with a blank at either end are copied.
-        for (std::string& piece : pieces_) {
-            if (!piece.empty() && (IsBlank(piece.front()) || IsBlank(piece.back()))) {
+    // A stop request ends the count early: the walk stops at once then anyway.
+    PieceWindow(std::string text, const std::atomic<bool>& terminated)
+        : text_(std::move(text)), cutter_(text_, '>', '"') {
+        DelimitedCutter counter(text_, '>', '"');
+        while (counter.Next(nullptr))
+            if (++count_ % StopCheckInterval == 0 && terminated) break;
+    }
+    PieceWindow(const PieceWindow&) = delete;
+    PieceWindow& operator=(const PieceWindow&) = delete;
+
+    int Count() const { return count_; }
+
+    // Piece j, trimmed (every rule looks at trimmed pieces only). j is never
+    // below the last Release.
+    const std::string& operator[](int j) {
+        while (first_ + static_cast<int>(held_.size()) <= j) {
+            std::string& piece = held_.emplace_back();
+            cutter_.Next(&piece);
+            if (!piece.empty() && (IsBlank(piece.front()) || IsBlank(piece.back())))
                 piece = Trim(piece);
-            }
+        }
+        return held_[j - first_];
+    }
+
+    // Lets go of the pieces before j.
+    void Release(int j) {
+        for (; first_ < j; ++first_) {
+            if (held_.empty())
+                cutter_.Next(nullptr);
+            else
+                held_.pop_front();
         }
     }
 
+private:
+    std::string text_;
+    DelimitedCutter cutter_;
+    int count_ = 0;
+    int first_ = 0;  // the index of held_.front()
+    std::deque<std::string> held_;
+};
+
+// The page's lines trimmed, converted and joined (as far as a stop request lets).
+std::string JoinedText(const LineList& lines, const std::atomic<bool>& terminated) {
+    std::size_t size = 0;
+    for (std::string_view line : lines) size += line.size();
+    std::string text;
+    text.reserve(size);
+    std::size_t n = 0;
+    for (std::string_view line : lines) {
+        if (++n % StopCheckInterval == 0 && terminated) break;
+        const std::string_view trimmed = TrimmedView(line);
+        if (!trimmed.empty()) text += Utf8ToShiftJis(trimmed);
+    }
+    return text;
+}
+
+class HairPage {
+public:
+    HairPage(const LineList& lines, ExtractContext& context)
+        : context_(context), pieces_(JoinedText(lines, context.Terminated), context.Terminated) {}
+
     // The reader of the shared table-row and feature-list rules.
-    int Count() const { return static_cast<int>(pieces_.size()); }
-    std::string Trimmed(int j) const { return pieces_[j]; }
-    std::string AddressText(int j) const { return RemoveAll(pieces_[j], "</td"); }
-    std::optional<std::string> LinkText(int j) const {
+    int Count() const { return pieces_.Count(); }
+    std::string Trimmed(int j) { return pieces_[j]; }
+    std::string AddressText(int j) { return RemoveAll(pieces_[j], "</td"); }
+    std::optional<std::string> LinkText(int j) {
         if (!StartsWith(pieces_[j], "http")) return std::nullopt;
         return Trim(RemoveAll(pieces_[j], "</a"));
     }
@@ -58,6 +112,7 @@ public:
     void Read(SalonRecord& record) {
         const int count = Count();
         for (int i = 0; i < count; ++i) {
+            pieces_.Release(i);
             if (!ApplyRule(i, record)) break;
             if (context_.Terminated) break;
         }
@@ -117,7 +172,7 @@ private:
     }
 
     ExtractContext& context_;
-    std::vector<std::string> pieces_;
+    PieceWindow pieces_;
 };
 
 }  // namespace

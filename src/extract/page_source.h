@@ -9,12 +9,13 @@
 
 #include "common/download.h"
 #include "common/pacing.h"
+#include "platform/line_list.h"
 
 namespace kel {
 
 struct Page {
-    bool Responded = false;          // the server answered (for a local page: the file exists)
-    std::vector<std::string> Lines;  // the page's lines as stored (UTF-8 bytes); none when no page
+    bool Responded = false;  // the server answered (for a local page: the file exists)
+    LineList Lines;          // the page's lines as stored (UTF-8 bytes); none when no page
 
     // How fetching the page ended, after all its attempts. A page that was not
     // read may still have lines: the body of an error status is kept as today.

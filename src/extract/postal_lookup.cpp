@@ -7,6 +7,7 @@
 #include "common/cp932.h"
 #include "common/text.h"
 #include "extract/cipher_database.h"
+#include "extract/postal_fallbacks.h"
 
 namespace kel {
 
@@ -163,10 +164,14 @@ OpenedDatabase OpenPostalDatabase(const std::string& path, const std::string& pa
 
 }  // namespace
 
-std::string PostalKey(std::string_view address) {
+std::string NormalisePostalAddress(std::string_view address) {
     static const std::vector<Replacement> chomeAndAza = ToCp932(kChomeAndAza), jo = ToCp932(kJo);
-    std::string text = ApplyInOrder(std::string(address), chomeAndAza);
-    text = ApplyInOrder(TwoDigitJoToKanji(text), jo);
+    const std::string text = ApplyInOrder(std::string(address), chomeAndAza);
+    return ApplyInOrder(TwoDigitJoToKanji(text), jo);
+}
+
+std::string PostalKey(std::string_view address) {
+    std::string text = NormalisePostalAddress(address);
     // A trail byte of CP932 is never an ASCII digit, so this cannot stop inside a character.
     const std::size_t digit = text.find_first_of("0123456789");
     if (digit != std::string::npos) text.resize(digit);
@@ -187,25 +192,68 @@ std::string FormatPostalCode(std::string_view code) {
     return formatted;
 }
 
+const char* DescribePostalStep(PostalStep step) {
+    switch (step) {
+        case PostalStep::None:
+            return "該当する町域が見つかりません";
+        case PostalStep::Literal:
+            return "住所どおりの照合";
+        case PostalStep::Spaces:
+            return "空白を除いた照合";
+        case PostalStep::Notation:
+            return "ヶ・ケ・が などの表記と漢数字・数字をそろえた照合";
+        case PostalStep::Aza:
+            return "町域の前の「字」を除いた照合";
+        case PostalStep::Prefecture:
+            return "市区町村から都道府県（または郡）を補った照合";
+        case PostalStep::KyotoStreet:
+            return "京都の通り名（…通、上る、下る、東入、西入）を飛ばした照合";
+        case PostalStep::LongestTown:
+            return "市区町村に続く最も長い町域名での照合";
+    }
+    return "";
+}
+
+PostalMatching PostalMatchingFor(const Config& config) {
+    return config.PostalFallbacks ? PostalMatching::WithFallbacks : PostalMatching::Literal;
+}
+
 struct PostalDatabase::Impl {
     std::string Path;
     std::string Password;
     std::chrono::milliseconds BusyTimeout;
+    PostalMatching Matching = PostalMatching::WithFallbacks;
     OpenedDatabase Opened;  // empty until the first lookup
+    // Opened at the first address the literal key misses; null when the database
+    // has no fallback tables.
+    std::unique_ptr<PostalFallbacks> Fallbacks;
+    bool FallbacksOpened = false;
 };
 
 PostalDatabase::PostalDatabase(std::string path, std::string password,
                                std::chrono::milliseconds busyTimeout)
-    : impl_(std::make_unique<Impl>(Impl{std::move(path), std::move(password), busyTimeout, {}})) {}
+    : impl_(std::make_unique<Impl>()) {
+    impl_->Path = std::move(path);
+    impl_->Password = std::move(password);
+    impl_->BusyTimeout = busyTimeout;
+}
 
 PostalDatabase::~PostalDatabase() = default;
 
+void PostalDatabase::SetMatching(PostalMatching matching) { impl_->Matching = matching; }
+
 std::string PostalDatabase::LookupPostalCode(std::string_view address) {
+    return Explain(address).Code;
+}
+
+PostalAnswer PostalDatabase::Explain(std::string_view address) {
     if (address.size() <= kGuardBytes) return {};
     const std::string key = PostalKey(address);
 
     if (!impl_->Opened.Query) {
         impl_->Opened = OpenPostalDatabase(impl_->Path, impl_->Password, impl_->BusyTimeout);
+        impl_->Fallbacks.reset();
+        impl_->FallbacksOpened = false;
     }
     sqlite3* db = impl_->Opened.Db.get();
     sqlite3_stmt* query = impl_->Opened.Query.get();
@@ -228,7 +276,18 @@ std::string PostalDatabase::LookupPostalCode(std::string_view address) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         throw PostalDatabaseError(Describe(rc, impl_->Path, error));
     }
-    return FormatPostalCode(code);
+    if (!code.empty()) return {FormatPostalCode(code), PostalStep::Literal, false};
+    if (impl_->Matching == PostalMatching::Literal) return {};
+
+    try {
+        if (!impl_->FallbacksOpened) {
+            impl_->Fallbacks = PostalFallbacks::Open(db, query);
+            impl_->FallbacksOpened = true;
+        }
+        return impl_->Fallbacks ? impl_->Fallbacks->Find(address) : PostalAnswer{};
+    } catch (const PostalQueryFailure& failure) {
+        throw PostalDatabaseError(Describe(failure.Code, impl_->Path, failure.Detail));
+    }
 }
 
 std::string CheckPostalDatabase(const std::string& path, const std::string& password) {

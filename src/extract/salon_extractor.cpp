@@ -15,8 +15,8 @@ namespace {
 constexpr TableRowReading kSalonRow{1, 1, 4, 1, 4, false};
 
 // The text of a page line: trimmed, converted, stripped of tags (not trimmed again).
-std::string UntrimmedText(const std::string& line) { return StripTags(Utf8ToShiftJis(Trim(line))); }
-std::string LineText(const std::string& line) { return Trim(UntrimmedText(line)); }
+std::string UntrimmedText(std::string_view line) { return StripTags(Utf8ToShiftJis(Trim(line))); }
+std::string LineText(std::string_view line) { return Trim(UntrimmedText(line)); }
 
 class SalonPage {
 public:
@@ -38,8 +38,7 @@ public:
 
     // The "電話番号" row of the telephone sub-page; the detail lines stay in memory.
     void Telephone(SalonRecord& record) const {
-        const std::vector<std::string> tel =
-            context_.Pages.Fetch(url_ + "tel/", PageKind::Telephone).Lines;
+        const LineList tel = context_.Pages.Fetch(url_ + "tel/", PageKind::Telephone).Lines;
         for (std::size_t j = 0; j + 1 < tel.size(); ++j) {
             if (StartsWith(Trim(tel[j]), "<th") &&
                 HasText(LineText(tel[j]), KEL_SJIS("電話番号"))) {
@@ -102,7 +101,7 @@ private:
 
     ExtractContext& context_;
     const std::string& url_;
-    std::vector<std::string> lines_;
+    LineList lines_;
 };
 
 }  // namespace

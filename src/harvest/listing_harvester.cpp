@@ -59,8 +59,8 @@ bool IsCountLine(const ListingRules& rules, std::string_view trimmed) {
 }
 
 // Hair and salon listings: the links of the first block, each handed over.
-void HandOverLinkBlock(TMyThread& thread, const ListingRules& rules,
-                       const std::vector<std::string>& lines, ResultPages& pages) {
+void HandOverLinkBlock(TMyThread& thread, const ListingRules& rules, const LineList& lines,
+                       ResultPages& pages) {
     std::size_t start = 0;
     for (;; ++start) {
         if (start == lines.size()) return;
@@ -95,10 +95,10 @@ void HandOverLinkBlock(TMyThread& thread, const ListingRules& rules,
 }
 
 // Clinic listings: one link per "clinic__name" line, until the reported count.
-void HandOverClinicLines(TMyThread& thread, const ListingRules& rules,
-                         const std::vector<std::string>& lines, ResultPages& pages) {
+void HandOverClinicLines(TMyThread& thread, const ListingRules& rules, const LineList& lines,
+                         ResultPages& pages) {
     const RunState& state = thread.State();
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (HasMarker(trimmed, "clinic__name")) {
             if (auto match = rules.linkPattern.FindFirst(Utf8ToShiftJis(trimmed))) {
@@ -122,7 +122,7 @@ void HarvestListing(TMyThread& thread, Harvester harvester) {
     // Clinics are handed over up to the reported count, so their pages end there too.
     ResultPages pages(thread, ListingUrl(rules, thread, state.CategoryIndex, state.AreaIndex),
                       SiteBase(rules, thread), rules.onePerLine);
-    std::vector<std::string> lines = pages.FetchFirst();
+    LineList lines = pages.FetchFirst();
 
     ReadResultCount(
         thread, lines, [&](std::string_view trimmed) { return IsCountLine(rules, trimmed); },

@@ -16,7 +16,7 @@ void BeginPair(TMyThread& thread) {
     state.AreaName = index >= 0 && index < static_cast<int>(items.size()) ? Trim(items[index]) : "";
 }
 
-std::vector<std::string> FetchListingPage(TMyThread& thread, const std::string& url) {
+LineList FetchListingPage(TMyThread& thread, const std::string& url) {
     Page page = thread.Pages().Fetch(url, PageKind::Listing);
     if (!page.Responded) {
         HarvestState nothingYet = HarvestState::NothingYet;
@@ -33,10 +33,10 @@ int CountFromText(std::string_view text) {
     return value;
 }
 
-void ReadResultCount(TMyThread& thread, const std::vector<std::string>& lines,
+void ReadResultCount(TMyThread& thread, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern) {
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (isCountLine(trimmed)) {
             if (auto match = countPattern.FindFirst(Utf8ToShiftJis(trimmed))) {

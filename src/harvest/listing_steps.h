@@ -10,6 +10,7 @@
 #include "common/pattern.h"
 #include "extract/extractors.h"
 #include "harvest/my_thread.h"
+#include "platform/line_list.h"
 
 namespace kel {
 
@@ -19,13 +20,13 @@ void BeginPair(TMyThread& thread);
 // Fetches a listing or search page and returns its lines (none when there is no
 // page). A page that got no response at all, before any record was written,
 // marks the run as unable to reach the site.
-std::vector<std::string> FetchListingPage(TMyThread& thread, const std::string& url);
+LineList FetchListingPage(TMyThread& thread, const std::string& url);
 
 // Reads ResultCount from the first count line: the whole match of `countPattern`
 // on that line, tags removed, trimmed, every "件" removed, trimmed again, as a
 // plain decimal number (0 otherwise). Lines that are not count lines are
 // followed by a look at the stop request.
-void ReadResultCount(TMyThread& thread, const std::vector<std::string>& lines,
+void ReadResultCount(TMyThread& thread, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern);
 

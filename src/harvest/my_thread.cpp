@@ -1,5 +1,6 @@
 #include "harvest/my_thread.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -7,6 +8,8 @@
 
 #include "harvest/harvesters.h"
 #include "harvest/run_lock.h"
+#include "platform/file_lock.h"
+#include "platform/file_system.h"
 
 namespace kel {
 
@@ -28,11 +31,24 @@ std::vector<int> CheckedIndexes(const std::vector<bool>& checked) {
     return indexes;
 }
 
+std::string FolderOf(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+
 // Plain Japanese for an error that stopped the run part-way.
-std::string RunFailureText(RunOutcome& runError) {
+std::string RunFailureText(const RunSetup& setup, RunOutcome& runError) {
     const char* const kept = "それまでに取得した店舗情報はファイルに保存されています。";
     try {
         throw;
+    } catch (const PageFileError& e) {
+        // A full disk that also holds the output file is the output's fault too.
+        runError = OnSameFileSystem(e.Path(), setup.OutputPath) && e.Error() != EACCES &&
+                           e.Error() != EPERM
+                       ? RunOutcome::OutputFileError
+                       : RunOutcome::RunFailed;
+        return "ページの一時ファイルを保存するフォルダー「" + FolderOf(e.Path()) +
+               "」に書き込めないため、取得処理を中止しました。\n" + FileErrorText(e.Error()) +
+               "\n" + kept;
     } catch (const OutputFileError&) {
         runError = RunOutcome::OutputFileError;
         return std::string(
@@ -99,9 +115,23 @@ void TMyThread::Execute() {
 
     // Every page passes through the one page file: a second run over the same
     // data folder (another window or command line) would read this run's pages.
-    if (!setup_.RunLock) setup_.RunLock = TakeRunLock(setup_.RunLockPath, setup_.PageFilePath);
+    std::string refusal;
     if (!setup_.RunLock) {
-        frontEnd_.RunErrorText = RunLockBusyText;
+        auto lock = std::make_unique<FileLock>();
+        const std::string lockPath =
+            setup_.RunLockPath.empty() ? setup_.PageFilePath + ".lock" : setup_.RunLockPath;
+        if (lock->TryLock(lockPath))
+            setup_.RunLock = std::move(lock);
+        else
+            refusal = lock->HeldElsewhere()
+                          ? std::string(RunLockBusyText)
+                          : "データフォルダー「" + FolderOf(lockPath) +
+                                "」に書き込めないため、開始できませんでした。\n" +
+                                FileErrorText(lock->LastError()) +
+                                "\nこのフォルダーに書き込めるユーザーで実行してください。";
+    }
+    if (!setup_.RunLock) {
+        frontEnd_.RunErrorText = refusal;
         frontEnd_.RunError = RunOutcome::RunFailed;
     } else {
         // Whatever escapes the harvest ends the run, never the program: the file
@@ -110,7 +140,7 @@ void TMyThread::Execute() {
             RunHarvest();
         } catch (...) {
             RunOutcome runError = RunOutcome::RunFailed;
-            frontEnd_.RunErrorText = RunFailureText(runError);
+            frontEnd_.RunErrorText = RunFailureText(setup_, runError);
             frontEnd_.RunError = runError;
         }
         RunCounts& counts = frontEnd_.Counts;

@@ -2,6 +2,8 @@
 // region and category, each salon found handed to the category's extractor.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <unordered_set>
 
 #include "common/text.h"
 #include "extract/extractors.h"
@@ -38,6 +40,51 @@ constexpr std::array<SearchUrlParts, 5> SearchUrls = {{
      "&freeword=NEWOPEN&searchGender=ALL&genreAlias=esthe"},
 }};
 
+// Salon links in the order found, each once whatever its letter case. The
+// links share one buffer and the set holds their indexes: each link costs one
+// hash look-up, and a page of many thousand links little more than their text.
+class UniqueLinks {
+public:
+    UniqueLinks() : seen_(0, Hash{this}, Equal{this}) {}
+    UniqueLinks(const UniqueLinks&) = delete;
+    UniqueLinks& operator=(const UniqueLinks&) = delete;
+
+    void Add(std::string_view link) {
+        starts_.push_back(text_.size());
+        text_.append(link);
+        if (!seen_.insert(starts_.size() - 1).second) {
+            text_.resize(starts_.back());
+            starts_.pop_back();
+        }
+    }
+    std::size_t size() const { return starts_.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+        return std::string_view(text_).substr(starts_[i], end - starts_[i]);
+    }
+
+private:
+    struct Hash {
+        const UniqueLinks* links;
+        std::size_t operator()(std::size_t i) const {
+            std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
+            for (char c : (*links)[i])
+                hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ull;
+            return static_cast<std::size_t>(hash);
+        }
+    };
+    struct Equal {
+        const UniqueLinks* links;
+        bool operator()(std::size_t a, std::size_t b) const {
+            return EqualsIgnoringAsciiCase((*links)[a], (*links)[b]);
+        }
+    };
+
+    std::string text_;
+    std::vector<std::size_t> starts_;
+    std::unordered_set<std::size_t, Hash, Equal> seen_;
+};
+
 // `text` as an expression that matches exactly it. The site base is matched as
 // written: unescaped, its dots would match any character, and the brackets of an
 // IPv6 host would form a character class that never matches the base itself.
@@ -59,8 +106,7 @@ bool StopsHandOff(TMyThread& thread) {
 
 // Nail, eyelash, relaxation and esthetic results: the line after each salon
 // heading holds its link.
-void HandOverHeadings(TMyThread& thread, const std::vector<std::string>& lines,
-                      ResultPages& pages) {
+void HandOverHeadings(TMyThread& thread, const LineList& lines, ResultPages& pages) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
         if (StartsWith(trimmed, "<h3") && i + 1 < lines.size() && HasMarker(trimmed, "slcHead\"")) {
@@ -75,11 +121,10 @@ void HandOverHeadings(TMyThread& thread, const std::vector<std::string>& lines,
 }
 
 // Hair results: the salon links inside the result block, each salon once.
-void HandOverHairLinks(TMyThread& thread, const std::vector<std::string>& lines,
-                       ResultPages& pages) {
+void HandOverHairLinks(TMyThread& thread, const LineList& lines, ResultPages& pages) {
     std::string gathered;
     bool gathering = false;
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (!gathering && StartsWith(trimmed, "</sc") &&
             HasMarker(trimmed, "conditionPriceContainer"))
@@ -93,17 +138,16 @@ void HandOverHairLinks(TMyThread& thread, const std::vector<std::string>& lines,
 
     const Pattern linkPattern(LiteralPattern(thread.Sites().MainSiteBase) +
                               "/slnH([-_.!~*'()a-zA-Z0-9;/?:@&=+$,%#]+)");
-    std::vector<std::string> links;
-    for (const std::string& match : linkPattern.FindAll(gathered)) {
-        std::string link = RemoveAll(RemoveAll(RemoveAll(match, "blog/"), "coupon/"), "review/");
-        link = CutAtQuery(link);
-        const bool known = std::ranges::any_of(
-            links, [&](const std::string& other) { return EqualsIgnoringAsciiCase(other, link); });
-        if (!known) links.push_back(std::move(link));
-    }
+    UniqueLinks links;
+    linkPattern.ForEach(gathered, [&](std::string match) {
+        links.Add(
+            CutAtQuery(RemoveAll(RemoveAll(RemoveAll(match, "blog/"), "coupon/"), "review/")));
+        return !thread.Terminated();
+    });
+    gathered = std::string();
 
-    for (const std::string& link : links) {
-        pages.HandOver(ExtractHairSalon, link);
+    for (std::size_t i = 0; i < links.size() && !thread.Terminated(); ++i) {
+        pages.HandOver(ExtractHairSalon, std::string(links[i]));
         if (StopsHandOff(thread)) break;
     }
 }
@@ -130,7 +174,7 @@ void HarvestNewListings(TMyThread& thread) {
         thread,
         thread.Sites().MainSiteBase + std::string(parts.path) + letters + std::string(parts.tail),
         thread.Sites().MainSiteBase, true);
-    std::vector<std::string> lines = pages.FetchFirst();
+    LineList lines = pages.FetchFirst();
 
     static const Pattern countPattern(ResultCountPattern);
     ReadResultCount(

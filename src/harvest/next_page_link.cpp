@@ -171,9 +171,9 @@ std::string AnchorText(std::string_view content) {
 
 }  // namespace
 
-std::optional<std::string> FindNextPageLink(const std::vector<std::string>& lines) {
+std::optional<std::string> FindNextPageLink(const LineList& lines) {
     std::string page;
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         page += line;
         page += '\n';
     }

@@ -3,7 +3,7 @@
 
 #include <optional>
 #include <string>
-#include <vector>
+#include "platform/line_list.h"
 
 namespace kel {
 
@@ -11,6 +11,6 @@ namespace kel {
 // <link> or <a> whose rel names "next"; failing that, the first <a> whose
 // visible text (tags removed, entities cleaned, trimmed, in CP932) begins with
 // "次へ" or "次の". Nothing when the page has neither.
-std::optional<std::string> FindNextPageLink(const std::vector<std::string>& lines);
+std::optional<std::string> FindNextPageLink(const LineList& lines);
 
 }  // namespace kel

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/text.h"
+#include "platform/file_system.h"
 
 namespace kel {
 
@@ -52,9 +53,9 @@ std::string BuildCsvLine(const std::vector<std::string>& values) {
 
 bool CsvFile::Open(const std::string& path) {
     Close();
-    linesWritten_ = 0;
     // Binary mode: the CR LF is written as bytes, the same on every platform.
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = CreateRegularFile(path);
+    linesWritten_ = 0;
     // Unbuffered: each line goes out in one write, and a failed write leaves no
     // bytes in a buffer that a later flush or close could add to the file.
     if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);

@@ -30,7 +30,8 @@ public:
     CsvFile(const CsvFile&) = delete;
     CsvFile& operator=(const CsvFile&) = delete;
 
-    bool Open(const std::string& path);  // creates or truncates
+    // Creates or truncates `path`; only a regular file (or a new one) is opened.
+    bool Open(const std::string& path);
     // Opens an existing file to add lines after its first `keepBytes` bytes;
     // anything beyond them (a line cut short) is cut off first.
     bool OpenForAppend(const std::string& path, std::uintmax_t keepBytes);
@@ -40,12 +41,13 @@ public:
     // part of the line that did reach the file is then removed again.
     bool WriteLine(const std::string& line);
     bool Close();  // false when the final flush or close failed
-    // Lines written since the file was opened.
-    int LinesWritten() const { return linesWritten_; }
+    // Lines written whole since Open, the header included: counted as they go,
+    // so the file is never read back to count them.
+    long LinesWritten() const { return linesWritten_; }
 
 private:
     std::FILE* file_ = nullptr;
-    int linesWritten_ = 0;
+    long linesWritten_ = 0;
 };
 
 }  // namespace kel

@@ -13,7 +13,7 @@ ResultPages::ResultPages(TMyThread& thread, std::string firstUrl, std::string si
       following_(thread.GetSelection().AllPages),
       countEndsPaging_(countEndsPaging) {}
 
-std::vector<std::string> ResultPages::FetchFirst() {
+LineList ResultPages::FetchFirst() {
     if (following_) {
         fetched_.insert(url_);
         thread_.State().PageNumber = 1;
@@ -21,7 +21,7 @@ std::vector<std::string> ResultPages::FetchFirst() {
     return FetchListingPage(thread_, url_);
 }
 
-bool ResultPages::FetchNext(std::vector<std::string>& lines) {
+bool ResultPages::FetchNext(LineList& lines) {
     if (!following_ || thread_.Terminated()) return false;
     const RunState& state = thread_.State();
     if (countEndsPaging_ && state.DoneCount >= state.ResultCount) return false;

@@ -19,13 +19,13 @@ public:
                 bool countEndsPaging);
 
     // Fetches the first page and returns its lines.
-    std::vector<std::string> FetchFirst();
+    LineList FetchFirst();
 
     // With every page wanted: replaces `lines` with the next page's and returns
     // true, or returns false when following ends (no next-page link, a link off
     // the site or to a page already fetched, the page cap, the stop request, the
     // count reached, or a page that could not be read). Otherwise always false.
-    bool FetchNext(std::vector<std::string>& lines);
+    bool FetchNext(LineList& lines);
 
     // Hands `url` to `extract`; with every page wanted, a URL already handed
     // over in this pair is skipped (a salon that moved to the next page while

@@ -58,6 +58,9 @@ std::optional<std::vector<std::string>> ReadFileLines(const std::string& path) {
     if (!in) return std::nullopt;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
+    // Many Windows and Japanese editors save a UTF-8 byte-order mark; it is not
+    // part of the first section's name.
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     return SplitLines(text);
 }
 

@@ -110,6 +110,54 @@ TEST_F(CliHarvest, NewListingsRunMatchesGoldenFile) {
     ExpectGolden(csv, "new_listings.csv");
 }
 
+// 愛知県 and 東海エリア are the sample portal's listings and searches of several
+// result pages; 東京都's listings have one page.
+TEST_F(CliHarvest, AllPagesRunWritesEverySalonOnceInPageOrder) {
+    const ProgramResult result = cli_.Run(
+        Args({"--all-pages", "-c", "all", "-a", "東京都,愛知県", "-o", cli_.File("pages")}));
+    ASSERT_EQ(result.ExitCode, 0) << result.Errors;
+    EXPECT_NE(result.Errors.find("ヘアサロン - 愛知県 : 45/45件 取得中... (3ページ目)"),
+              std::string::npos);
+    EXPECT_NE(result.Errors.find("ヘアサロン - 東京都 : 3/67件 取得中... (1ページ目)"),
+              std::string::npos);
+    const std::string csv = ReadFile(cli_.File("pages.csv")).value_or("");
+    ExpectWholeFile(csv);
+    ExpectGolden(csv, "all_pages.csv");  // 15 + 45 + 30 + 25 + 22 + 28 + 23 salons
+
+    // Each listing page once; the eyelash pages' loop and the clinic page past the
+    // count are never requested.
+    std::vector<std::string> listings;
+    for (const SamplePortal::Request& request : portal_->Requests())
+        if (request.Target.find("pre") != std::string::npos &&
+            request.Target.find("23/") != std::string::npos)
+            listings.push_back(request.Target);
+    EXPECT_EQ(listings,
+              (std::vector<std::string>{
+                  "/pre23/", "/pre23/PN2.html", "/pre23/PN3.html", "/g-nail/pre23/",
+                  "/g-nail/pre23/PN2.html", "/g-eyelash/pre23/", "/g-eyelash/pre23/PN2.html",
+                  "/relax/pre23/", "/relax/pre23/?pn=2&sort=new", "/esthe/pre23/",
+                  "/esthe/pre23/PN2.html", "/prefecture23/", "/prefecture23/?page=2"}));
+
+    // The same run without the option reads the first pages only.
+    const ProgramResult firstPages =
+        cli_.Run(Args({"-c", "all", "-a", "東京都,愛知県", "-o", cli_.File("first")}));
+    ASSERT_EQ(firstPages.ExitCode, 0) << firstPages.Errors;
+    EXPECT_EQ(firstPages.Errors.find("ページ目"), std::string::npos);
+    // 東京都's 15 salons and the first 20 of each 愛知県 listing, after the header.
+    EXPECT_EQ(SplitLines(ReadFile(cli_.File("first.csv")).value_or("")).size(), 1u + 15 + 6 * 20);
+}
+
+TEST_F(CliHarvest, AllPagesSearchRunMatchesGoldenFile) {
+    const ProgramResult result = cli_.Run(Args(
+        {"-m", "new", "--all-pages", "-c", "all", "-a", "東海エリア", "-o", cli_.File("new")}));
+    ASSERT_EQ(result.ExitCode, 0) << result.Errors;
+    EXPECT_NE(result.Errors.find("ネイルサロン - 東海エリア : 22/22件 取得中... (2ページ目)"),
+              std::string::npos);
+    const std::string csv = ReadFile(cli_.File("new.csv")).value_or("");
+    ExpectWholeFile(csv);
+    ExpectGolden(csv, "new_listings_all_pages.csv");
+}
+
 TEST_F(CliHarvest, PortalThatCannotBeReachedEndsWithCodeFour) {
     const std::string closed = "https://127.0.0.1:" + std::to_string(SamplePortal::ClosedPort());
     std::vector<std::string> args = {"-c", "1,5", "-a", "0", "-o", cli_.File("none.txt")};
@@ -173,6 +221,9 @@ TEST_F(CliHarvest, UsageAndConfigurationErrorsEndWithCodeTwo) {
         {"-c", "1", "-a", "0", "-o", "x", "--main-site", "https://127.0.0.1:8443/"},
         {"-c", "1", "-a", "0", "-o", "x", "--ca-file", "/nonexistent.pem"},
         {"-c", "1", "-a", "0", "-o", "x", "--page", "p.html"},
+        {"-c", "1", "-a", "0", "-o", "x", "--max-pages", "5"},  // without --all-pages
+        {"-c", "1", "-a", "0", "-o", "x", "--all-pages", "--max-pages", "0"},
+        {"--postal", "-", "--all-pages"},
         {"--frobnicate"},
         {},
     };

@@ -275,13 +275,24 @@ TEST_F(DownloadTest, EnvironmentProxiesAreIgnored) {
     EXPECT_EQ(ReadFile(page_), "short");
 }
 
-TEST_F(DownloadTest, UnwritablePageFileIsNoCrashAndNoPage) {
-    const std::string missingFolder = work_.File("no-such-folder/tmp.dat");
-    const DownloadResult result =
-        Downloader(Trusted()).Fetch(portal_->Url("/utf8.html"), missingFolder);
-    EXPECT_TRUE(result.Responded);
-    EXPECT_EQ(result.Failure, DownloadFailure::PageFile);
-    EXPECT_FALSE(std::filesystem::exists(missingFolder));
+TEST_F(DownloadTest, UnwritablePageFileIsALocalFaultNotAPortalFailure) {
+    WriteFile(work_.File("plain-file"), "");
+    const std::string places[] = {work_.File("no-such-folder/tmp.dat"),
+                                  work_.File("plain-file/tmp.dat")};
+    for (const std::string& path : places) {
+        SCOPED_TRACE(path);
+        try {
+            DownloadToFile(portal_->Url("/utf8.html"), path, Trusted());
+            ADD_FAILURE() << "no error for a page file that cannot be written";
+        } catch (const PageFileError& error) {
+            EXPECT_EQ(error.Path(), path);
+            EXPECT_NE(error.Error(), 0);
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    // A portal that does not answer is still no local fault.
+    const std::string closed = "https://127.0.0.1:" + std::to_string(SamplePortal::ClosedPort());
+    EXPECT_FALSE(DownloadToFile(closed + "/", work_.File("no-such-folder/tmp.dat"), Trusted()));
 }
 
 TEST_F(DownloadTest, SendsOneOfTheBrowserUserAgents) {

@@ -25,7 +25,7 @@ TEST(PageSourceTest, NetworkSourceReadsThePageFileAsLines) {
 
     const Page page = source.Fetch(portal.Url("/a/"), PageKind::Detail);
     EXPECT_TRUE(page.Responded);
-    EXPECT_EQ(page.Lines, (Lines{"one", "two", "three"}));
+    EXPECT_EQ(page.Lines.Strings(), (Lines{"one", "two", "three"}));
 
     // A failed download leaves no page, never the previous one.
     portal.SetFault("/a/", "close-mid-body");
@@ -101,7 +101,7 @@ TEST_F(RetryTest, MomentaryFailuresAreTriedAgainUpToThreeTimes) {
         EXPECT_EQ(RequestsForPage() - before, c.requests);
         // A read page is this page, never an error body.
         if (c.read) {
-            EXPECT_EQ(page.Lines, Lines{"page"});
+            EXPECT_EQ(page.Lines.Strings(), Lines{"page"});
         }
     }
 }
@@ -145,7 +145,7 @@ TEST(PageSourceTest, ShortenedPauseIsDecidedByTheHostThatAnswered) {
     const auto start = std::chrono::steady_clock::now();
     const Page page = source.Fetch(portal.HttpBase() + "/moved/", PageKind::Detail);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-    EXPECT_EQ(page.Lines, Lines{"page"});
+    EXPECT_EQ(page.Lines.Strings(), Lines{"page"});
     unsetenv("KELMORA_TEST_PAUSE_MS");
 }
 
@@ -158,7 +158,7 @@ TEST(PageSourceTest, LocalSourceServesSavedPagesAndRecordsUnreadableOnes) {
 
     const Page saved = source.Fetch("https://portal.example/slnH1/", PageKind::Detail);
     EXPECT_TRUE(saved.Responded);
-    EXPECT_EQ(saved.Lines, (Lines{"<html>", "</html>"}));
+    EXPECT_EQ(saved.Lines.Strings(), (Lines{"<html>", "</html>"}));
 
     const Page missing = source.Fetch("https://portal.example/slnH2/", PageKind::Detail);
     EXPECT_FALSE(missing.Responded);

@@ -16,11 +16,11 @@ namespace kel::fuzz {
 
 class InputPages : public PageSource {
 public:
-    explicit InputPages(std::string_view body) : lines_(SplitLines(body)) {}
+    explicit InputPages(std::string_view body) : lines_(body) {}
     Page Fetch(const std::string&, PageKind) override { return Page{true, lines_}; }
 
 private:
-    std::vector<std::string> lines_;
+    LineList lines_;
 };
 
 class NoPostal : public PostalLookup {

@@ -1,5 +1,6 @@
 // Each listing and search harvester reading an arbitrary page body as its
-// listing page (and as every detail page it then hands over).
+// listing page (and as every detail page it then hands over); for odd sizes
+// with every result page followed, each next page the same body again.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     selection.CategoryChecked.assign(6, true);
     selection.AreaChecked.assign(9, true);
     selection.AreaItems.assign(47, "area");
+    selection.AllPages = size % 2 == 1;
+    selection.MaxPages = 3;
     kel::RunSetup setup;
     setup.Sites.MainSiteBase = "https://127.0.0.1";
     setup.Sites.ClinicSiteBase = "https://127.0.0.1";

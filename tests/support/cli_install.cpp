@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "support/sample_portal.h"
 
@@ -71,6 +72,27 @@ BackgroundProgram::~BackgroundProgram() {
 
 void BackgroundProgram::Signal(int signal) const {
     if (pid_ > 0) ::kill(pid_, signal);
+}
+
+int BackgroundProgram::WaitAtMost(std::chrono::milliseconds limit, bool& timedOut) {
+    timedOut = false;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (int status = 0; pid_ > 0;) {
+        const pid_t waited = waitpid(pid_, &status, WNOHANG);
+        if (waited == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (waited < 0 && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() > end) {
+            timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    Wait();
+    return -1;
 }
 
 int BackgroundProgram::Wait() {

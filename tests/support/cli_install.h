@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,12 @@ public:
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
     void Signal(int signal) const;
+    pid_t Pid() const { return pid_; }
     // Waits for the end; the exit code, or -1 when it did not exit normally.
     int Wait();
+    // The same, killing the program when it has not ended within `limit`
+    // (then -1 and `timedOut`).
+    int WaitAtMost(std::chrono::milliseconds limit, bool& timedOut);
 
 private:
     pid_t pid_ = -1;

@@ -37,7 +37,7 @@ Page MemoryPageSource::Fetch(const std::string& url, PageKind kind) {
     if (!PageFilePath.empty()) std::ofstream(PageFilePath, std::ios::binary) << found->second;
     page.Responded = page.Read = true;
     page.HttpStatus = 200;
-    page.Lines = SplitLines(found->second);
+    page.Lines = LineList(found->second);
     return page;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 
@@ -72,7 +74,9 @@ TEST(ConfigTest, ReportsWhatIsWrongWithoutShowingThePassword) {
         {"CA file missing", sites + "CaFile=/no/such/ca.pem\r\n" + password,
          "/no/such/ca.pem が見つかりません"},
         {"password missing", sites, "Password がありません"},
-        {"binary junk", std::string("\xff\xfe\0[Site\r\n\x81", 11), "MainSiteBase"},
+        {"binary junk", std::string("\x81\0[Site\r\n\xff\xfe", 11), "MainSiteBase"},
+        // Behind a UTF-16 byte-order mark the same junk is taken for that encoding.
+        {"UTF-16 mark", std::string("\xff\xfe\0[Site\r\n\x81", 11), "UTF-16"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -83,6 +87,35 @@ TEST(ConfigTest, ReportsWhatIsWrongWithoutShowingThePassword) {
         EXPECT_FALSE(result.Value.has_value());
         EXPECT_NE(result.Error.find(c.error), std::string::npos) << result.Error;
         EXPECT_EQ(result.Error.find("secret42"), std::string::npos);
+    }
+}
+
+TEST(ConfigTest, AcceptsAByteOrderMarkAndNamesAUtf16Encoding) {
+    const std::string ini =
+        "[Site]\r\nMainSiteBase=https://a.example\r\nClinicSiteBase=https://b.example\r\n"
+        "[Database]\r\nPassword=x\r\n";
+    const auto utf16 = [&](bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char c : ini) bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
+        return bytes;
+    };
+    TempDir dir;
+    WriteFile(dir.File("bom.ini"), "\xEF\xBB\xBF" + ini);
+    const ConfigResult bom = LoadConfig(dir.File("bom.ini"));
+    ASSERT_TRUE(bom.Value.has_value()) << bom.Error;
+    EXPECT_EQ(bom.Value->MainSiteBase, "https://a.example");
+
+    const std::pair<std::string, std::string> refused[] = {
+        {utf16(true), "UTF-16 (リトルエンディアン)"},
+        {utf16(false), "UTF-16 (ビッグエンディアン)"},
+        {utf16(true).substr(2), "UTF-16 (リトルエンディアン)"},  // without its mark
+    };
+    for (const auto& [bytes, encoding] : refused) {
+        SCOPED_TRACE(encoding);
+        WriteFile(dir.File("utf16.ini"), bytes);
+        const ConfigResult result = LoadConfig(dir.File("utf16.ini"));
+        EXPECT_FALSE(result.Value.has_value());
+        EXPECT_NE(result.Error.find(encoding), std::string::npos) << result.Error;
     }
 }
 
@@ -121,6 +154,31 @@ TEST(ConfigTest, TheUsersFileWinsKeyByKeyOverTheSharedOne) {
     EXPECT_NE(result.Error.find(dir.File("none/config.ini") + " が見つかりません"),
               std::string::npos)
         << result.Error;
+}
+
+TEST(ConfigTest, PostalFallbacksAreOnUnlessTurnedOff) {
+    TempDir dir;
+    const std::string base =
+        "[Site]\r\nMainSiteBase=https://a.example\r\nClinicSiteBase=https://b.example\r\n"
+        "[Database]\r\nPassword=secret42\r\n";
+    const std::pair<const char*, std::optional<bool>> cases[] = {
+        {"", true},
+        {"[Postal]\r\nFallbacks=1\r\n", true},
+        {"[Postal]\r\nFallbacks=0\r\n", false},
+        {"[Postal]\r\nFallbacks=no\r\n", std::nullopt},
+        {"[Postal]\r\nFallbacks=\r\n", std::nullopt},
+    };
+    for (const auto& [postal, fallbacks] : cases) {
+        SCOPED_TRACE(postal);
+        WriteFile(dir.File("config.ini"), base + postal);
+        const ConfigResult result = LoadConfig(dir.File("config.ini"));
+        ASSERT_EQ(result.Value.has_value(), fallbacks.has_value()) << result.Error;
+        if (fallbacks) {
+            EXPECT_EQ(result.Value->PostalFallbacks, *fallbacks);
+        } else {
+            EXPECT_NE(result.Error.find("[Postal] Fallbacks"), std::string::npos) << result.Error;
+        }
+    }
 }
 
 }  // namespace

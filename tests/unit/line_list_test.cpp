@@ -42,20 +42,34 @@ protected:
 
 TEST_F(LoadLinesTest, ReadsTheFileBytesAsLines) {
     Write(std::string("x\r\n\x82\xA0\0y\n", 8));
-    Lines lines{"stale"};
+    LineList lines(std::string_view("stale"));
     ASSERT_TRUE(LoadLines(path_.string(), lines));
-    EXPECT_EQ(lines, (Lines{"x", std::string("\x82\xA0\0y", 4)}));
+    EXPECT_EQ(lines.Strings(), (Lines{"x", std::string("\x82\xA0\0y", 4)}));
+}
+
+TEST_F(LoadLinesTest, ReadsAsTheTextSplitsEvenWhereALineEndStraddlesTwoReads) {
+    // The file is read in 64 KB pieces: a CR LF may be cut between two of them.
+    const std::string head(64 * 1024 - 1, 'a');
+    const std::string texts[] = {head + "\r\nb", head + "\r\rb", head + "\n\r\n",
+                                 std::string(200000, '\n'), "x\r\n\r\ny\r"};
+    for (const std::string& text : texts) {
+        Write(text);
+        LineList lines;
+        ASSERT_TRUE(LoadLines(path_.string(), lines));
+        EXPECT_EQ(lines.Strings(), SplitLines(text)) << text.size();
+        EXPECT_EQ(lines.Strings(), LineList(text).Strings());
+    }
 }
 
 TEST_F(LoadLinesTest, AnEmptyFileHasNoLines) {
     Write("");
-    Lines lines{"stale"};
+    LineList lines(std::string_view("stale"));
     ASSERT_TRUE(LoadLines(path_.string(), lines));
     EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(LoadLinesTest, AFileThatCannotBeReadGivesFalseAndNoLines) {
-    Lines lines{"stale"};
+    LineList lines(std::string_view("stale"));
     EXPECT_FALSE(LoadLines(path_.string(), lines));  // does not exist
     EXPECT_TRUE(lines.empty());
     std::filesystem::create_directory(path_);
@@ -85,8 +99,14 @@ TEST(SplitDelimitedText, CutsAtTheDelimiterByQuoteRules) {
         {"\"", {""}},
         {"<p class=\"name\">Salon</a>", {"<p class=\"name\"", "Salon</a", ""}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(SplitDelimitedText(c.text, '>', '"'), c.expected) << c.text;
+        // Counting without keeping the pieces finds as many.
+        DelimitedCutter counter(c.text, '>', '"');
+        std::size_t count = 0;
+        while (counter.Next(nullptr)) ++count;
+        EXPECT_EQ(count, c.expected.size()) << c.text;
+    }
 }
 
 }  // namespace

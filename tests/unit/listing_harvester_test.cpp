@@ -1,6 +1,10 @@
 // The all-stores listing harvesters: listing URLs, the reported count, the link
 // block and the clinic lines, and where a stop takes effect.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include "harvest/harvesters.h"
 #include "harvest/listing_steps.h"
@@ -190,9 +194,17 @@ TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
 TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
     HarvestRig rig;
     TMyThread& thread = rig.MakeForPair(5, 12);
-    ASSERT_TRUE(thread.State().OutputFile.Open("/dev/full"));
     rig.Pages->Bodies[Clinic + "/clinic/1001/"] = "";
+    // The disk is full from here on: no byte more fits into the open output file.
+    const auto size = static_cast<rlim_t>(std::filesystem::file_size(rig.OutputPath()));
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = saved;
+    full.rlim_cur = size;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
     EXPECT_THROW(HandOver(thread, ExtractClinic, Clinic + "/clinic/1001/"), OutputFileError);
+    setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(thread.State().DoneCount, 0);
     EXPECT_EQ(rig.Front.HarvestResult, HarvestState::NothingYet);
     EXPECT_TRUE(rig.Front.StatusEvents().empty());

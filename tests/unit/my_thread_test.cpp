@@ -1,9 +1,11 @@
 // The run loop: pair order, progress calls, dispatch, cancel, empty runs and
 // errors, over an in-memory portal.
 #include "harvest/my_thread.h"
+#include "common/download.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +219,52 @@ TEST(RunLoop, ErrorEscapingAHarvesterEndsTheRunWithTheFileKept) {
         EXPECT_FALSE(rig.Front.Running);
         EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
     }
+}
+
+TEST(RunLoop, PageFileThatCannotBeWrittenStopsTheRunWithoutARecordFromThatPage) {
+    // A full disk under the page file is the output's disk too (both in one
+    // temporary folder here): the output's exit; no permission is another error.
+    const std::pair<int, RunOutcome> cases[] = {{ENOSPC, RunOutcome::OutputFileError},
+                                                {EACCES, RunOutcome::RunFailed}};
+    const std::string base = MainBase;
+    for (const auto& [error, runError] : cases) {
+        SCOPED_TRACE(error);
+        HarvestRig rig;
+        for (const char* pref : {"pre01", "pre02", "pre03"}) {
+            const std::string detail = base + "/kr/slnH" + pref + "/";
+            rig.Pages->Bodies[base + "/g-nail/" + pref + "/"] = SalonListing(detail);
+            rig.Pages->Bodies[detail] = "";
+        }
+        rig.Pages->OnFetch = [&, error = error](const std::string& url, PageKind) {
+            if (url == base + "/kr/slnHpre02/") throw PageFileError(rig.PageFilePath(), error);
+        };
+        rig.Run(MakeSelection({1}, {0, 1, 2}));
+
+        EXPECT_EQ(rig.Front.RunError, runError);
+        const std::string folder = std::filesystem::path(rig.PageFilePath()).parent_path();
+        EXPECT_NE(rig.Front.RunErrorText.find("「" + folder + "」"), std::string::npos)
+            << rig.Front.RunErrorText;
+        const std::vector<std::string> lines = rig.OutputLines();
+        ASSERT_EQ(lines.size(), 2u);  // the header and the first pair's record only
+        EXPECT_NE(lines[1].find("slnHpre01"), std::string::npos);
+        EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 2u);
+        EXPECT_EQ(rig.Front.Events().back(), "end");
+    }
+}
+
+TEST(RunLoop, DataFolderThatCannotBeWrittenIsNamedNotTakenForAnotherRun) {
+    HarvestRig rig;
+    // The lock file's place is taken by a folder: it cannot be opened, and no
+    // other run holds it.
+    std::filesystem::create_directory(rig.PageFilePath() + ".lock");
+    rig.Run(MakeSelection({1}, {0}));
+
+    EXPECT_EQ(rig.Front.RunError, RunOutcome::RunFailed);
+    const std::string folder = std::filesystem::path(rig.PageFilePath()).parent_path();
+    EXPECT_NE(rig.Front.RunErrorText.find("「" + folder + "」に書き込めない"), std::string::npos)
+        << rig.Front.RunErrorText;
+    EXPECT_EQ(rig.Front.RunErrorText.find("実行中"), std::string::npos);
+    EXPECT_TRUE(rig.Pages->Fetched().empty());
 }
 
 // The owner going away mid-run (a window closed at once, a front end torn down)

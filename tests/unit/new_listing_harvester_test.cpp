@@ -100,6 +100,33 @@ TEST(NewListingHarvest, HairLinksMustCarryTheSiteBaseExactly) {
     }
 }
 
+TEST(NewListingHarvest, ManyHairLinksAreEachHandedOverOnceAndAStopEndsTheHandOver) {
+    // Thousands of salons, each also linked through its blog page and in capitals.
+    constexpr int Salons = 20000;
+    std::string results;
+    for (int n = 0; n < Salons; ++n) {
+        const std::string salon = Main + "/slnH" + std::to_string(n) + "/";
+        results += "<a href=\"" + salon + "\">s</a><a href=\"" + salon + "blog/\">b</a>\n";
+        results += "<a href=\"" + Main + "/SLNH" + std::to_string(n) + "/\">S</a>\n";
+    }
+    const std::string page = "<p><span class=\"numberOfResult\">" + std::to_string(Salons) +
+                             "</span>件</p>\n</script><div id=\"conditionPriceContainer\">\n" +
+                             results + "$(function() {\n";
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "whole");
+        HarvestRig rig;
+        TMyThread& thread = rig.MakeForPair(0, 0, 1);
+        rig.Pages->Bodies[Main + HairSearch + "SD" + HairTail] = page;
+        rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
+            if (stop && url == Main + "/slnH2/") thread.Terminate();
+        };
+        HarvestNewListings(thread);
+        const std::vector<std::string> details = rig.Pages->FetchedUrls(PageKind::Detail);
+        ASSERT_EQ(details.size(), stop ? 3u : static_cast<std::size_t>(Salons));
+        EXPECT_EQ(details.back(), Main + "/slnH" + std::to_string(details.size() - 1) + "/");
+    }
+}
+
 TEST(NewListingHarvest, SalonHeadingsTakeTheNextLinesLinkAsGiven) {
     HarvestRig rig;
     TMyThread& thread = rig.MakeForPair(1, 5, 1);

@@ -6,14 +6,7 @@
 namespace kel {
 namespace {
 
-std::vector<std::string> Lines(const std::string& page) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = page.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(page.substr(start, end - start));
-    lines.push_back(page.substr(start));
-    return lines;
-}
+LineList Lines(const std::string& page) { return LineList(page); }
 
 TEST(FindNextPageLink, LinkFormsInOrderOfPreference) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {

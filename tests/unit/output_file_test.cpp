@@ -1,5 +1,7 @@
 #include "harvest/output_file.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,12 +86,30 @@ TEST_F(CsvFileTest, ReportsFailuresInsteadOfSuccess) {
     CsvFile missingFolder;
     EXPECT_FALSE(missingFolder.Open((dir_ / "no-such-folder" / "out.csv").string()));
     EXPECT_FALSE(missingFolder.WriteLine("x"));
+}
 
-    if (std::filesystem::exists("/dev/full")) {
-        CsvFile full;
-        ASSERT_TRUE(full.Open("/dev/full"));
-        EXPECT_FALSE(full.WriteLine(std::string(100, 'x')));
+TEST_F(CsvFileTest, OpensOnlyARegularFileAndNeverWaitsForAPipeReader) {
+    const auto pipe = dir_ / "pipe.csv";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string others[] = {pipe.string(), "/dev/null", dir_.string()};
+    for (const std::string& path : others) {
+        CsvFile file;
+        EXPECT_FALSE(file.Open(path)) << path;  // returns at once: no reader is waited for
     }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+}
+
+TEST_F(CsvFileTest, CountsTheLinesWrittenWhole) {
+    CsvFile file;
+    ASSERT_TRUE(file.Open((dir_ / "out.csv").string()));
+    EXPECT_EQ(file.LinesWritten(), 0);
+    ASSERT_TRUE(file.WriteLine(CsvHeaderLine()));
+    ASSERT_TRUE(file.WriteLine("\"x\""));
+    EXPECT_EQ(file.LinesWritten(), 2);
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(file.LinesWritten(), 2);  // still there for the report after the run
+    ASSERT_TRUE(file.Open((dir_ / "out.csv").string()));
+    EXPECT_EQ(file.LinesWritten(), 0);
 }
 
 }  // namespace

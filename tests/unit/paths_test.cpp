@@ -42,7 +42,7 @@ TEST(PathsTest, EachEnvironmentGivesItsFiles) {
          "/x/config/kelmora/",
          "/x/cache/kelmora/",
          "/run/user/7/kelmora/"},
-        {"XDG variables unset",
+        {"XDG variables unset or empty",
          {exe, false, "", "", "", "/home/u"},
          "/home/u/.config/kelmora/",
          "/home/u/.cache/kelmora/",

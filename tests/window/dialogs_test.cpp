@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "dialogs.h"
+#include "qt_translations.h"
 
 namespace kel::test {
 
@@ -49,6 +50,30 @@ private slots:
         captions.sort();
         QCOMPARE(shown, captions);
         QTEST(box->defaultButton()->text(), "defaultCaption");
+    }
+
+    void BoxIsCentredOnItsWindow() {
+        QWidget owner;
+        owner.setGeometry(40, 30, 600, 400);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        const std::unique_ptr<QMessageBox> box =
+            MakeMessageBox(&owner, {QStringLiteral("本文"), QStringLiteral("Error"),
+                                    MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok, true});
+        const QPoint offset = box->geometry().center() - owner.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    }
+
+    void QtOwnTextsFollowTheJapaneseLocale() {
+        const QString english = QCoreApplication::translate("QFileDialog", "File &name:");
+        {
+            const QtTranslations translations(QLocale(QLocale::Japanese, QLocale::Japan));
+            QVERIFY(translations.loaded());
+            const QString japanese = QCoreApplication::translate("QFileDialog", "File &name:");
+            QVERIFY2(japanese != english, qPrintable(japanese));
+        }
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), english);
     }
 };
 

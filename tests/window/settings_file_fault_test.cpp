@@ -7,16 +7,6 @@
 
 namespace kel::test {
 
-namespace {
-
-int CheckedCount(const CheckListBox* list) {
-    int checked = 0;
-    for (int i = 0; i < list->Count(); ++i) checked += list->Checked(i) ? 1 : 0;
-    return checked;
-}
-
-}  // namespace
-
 class SettingsFileFaultTest : public QObject {
     Q_OBJECT
 
@@ -48,16 +38,16 @@ private slots:
         QFETCH(QByteArray, file);
         WindowRig rig;
         WriteFile(rig.Paths.SettingsFile, file.toStdString());
-        TFrmMain* w = &rig.Start();
+        Controls* w = &rig.Start();
         QVERIFY(rig.Ui.Messages.empty());
-        QTEST(CheckedCount(w->lstCtgr), "categories");
-        QTEST(CheckedCount(w->lstArea), "areas");
+        QTEST(w->lstCtgr->checkedCount(), "categories");
+        QTEST(w->lstArea->checkedCount(), "areas");
 
-        w->lstCtgr->SetChecked(2, true);
+        if (!w->lstCtgr->isItemChecked(2)) userToggle(w->lstCtgr, 2);
         w = &rig.Restart();
         QVERIFY(rig.Ui.Messages.empty());
-        QVERIFY(w->lstCtgr->Checked(2));
-        QTEST(CheckedCount(w->lstArea), "areas");
+        QVERIFY(w->lstCtgr->isItemChecked(2));
+        QTEST(w->lstArea->checkedCount(), "areas");
     }
 };
 

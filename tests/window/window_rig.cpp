@@ -49,33 +49,79 @@ void WindowRig::WriteConfig(const std::string& mainBase, const std::string& pass
                                                  "\r\n[Database]\r\nPassword=" + password + "\r\n");
 }
 
-TFrmMain& WindowRig::Start() {
-    Window = std::make_unique<TFrmMain>(Ui, Paths);
-    Window->RunPages = Pages;
-    QObject::connect(Window.get(), &TFrmMain::TerminateRequested, [this] { ++TerminateRequests; });
+namespace {
+
+template <typename Widget>
+Widget* Find(QWidget* window, const char* name) {
+    auto* widget = window->findChild<Widget*>(QString::fromLatin1(name));
+    if (widget == nullptr) throw std::runtime_error(std::string("no widget ") + name);
+    return widget;
+}
+
+}  // namespace
+
+Controls::Controls(QWidget* window)
+    : lblStatus(Find<QLabel>(window, "lblStatus")),
+      btnAction(Find<QPushButton>(window, "btnAction")),
+      btnCancel(Find<QPushButton>(window, "btnCancel")),
+      btnClear(Find<QPushButton>(window, "btnClear")),
+      chkCtgr(Find<QCheckBox>(window, "chkCtgr")),
+      chkArea(Find<QCheckBox>(window, "chkArea")),
+      lstCtgr(Find<CheckListBox>(window, "lstCtgr")),
+      lstArea(Find<CheckListBox>(window, "lstArea")),
+      prgBar(Find<QProgressBar>(window, "prgBar")),
+      cmbArea(Find<QComboBox>(window, "cmbArea")) {}
+
+void userToggle(CheckListBox* list, int index) {
+    list->setCurrentRow(index);
+    QTest::keyClick(list, Qt::Key_Space);
+}
+
+void userPickMode(QComboBox* modes, int index) {
+    modes->setFocus();
+    while (modes->currentIndex() < index) QTest::keyClick(modes, Qt::Key_Down);
+    while (modes->currentIndex() > index) QTest::keyClick(modes, Qt::Key_Up);
+}
+
+Controls& WindowRig::Start() {
+    W.reset();
+    Window = std::make_unique<MainWindow>(Ui, Paths);
+    Window->setPageSource(Pages);
+    QObject::connect(Window.get(), &MainWindow::terminateRequested,
+                     [this] { ++TerminateRequests; });
     Window->show();
     if (!QTest::qWaitForWindowExposed(Window.get())) throw std::runtime_error("window not shown");
     QCoreApplication::processEvents();  // the start-up check posted on show
-    return *Window;
+    W = std::make_unique<Controls>(Window.get());
+    return *W;
 }
 
-TFrmMain& WindowRig::Restart() {
+Controls& WindowRig::Restart() {
     Window->close();
+    W.reset();
     Window.reset();
     return Start();
 }
 
-void WindowRig::StartRun(const std::vector<int>& categories, const std::vector<int>& areas,
-                         const QString& name) {
-    for (int category : categories) Window->lstCtgr->SetChecked(category, true);
-    for (int area : areas) Window->lstArea->SetChecked(area, true);
-    Ui.SaveAnswers.push_back(QString::fromStdString(Folder.Path()) + u'/' + name);
-    Window->btnAction->click();
+void WindowRig::Quit() {
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QCoreApplication::exec();
 }
 
+void WindowRig::StartRun(const std::vector<int>& categories, const std::vector<int>& areas,
+                         const QString& name) {
+    for (int category : categories)
+        if (!W->lstCtgr->isItemChecked(category)) userToggle(W->lstCtgr, category);
+    for (int area : areas)
+        if (!W->lstArea->isItemChecked(area)) userToggle(W->lstArea, area);
+    Ui.SaveAnswers.push_back(QString::fromStdString(Folder.Path()) + u'/' + name);
+    W->btnAction->click();
+}
+
+bool WindowRig::Idle() const { return W->btnAction->isEnabled() && !W->btnCancel->isEnabled(); }
+
 bool WindowRig::WaitForIdle(int timeoutMs) {
-    return QTest::qWaitFor([this] { return Window->btnAction->isEnabled() && !Window->Running; },
-                           timeoutMs);
+    return QTest::qWaitFor([this] { return Idle(); }, timeoutMs);
 }
 
 std::string ListingUrl(int category, int prefecture) {

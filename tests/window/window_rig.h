@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "check_list_box.h"
 #include "dialogs.h"
-#include "frm_main.h"
+#include "main_window.h"
 #include "support/harvest_fakes.h"
 #include "support/temp_dir.h"
 
@@ -31,6 +32,7 @@ public:
     std::vector<Shown> Messages;
     std::vector<SaveFileRequest> SaveRequests;
     std::vector<QString> Opened;
+    bool DesktopHasProgram = true;  // what OpenDocument reports
 
     // Answers for Yes/No boxes in order; an unexpected question gets No.
     std::deque<MsgAnswer> Answers;
@@ -41,7 +43,10 @@ public:
 
     MsgAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
     std::optional<QString> AskSaveFile(QWidget* owner, const SaveFileRequest& request) override;
-    void OpenDocument(const QString& path) override { Opened.push_back(path); }
+    bool OpenDocument(const QString& path) override {
+        Opened.push_back(path);
+        return DesktopHasProgram;
+    }
 
     QStringList Texts() const;
 };
@@ -50,21 +55,44 @@ public:
 std::string BuiltDatabase();
 inline constexpr const char* BuiltDatabasePassword = "qd7349";
 
+// The window's controls, found by their object names as a user finds them by sight.
+struct Controls {
+    explicit Controls(QWidget* window);
+    QLabel* lblStatus;
+    QPushButton* btnAction;
+    QPushButton* btnCancel;
+    QPushButton* btnClear;
+    QCheckBox* chkCtgr;
+    QCheckBox* chkArea;
+    CheckListBox* lstCtgr;
+    CheckListBox* lstArea;
+    QProgressBar* prgBar;
+    QComboBox* cmbArea;
+};
+
+// Toggles an item's check mark the way the user does (space on the item).
+void userToggle(CheckListBox* list, int index);
+// Picks a mode in the drop-down as the user does.
+void userPickMode(QComboBox* modes, int index);
+
 struct WindowRig {
     TempDir Folder;
-    FrmMainPaths Paths = FrmMainPaths::Beside(Folder.Path() + "/");
+    DataFiles Paths = DataFiles::beside(Folder.Path() + "/");
     ScriptedDialogs Ui;
     std::shared_ptr<MemoryPageSource> Pages = std::make_shared<MemoryPageSource>();
-    std::unique_ptr<TFrmMain> Window;
+    std::unique_ptr<MainWindow> Window;
+    std::unique_ptr<Controls> W;  // the current window's controls
     int TerminateRequests = 0;
 
     // db/ with config.ini (sites of the in-memory portal) and the postal database.
     WindowRig();
     void WriteConfig(const std::string& mainBase, const std::string& password);
     // Creates the window, shows it and lets the start-up check run.
-    TFrmMain& Start();
+    Controls& Start();
     // Closes the idle window (saving the settings) and starts a new one.
-    TFrmMain& Restart();
+    Controls& Restart();
+    // Ends the application's message loop as its quit does (closing the window).
+    void Quit();
     std::string File(const std::string& relative) const { return Folder.File(relative); }
 
     // Checks the items (as the user would) and starts a run into `name` under the folder.
@@ -72,6 +100,7 @@ struct WindowRig {
                   const QString& name = QStringLiteral("list.csv"));
     // Waits until the window is idle again.
     bool WaitForIdle(int timeoutMs = 20000);
+    bool Idle() const;
 };
 
 // The listing URL of a salon category (1-4) for a prefecture index.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "common/text.h"
+#include "extract/postal_canonical.h"
 #include "extract/postal_lookup.h"
 #include "jsonp_rows.h"
 
@@ -92,6 +93,16 @@ std::vector<PostalArea> ReadPostalAreas(const std::string& dataDir) {
 
 std::string PostalAreaKey(const PostalArea& area) {
     return PostalKey(ToHalfWidth(Utf8ToShiftJis(area.Prefecture + area.City + area.Town)));
+}
+
+std::string PostalAreaCityKey(const PostalArea& area) {
+    return FoldKanaVariants(RemoveSpaces(ToHalfWidth(Utf8ToShiftJis(area.Prefecture + area.City))));
+}
+
+std::string PostalAreaTownKey(const PostalArea& area) {
+    const std::string town =
+        NormalisePostalAddress(RemoveSpaces(StripNotes(ToHalfWidth(Utf8ToShiftJis(area.Town)))));
+    return CanonicalTown(SkipLeadingAza(town));
 }
 
 }  // namespace kel

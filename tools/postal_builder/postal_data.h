@@ -27,4 +27,10 @@ std::vector<PostalArea> ReadPostalAreas(const std::string& dataDir);
 // Exactly what the lookup makes of an address that starts with `area` (CP932).
 std::string PostalAreaKey(const PostalArea& area);
 
+// The area's prefecture and city, and its town, as the fallbacks compare them
+// (CP932): kana variants folded; the town also without its bracketed notes, its
+// leading "字" and spaces, with numerals as digits and not cut at them.
+std::string PostalAreaCityKey(const PostalArea& area);
+std::string PostalAreaTownKey(const PostalArea& area);
+
 }  // namespace kel

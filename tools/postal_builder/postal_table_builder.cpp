@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "extract/cipher_database.h"
+#include "postal_fallback_tables.h"
 
 namespace kel {
 
@@ -68,6 +69,7 @@ void BuildPostalDatabase(const std::vector<PostalArea>& areas, const std::string
         // Equal keys keep their insertion order in the index, so the first row a
         // lookup gets is the data's first.
         Exec(db.get(), "CREATE INDEX T04_POST_Address ON T04_POST(Address)");
+        WriteFallbackTables(db.get(), areas);
         Exec(db.get(), "COMMIT");
     }
     std::error_code ec;

@@ -2,6 +2,8 @@
 """Writes the sample portal's pages: listing pages for every category in a few
 prefectures, new-listing search pages for a few regions, and the detail pages
 they link to (the extraction fixtures as they are, and salons made from them).
+One more prefecture (愛知県, region 東海) has listings and searches of several
+result pages, 20 salons a page, for runs that read every result page.
 
     make_site.py --fixtures tests/fixtures/pages --out build/sample_site
     make_site.py --fixtures tests/fixtures/pages --out DIR --salons 42   (benchmark size)
@@ -21,6 +23,30 @@ PREFECTURES = [
     (26, 27, "大阪府", "SB", "関西"),
     (39, 40, "福岡県", "SG", "九州・沖縄"),
 ]
+
+# The prefecture whose listings and searches run over several result pages.
+PAGED_PREFECTURE = (22, 23, "愛知県", "SC", "東海")
+PAGE_SIZE = 20
+
+# Per category of the paged prefecture: salons listed, the count the listing
+# reports, and how its pages link to the next one.
+#   head-link    <link rel="next"> in the head, absolute; a salon on two pages
+#   anchor       only a "次へ" anchor, relative href; the count is above what the pages hold
+#   anchor-loop  "次へ" anchors, relative; the last page's leads back to the first
+#   rel-query    <a rel="next">, root-relative with a query written with &amp;
+#   http-text    a "次の20件" anchor over plain http
+#   clinic       <a rel="next"> with a query; the last page still links to a page
+#                that does not exist (the count ends the reading before it)
+PAGED_LISTINGS = {
+    0: (45, 45, "head-link"),
+    1: (30, 50, "anchor"),
+    2: (25, 25, "anchor-loop"),
+    3: (22, 22, "rel-query"),
+    4: (28, 28, "http-text"),
+    5: (23, 23, "clinic"),
+}
+# Salons in each paged search: the newest of the listing, over two result pages.
+PAGED_SEARCH_SALONS = 22
 
 # Real town names (so that the postal database knows them), full-width house
 # numbers as the portal writes them, a building, the telephone, the town's
@@ -46,6 +72,12 @@ ADDRESSES = {
         ("福岡市中央区", "天神", "２－１１－１", "天神ビル８Ｆ", "092-711-0001", "テンジン", "西鉄福岡（天神）駅"),
         ("福岡市博多区", "博多駅中央街", "１－１", "博多シティ９Ｆ", "092-431-0012", "ハカタエキチュウオウガイ", "JR博多駅博多口"),
         ("北九州市小倉北区", "浅野", "１－１－１", "", "093-511-0001", "アサノ", "JR小倉駅新幹線口"),
+    ],
+    "愛知県": [
+        ("名古屋市中村区", "名駅", "１－１－４", "名駅セントラルビル１２Ｆ", "052-586-0001", "メイエキ", "JR名古屋駅桜通口"),
+        ("名古屋市中区", "栄", "３－５－１２", "栄センタービル５Ｆ", "052-261-0001", "サカエ", "地下鉄栄駅"),
+        ("名古屋市千種区", "今池", "１－８－８", "", "052-731-0001", "イマイケ", "地下鉄今池駅"),
+        ("豊橋市", "駅前大通", "１－５５", "", "0532-51-0001", "エキマエオオドオリ", "JR豊橋駅東口"),
     ],
 }
 
@@ -184,7 +216,7 @@ def tel_page(salon, fixtures):
     return page
 
 
-def page_head(title, css):
+def page_head(title, css, extra=""):
     return f"""<!DOCTYPE html>
 <html lang="ja">
 <head>
@@ -192,12 +224,26 @@ def page_head(title, css):
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>{title}</title>
 <link rel="stylesheet" href="{css}">
-<script src="/js/jquery-3.7.1.min.js"></script>
+{extra}<script src="/js/jquery-3.7.1.min.js"></script>
 </head>
 """
 
 
-def hair_listing(pref, salons, reported):
+# Where a listing's pages say which page they are and link to the next one.
+class Pager:
+    def __init__(self, number=1, pages=1, head="", links=""):
+        self.number, self.pages = number, pages
+        self.head = head    # lines for the page's <head>
+        self.links = links  # anchors of the pager below the list
+
+    def block(self):
+        return f'  <div class="pager"><span>{self.number}</span>{self.links}</div>\n'
+
+
+SINGLE_PAGE = Pager()
+
+
+def hair_listing(pref, salons, reported, pager=SINGLE_PAGE):
     _, code, pref_name, _, _ = pref
     items = []
     for i, salon in enumerate(salons):
@@ -210,28 +256,28 @@ def hair_listing(pref, salons, reported):
 </div>
 <p class="slnCassetteCatch">似合わせカットと透明感カラーが得意なサロンです</p>
 </li>""")
-    return page_head(f"{pref_name}のヘアサロン・美容院一覧｜ヘアサロン検索", "/css/list.css?v=20240401") + f"""<body class="slnList">
+    return page_head(f"{pref_name}のヘアサロン・美容院一覧｜ヘアサロン検索", "/css/list.css?v=20240401",
+                     pager.head) + f"""<body class="slnList">
 <div id="header"><a href="@@BASE@@/" class="logo"><img src="/img/common/logo.png" alt="ヘアサロン検索"></a></div>
 <div id="mainContents">
   <div class="breadcrumb"><a href="@@BASE@@/">ヘアサロン</a> &gt; <span>{pref_name}</span></div>
   <h1 class="listTitle">{pref_name}のヘアサロン・美容院</h1>
   <div class="resultHeader cFix">
     <p><span class="numberOfResult">{reported}</span>件</p>
-    <p class="resultPage">1/{max(1, (reported + 19) // 20)}ページ</p>
+    <p class="resultPage">{pager.number}/{max(1, (reported + 19) // 20)}ページ</p>
   </div>
   <ul class="slnCassetteList">
 {chr(10).join(items)}
   </ul>
 
-  <div class="pager"><a href="@@BASE@@/pre{code:02d}/PN2.html">次へ</a></div>
-</div>
+{pager.block()}</div>
 <div id="footer"><p class="copyright">&copy; Salon Portal</p></div>
 </body>
 </html>
 """
 
 
-def salon_listing(category, pref, salons, reported):
+def salon_listing(category, pref, salons, reported, pager=SINGLE_PAGE):
     _, code, pref_name, _, _ = pref
     title = CATEGORY_TITLES[category]
     path = CATEGORIES[category][0]
@@ -242,7 +288,8 @@ def salon_listing(category, pref, salons, reported):
 <h3 class="slcHead"><a href="{base}{salon.path}">{salon.name}</a></h3>
 <p class="slcAccess">{salon.locality}{salon.town}</p>
 </div>""")
-    return page_head(f"{pref_name}の{title}一覧｜ネイル・まつげサロン検索", "/kr/css/list.css?v=20240401") + f"""<body class="krList">
+    return page_head(f"{pref_name}の{title}一覧｜ネイル・まつげサロン検索", "/kr/css/list.css?v=20240401",
+                     pager.head) + f"""<body class="krList">
 <div id="mainContents">
   <div class="breadcrumb"><a href="@@BASE@@/kr/">{title}</a> &gt; <span>{pref_name}</span></div>
   <h1 class="listTitle">{pref_name}の{title}</h1>
@@ -253,15 +300,14 @@ def salon_listing(category, pref, salons, reported):
 {chr(10).join(items)}
 </div>
 
-  <div class="pager"><a href="@@BASE@@{path}{code:02d}/PN2.html">次へ</a></div>
-</div>
+{pager.block()}</div>
 <div id="footer"><p class="copyright">&copy; Salon Portal</p></div>
 </body>
 </html>
 """
 
 
-def clinic_listing(pref, salons, reported):
+def clinic_listing(pref, salons, reported, pager=SINGLE_PAGE):
     _, code, pref_name, _, _ = pref
     items = []
     for salon in salons:
@@ -269,20 +315,21 @@ def clinic_listing(pref, salons, reported):
 <div class="clinic__head"><p class="clinic__name"><a href="{salon.path}?from=prefecture{code:02d}">{salon.name.replace("店", "院")}</a></p></div>
 <p class="clinic__address">{salon.address}</p>
 </li>""")
-    return page_head(f"{pref_name}の美容クリニック一覧｜美容クリニック検索", "/clinic/_nuxt/app.3f9a2c.css") + f"""<body>
+    return page_head(f"{pref_name}の美容クリニック一覧｜美容クリニック検索", "/clinic/_nuxt/app.3f9a2c.css",
+                     pager.head) + f"""<body>
 <div id="__nuxt"><div class="l-default">
 <h1 class="c-heading">{pref_name}の美容クリニック</h1>
 <h2 class="c-search-result-heading"><span class="c-search-result-heading__count">{reported}</span>件の美容クリニック</h2>
 <ul class="clinic-list">
 {chr(10).join(items)}
 </ul>
-</div></div>
+{pager.block()}</div></div>
 </body>
 </html>
 """
 
 
-def hair_search(pref, salons, reported):
+def hair_search(pref, salons, reported, pager=SINGLE_PAGE):
     _, _, _, letters, region = pref
     links = []
     for salon in salons:
@@ -292,7 +339,8 @@ def hair_search(pref, salons, reported):
 <a href="@@BASE@@{salon.path}blog/">ブログ</a> <a href="@@BASE@@{salon.path}coupon/?cid=new">クーポン</a>
 <a href="@@BASE@@{salon.path}review/">口コミ</a>
 </div>""")
-    return page_head(f"{region}エリアの新規掲載サロン｜ヘアサロン検索", "/css/search.css?v=20240401") + f"""<body class="salonSearch">
+    return page_head(f"{region}エリアの新規掲載サロン｜ヘアサロン検索", "/css/search.css?v=20240401",
+                     pager.head) + f"""<body class="salonSearch">
 <div id="mainContents">
   <h1>「NEWOPEN」の検索結果（{region}エリア）</h1>
   <p><span class="numberOfResult">{reported}</span>件</p>
@@ -304,13 +352,13 @@ def hair_search(pref, salons, reported):
 $(function() {{ $('.searchResult').on('click', function() {{ return true; }}); }});
 </script>
   <p class="recommend"><a href="@@BASE@@/slnH999999999/">おすすめサロン</a></p>
-</div>
+{pager.block()}</div>
 </body>
 </html>
 """
 
 
-def salon_search(category, pref, salons, reported):
+def salon_search(category, pref, salons, reported, pager=SINGLE_PAGE):
     _, _, _, letters, region = pref
     items = []
     for i, salon in enumerate(salons):
@@ -322,16 +370,104 @@ def salon_search(category, pref, salons, reported):
 <p class="slcAccess">{salon.locality}{salon.town}</p>
 </div>""")
     return page_head(f"{region}エリアの新規掲載{CATEGORY_TITLES[category]}｜ネイル・まつげサロン検索",
-                     "/kr/css/search.css?v=20240401") + f"""<body class="krSearch">
+                     "/kr/css/search.css?v=20240401", pager.head) + f"""<body class="krSearch">
 <div id="mainContents">
   <h1>「NEWOPEN」の検索結果（{region}エリア）</h1>
   <p><span class="numberOfResult">{reported}</span>件</p>
 {chr(10).join(items)}
-  <div class="pager"><span>1</span></div>
-</div>
+{pager.block()}</div>
 </body>
 </html>
 """
+
+
+def paged_listing_target(base, form, number):
+    """The request target of a paged listing's page `number` (1 is the listing itself)."""
+    if number == 1:
+        return base
+    if form == "rel-query":
+        return f"{base}?pn={number}&sort=new"
+    if form == "clinic":
+        return f"{base}?page={number}"
+    return f"{base}PN{number}.html"
+
+
+def paged_listing_pager(base, form, number, pages):
+    head, links = "", ""
+    if number > 1:
+        links += f'<a href="@@BASE@@{paged_listing_target(base, form, number - 1).replace("&", "&amp;")}">前へ</a>'
+    following = number + 1
+    if form == "head-link" and number < pages:
+        head = f'<link rel="next" href="@@BASE@@{paged_listing_target(base, form, following)}">\n'
+    elif form in ("anchor", "anchor-loop") and number < pages:
+        links += f'<a href="PN{following}.html">次へ</a>'
+    elif form == "anchor-loop":
+        links += '<a href="./">次へ</a>'  # back to the first page
+    elif form == "rel-query" and number < pages:
+        links += f'<a rel="next" href="{base}?pn={following}&amp;sort=new">次のページ</a>'
+    elif form == "http-text" and number < pages:
+        links += f'<a href="@@HTTPBASE@@{base}PN{following}.html">次の20件</a>'
+    elif form == "clinic":
+        links += f'<a class="c-pager__next" rel="next" href="{base}?page={following}">次へ</a>'
+    return Pager(number, pages, head, links)
+
+
+def write_paged_prefecture(out, fixtures, routes):
+    """The listings and searches of PAGED_PREFECTURE, PAGE_SIZE salons a page."""
+    pref = PAGED_PREFECTURE
+    details = 0
+    for category in range(6):
+        count, reported, form = PAGED_LISTINGS[category]
+        salons = [Salon(category, pref, n) for n in range(count)]
+        for salon in salons:
+            details += 1
+            write(out, salon.path, detail_page(salon, fixtures))
+            if category not in (HAIR, CLINIC):
+                write(out, salon.path + "tel/", tel_page(salon, fixtures))
+        # With the head link, each page after the first starts with the salon
+        # that ended the page before (it moved while the list was read).
+        starts = list(range(0, count, PAGE_SIZE))
+        if form == "head-link":
+            starts = [0] + list(range(PAGE_SIZE - 1, count - 1, PAGE_SIZE - 1))
+        pages = len(starts)
+        base = f"{CATEGORIES[category][0]}{pref[1]:02d}/"
+        for number, start in enumerate(starts, 1):
+            chunk = salons[start:start + PAGE_SIZE]
+            pager = paged_listing_pager(base, form, number, pages)
+            if category == HAIR:
+                page = hair_listing(pref, chunk, reported, pager)
+            elif category == CLINIC:
+                page = clinic_listing(pref, chunk, reported, pager)
+            else:
+                page = salon_listing(category, pref, chunk, reported, pager)
+            target = paged_listing_target(base, form, number)
+            if "?" in target:
+                file = f"paged/{base.strip('/').replace('/', '-')}-{number}.html"
+                write(out, file, page)
+                routes.append(f"{target}\t{file}")
+            else:
+                write(out, target, page)
+
+        if category == CLINIC:
+            continue
+        new = salons[-PAGED_SEARCH_SALONS:]
+        first = SEARCH_TAILS[category].format(pref[3])
+        search_pages = [new[:PAGE_SIZE], new[PAGE_SIZE:]]
+        for number, chunk in enumerate(search_pages, 1):
+            target = first if number == 1 else f"{first}&pn={number}"
+            following = f"{first}&pn={number + 1}".replace("&", "&amp;")
+            pager = Pager(number, len(search_pages))
+            if number < len(search_pages):
+                if category == HAIR:
+                    pager.head = f'<link rel="next" href="@@BASE@@{following}">\n'
+                else:  # the query alone, relative to the search page
+                    pager.links = f'<a href="?{following.split("?", 1)[1]}">次へ</a>'
+            page = hair_search(pref, chunk, len(new), pager) if category == HAIR else \
+                salon_search(category, pref, chunk, len(new), pager)
+            file = f"search/{pref[3]}-{category}-{number}.html"
+            write(out, file, page)
+            routes.append(f"{target}\t{file}")
+    return details
 
 
 def write(out, relative, text):
@@ -402,6 +538,7 @@ def main():
                 salon_search(category, pref, new, len(new))
             write(args.out, file, page)
             routes.append(f"{target}\t{file}")
+    details += write_paged_prefecture(args.out, fixtures, routes)
     write(args.out, "routes.tsv", "\n".join(routes) + "\n")
     print(f"make_site: {details} detail pages in {args.out}")
 

@@ -30,6 +30,18 @@ STOP = threading.Event()  # set on SIGTERM: stalled handlers give up at once
 # The fixed body of the "binary" fault: every byte value, NUL included.
 BINARY_BODY = bytes(range(256)) * 16
 
+# The bodies of the bomb modes: one byte over and over, a page of nothing but
+# line ends or of nothing but tag ends.
+BOMB_UNITS = {"newline-bomb": b"\n", "gt-bomb": b">"}
+
+
+def many_links_page(base, count):
+    """A hair new-listing search page that reports and links `count` salons."""
+    links = "".join(f'<a href="{base}/slnH{n:09d}/">salon {n}</a>\n' for n in range(count))
+    return (f'<p><span class="numberOfResult">{count}</span>件</p>\n'
+            f'</script><div class="conditionPriceContainer">\n{links}'
+            '$(function(){});\n').encode()
+
 
 def make_certificates(state, bad):
     """A throwaway CA and a server certificate for 127.0.0.1 and localhost; with
@@ -242,6 +254,10 @@ class Handler(BaseHTTPRequestHandler):
             self.send_body(200, BINARY_BODY, "application/octet-stream")
         elif name in ("huge", "huge-unsized"):
             self.send_huge(int(argument or "100") * 1024 * 1024, name == "huge")
+        elif name in BOMB_UNITS:
+            self.send_huge(int(argument or "16") * 1024 * 1024, True, BOMB_UNITS[name])
+        elif name == "many-links":
+            self.send_body(200, many_links_page(portal.base, int(argument or "80000")))
         elif body is None:
             self.send_body(404, self.error_page(404))
         elif name in ("close-mid-body", "reset-mid-body", "stall"):
@@ -302,10 +318,9 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", "0")
         self.end_headers()
 
-    def send_huge(self, size, sized):
+    def send_huge(self, size, sized, unit=b"<p>" + b"x" * 60 + b"</p>\n"):
         self.send_head(200, size if sized else None)
-        line = b"<p>" + b"x" * 60 + b"</p>\n"
-        block = line * (CHUNK // len(line))
+        block = unit * (CHUNK // len(unit))
         sent = 0
         while sent < size and not STOP.is_set():
             piece = block[: size - sent]

@@ -1,5 +1,8 @@
 // Shows the window idle, during a run and at the completion question, and saves
-// a picture of each: kelmora-screenshots OUTPUT-FOLDER (see take.sh).
+// a picture of each: kelmora-screenshots OUTPUT-FOLDER [dark|scale2] (see take.sh).
+// With "dark" the application has a dark palette, as under a dark desktop theme,
+// and only the idle window is pictured (window-dark.png); with "scale2" (run with
+// QT_SCALE_FACTOR=2) only the idle window as window-scale2.png.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -16,11 +19,12 @@
 #include <fstream>
 #include <thread>
 
+#include "check_list_box.h"
 #include "common/paths.h"
 #include "dialogs.h"
-#include "frm_main.h"
-#include "platform/ini_file.h"
+#include "main_window.h"
 #include "platform/line_list.h"
+#include "qt_translations.h"
 
 namespace kel {
 namespace {
@@ -45,7 +49,7 @@ public:
             page += "<h3 class=\"slcHead\"><a href=\"" + std::string(Base) + "/kr/slnH" +
                     std::to_string(i) + "/\">サロン</a></h3>\n";
         (void)url;
-        return {true, SplitLines(page)};
+        return {true, LineList(page)};
     }
 };
 
@@ -78,14 +82,36 @@ public:
     std::optional<QString> AskSaveFile(QWidget*, const SaveFileRequest&) override {
         return outputFile_;
     }
-    void OpenDocument(const QString&) override {}
+    bool OpenDocument(const QString&) override { return true; }
 
 private:
     QString outputFile_;
     QString picture_;
 };
 
-int Showcase(const QString& outputFolder) {
+// A dark desktop theme's colours.
+QPalette DarkPalette() {
+    QPalette palette;
+    const QColor window(0x2b, 0x2b, 0x2b), base(0x1e, 0x1e, 0x1e), text(0xe6, 0xe6, 0xe6);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, text);
+    palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    return palette;
+}
+
+template <typename Widget>
+Widget* Find(QWidget& window, const char* name) {
+    return window.findChild<Widget*>(QString::fromLatin1(name));
+}
+
+int Showcase(const QString& outputFolder, const QString& variant) {
     QTemporaryDir folder;
     const std::string root = folder.path().toStdString() + "/";
     std::filesystem::create_directories(root + "db");
@@ -96,37 +122,45 @@ int Showcase(const QString& outputFolder) {
     std::ofstream(root + ConfigFile)
         << "[Site]\r\nMainSiteBase=" << Base << "\r\nClinicSiteBase=https://clinic.test\r\n"
         << "[Database]\r\nPassword=" << password << "\r\n";
-    FrmMainPaths paths = FrmMainPaths::Beside(root);
+    DataFiles paths = DataFiles::beside(root);
     paths.DatabaseFile = built.DatabaseFile;
 
     ShowcaseDialogs dialogs(folder.path() + QStringLiteral("/美容サロン一覧.csv"),
                             outputFolder + QStringLiteral("/window-complete.png"));
     auto pages = std::make_shared<ShowcasePages>();
-    TFrmMain window(dialogs, paths);
-    window.RunPages = pages;
+    MainWindow window(dialogs, paths);
+    window.setPageSource(pages);
     window.move(24, 24);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
     QTest::qWait(200);  // the start-up check
 
-    for (int category : {1, 4}) window.lstCtgr->SetChecked(category, true);
-    for (int prefecture : {12, 13}) window.lstArea->SetChecked(prefecture, true);
-    window.lstCtgr->Highlight(1);
-    window.lstArea->Highlight(12);
-    window.lstArea->scrollToItem(window.lstArea->item(8), QAbstractItemView::PositionAtTop);
+    auto* categories = Find<CheckListBox>(window, "lstCtgr");
+    auto* areas = Find<CheckListBox>(window, "lstArea");
+    for (int category : {1, 4}) categories->setItemChecked(category, true);
+    for (int prefecture : {12, 13}) areas->setItemChecked(prefecture, true);
+    categories->highlight(1);
+    areas->highlight(12);
+    areas->scrollToItem(areas->item(8), QAbstractItemView::PositionAtTop);
+    areas->setFocus();
     QTest::qWait(200);
-    bool saved = Save(window.grab(), outputFolder + QStringLiteral("/window-idle.png"));
+    const QString idle = variant.isEmpty() ? QStringLiteral("idle") : variant;
+    bool saved = Save(window.grab(), outputFolder + QStringLiteral("/window-%1.png").arg(idle));
+    if (!variant.isEmpty()) return saved ? 0 : 1;
 
-    window.btnAction->click();
+    Find<QCheckBox>(window, "chkAllPages")->setChecked(true);
+    Find<QPushButton>(window, "btnAction")->click();
     // The status line shows the third salon of the first pair.
-    if (!QTest::qWaitFor([&] { return window.lblStatus->text().contains(QStringLiteral(" : 3/")); },
-                         20000))
+    auto* status = Find<QLabel>(window, "lblStatus");
+    if (!QTest::qWaitFor([&] { return status->text().contains(QStringLiteral(" : 3/")); }, 20000))
         return 1;
     QTest::qWait(100);
     saved = Save(window.grab(), outputFolder + QStringLiteral("/window-running.png")) && saved;
 
     pages->Fast = true;
-    if (!QTest::qWaitFor([&] { return window.btnAction->isEnabled(); }, 60000)) return 1;
+    if (!QTest::qWaitFor([&] { return Find<QPushButton>(window, "btnAction")->isEnabled(); },
+                         60000))
+        return 1;
     return saved && QFile::exists(outputFolder + QStringLiteral("/window-complete.png")) ? 0 : 1;
 }
 
@@ -135,10 +169,17 @@ int Showcase(const QString& outputFolder) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("ケルモラ"));
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kelmora-screenshots OUTPUT-FOLDER\n");
+    const kel::QtTranslations translations(QLocale::system());
+    const QString variant = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (argc < 2 || argc > 3 ||
+        !(variant.isEmpty() || variant == QStringLiteral("dark") ||
+          variant == QStringLiteral("scale2"))) {
+        std::fprintf(stderr, "usage: kelmora-screenshots OUTPUT-FOLDER [dark|scale2]\n");
         return 2;
     }
-    return kel::Showcase(QString::fromLocal8Bit(argv[1]));
+    if (variant == QStringLiteral("dark")) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(kel::DarkPalette());
+    }
+    return kel::Showcase(QString::fromLocal8Bit(argv[1]), variant);
 }

@@ -1,9 +1,24 @@
 #!/usr/bin/env bash
-# Makes docs/window-idle.png, docs/window-running.png and docs/window-complete.png:
-# the window on a virtual X server, with a run over an in-memory portal.
+# Makes the README's pictures of the window in docs/: window-idle.png,
+# window-running.png (every result page on), window-complete.png (the completion
+# question), window-dark.png (a dark theme) and window-scale2.png (scale factor 2),
+# in the Japanese locale on a virtual X server with a real window manager, with a
+# run over an in-memory portal.
+#
+# Needs, besides the build's packages: xvfb and openbox (apt-get install xvfb openbox).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${KELMORA_BUILD_DIR:-build}
 cmake --build "$BUILD_DIR" --target kelmora-screenshots kelmora_postal_db
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 640x480x24" \
-    "$BUILD_DIR/bin/kelmora-screenshots" "$PWD/docs"
+export LANG=ja_JP.UTF-8 LANGUAGE=ja QT_QPA_PLATFORM=xcb
+tool="$BUILD_DIR/bin/kelmora-screenshots"
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    openbox & wm=$!
+    sleep 1
+    status=0
+    "$1" "$2" || status=1
+    "$1" "$2" dark || status=1
+    QT_SCALE_FACTOR=2 "$1" "$2" scale2 || status=1
+    kill $wm
+    exit $status
+' take "$tool" "$PWD/docs"

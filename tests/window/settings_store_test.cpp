@@ -1,4 +1,5 @@
 // The settings file: the last selection read at start-up and written on close.
+#include <QCheckBox>
 #include <QTest>
 #include <filesystem>
 
@@ -11,8 +12,8 @@ namespace {
 
 std::string Indexes(const CheckListBox* list) {
     std::string checked;
-    for (int i = 0; i < list->Count(); ++i)
-        if (list->Checked(i)) checked += (checked.empty() ? "" : ",") + std::to_string(i);
+    for (int i = 0; i < list->count(); ++i)
+        if (list->isItemChecked(i)) checked += (checked.empty() ? "" : ",") + std::to_string(i);
     return checked;
 }
 
@@ -68,13 +69,13 @@ private slots:
         QFETCH(QString, file);
         WindowRig rig;
         if (!file.isEmpty()) WriteFile(rig.Paths.SettingsFile, file.toStdString());
-        TFrmMain& w = rig.Start();
+        Controls& w = rig.Start();
 
         QTEST(QString::fromStdString(Indexes(w.lstCtgr)), "categories");
         QTEST(w.chkCtgr->isChecked(), "allCategories");
         QTEST(w.lstCtgr->currentRow(), "categoryRow");
         QTEST(w.cmbArea->currentIndex(), "mode");
-        QTEST(w.lstArea->Count(), "areaCount");
+        QTEST(w.lstArea->count(), "areaCount");
         QTEST(QString::fromStdString(Indexes(w.lstArea)), "areas");
         QTEST(w.chkArea->isChecked(), "allAreas");
         QTEST(w.lstArea->currentRow(), "areaRow");
@@ -85,16 +86,16 @@ private slots:
         WindowRig rig;
         // Another section and key of the file stay as they are.
         WriteFile(rig.Paths.SettingsFile, "[Other]\r\nKey=Value\r\n");
-        TFrmMain* w = &rig.Start();
-        w->lstCtgr->SetChecked(0, true);
-        w->lstCtgr->SetChecked(5, true);
-        w->lstArea->SetChecked(12, true);
+        Controls* w = &rig.Start();
+        userToggle(w->lstCtgr, 0);
+        userToggle(w->lstCtgr, 5);
+        userToggle(w->lstArea, 12);
 
-        QVERIFY(w->close());
+        QVERIFY(rig.Window->close());
         const std::string area47 = std::string(12, '0') + "1" + std::string(34, '0');
         QCOMPARE(ReadFile(rig.Paths.SettingsFile).value_or(""),
                  "[Other]\r\nKey=Value\r\n[Config]\r\nAreasel=0\r\nCategory=100001\r\nArea=" +
-                     area47 + "\r\n");
+                     area47 + "\r\nAllPages=0\r\n");
 
         w = &rig.Restart();
         QCOMPARE(Indexes(w->lstCtgr), std::string("0,5"));
@@ -102,36 +103,78 @@ private slots:
         QCOMPARE(w->lstCtgr->currentRow(), 0);
         QCOMPARE(w->lstArea->currentRow(), 12);
 
-        // The regions of mode 1 are saved with their mode.
-        w->cmbArea->setCurrentIndex(1);
-        emit w->cmbArea->activated(1);
-        w->lstArea->SetChecked(2, true);
+        // The regions of mode 1 are saved with their mode, and the all-pages box.
+        userPickMode(w->cmbArea, 1);
+        userToggle(w->lstArea, 2);
+        auto* allPages = rig.Window->findChild<QCheckBox*>(QStringLiteral("chkAllPages"));
+        QVERIFY(!allPages->isChecked());
+        allPages->click();
         w = &rig.Restart();
         QCOMPARE(w->cmbArea->currentIndex(), 1);
         QCOMPARE(Indexes(w->lstArea), std::string("2"));
+        QVERIFY(rig.Window->findChild<QCheckBox*>(QStringLiteral("chkAllPages"))->isChecked());
         QVERIFY(ReadFile(rig.Paths.SettingsFile)
                     .value_or("")
-                    .ends_with("Areasel=1\r\nCategory=100001\r\nArea=001000000\r\n"));
+                    .ends_with("Areasel=1\r\nCategory=100001\r\nArea=001000000\r\nAllPages=1\r\n"));
     }
 
     void ModeOutOfRangeIsSavedAsNoSelection() {
         WindowRig rig;
         WriteFile(rig.Paths.SettingsFile, "[Config]\r\nAreasel=5\r\n");
         rig.Start();
-        TFrmMain& w = rig.Restart();
+        Controls& w = rig.Restart();
         QVERIFY(ReadFile(rig.Paths.SettingsFile)
                     .value_or("")
                     .starts_with("[Config]\r\nAreasel=-1\r\n"));
         QCOMPARE(w.cmbArea->currentIndex(), 0);  // -1 counts as mode 0
-        QCOMPARE(w.lstArea->Count(), 47);
+        QCOMPARE(w.lstArea->count(), 47);
+    }
+
+    // Where the save dialog opens: the folder saved to last (kept in the settings
+    // file after the other keys) while it exists, else the documents folder where
+    // there is one, else home.
+    void TheSaveDialogOpensWhereTheLastFileWent() {
+        WindowRig rig;
+        TempDir home;
+        qputenv("HOME", QByteArray::fromStdString(home.Path()));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.File(".config")));
+        const auto folderAsked = [&rig] { return rig.Ui.SaveRequests.back().Folder.toStdString(); };
+        const auto askOnce = [&rig](Controls& w) {
+            rig.Ui.SaveAnswers.push_back(QString());  // cancel the dialog
+            w.btnAction->click();
+        };
+        Controls* w = &rig.Start();
+        userToggle(w->lstCtgr, 1);
+        userToggle(w->lstArea, 12);
+        askOnce(*w);
+        QCOMPARE(folderAsked(), home.Path());
+        std::filesystem::create_directory(home.File("Documents"));
+        askOnce(*w);
+        QCOMPARE(folderAsked(), home.File("Documents"));
+
+        std::filesystem::create_directory(rig.File("out"));
+        rig.Pages->Bodies[ListingUrl(1, 12)] = ListingPage({});
+        rig.StartRun({}, {}, QStringLiteral("out/list.csv"));
+        QVERIFY(rig.WaitForIdle());
+        w = &rig.Restart();
+        QVERIFY(ReadFile(rig.Paths.SettingsFile)
+                    .value_or("")
+                    .ends_with("\r\nArea=" + std::string(12, '0') + "1" + std::string(34, '0') +
+                               "\r\nAllPages=0\r\nSaveFolder=" + rig.File("out") + "\r\n"));
+        askOnce(*w);
+        QCOMPARE(folderAsked(), rig.File("out"));
+
+        std::filesystem::remove_all(rig.File("out"));
+        askOnce(*w);
+        QCOMPARE(folderAsked(), home.File("Documents"));
     }
 
     void NothingIsWrittenWithoutTheDataFolder() {
         WindowRig rig;
         rig.Paths.SettingsFile = rig.File("missing/kel.ini");
-        TFrmMain& w = rig.Start();
-        w.lstCtgr->SetChecked(1, true);
-        QVERIFY(w.close());
+        Controls& w = rig.Start();
+        userToggle(w.lstCtgr, 1);
+        QVERIFY(rig.Window->close());
         QVERIFY(!std::filesystem::exists(rig.File("missing")));
     }
 };
@@ -139,4 +182,4 @@ private slots:
 }  // namespace kel::test
 
 QTEST_MAIN(kel::test::SettingsTest)
-#include "frm_main_settings_test.moc"
+#include "settings_store_test.moc"

@@ -50,18 +50,15 @@ private slots:
                   "[Site]\r\nMainSiteBase=" + portal->Base() +
                       "\r\nClinicSiteBase=" + portal->Base() + "\r\nCaFile=" + portal->CaFile() +
                       "\r\n[Database]\r\nPassword=" + BuiltDatabasePassword + "\r\n");
-        TFrmMain& w = rig.Start();
-        w.RunPages = nullptr;  // the network, through the page file
-        if (mode > 0) {
-            w.cmbArea->setCurrentIndex(mode);
-            emit w.cmbArea->activated(mode);
-        }
+        Controls& w = rig.Start();
+        rig.Window->setPageSource(nullptr);  // the network, through the page file
+        userPickMode(w.cmbArea, mode);
         rig.StartRun(categories, areas);
         QVERIFY(rig.WaitForIdle(60000));
 
-        QCOMPARE(rig.Ui.Texts(),
-                 QStringList{QStringLiteral(
-                     "店舗情報の取得が完了しました。\n保存したファイルを開きますか？")});
+        QCOMPARE(rig.Ui.Messages.size(), std::size_t{1});
+        QVERIFY2(rig.Ui.Texts()[0].startsWith(QStringLiteral("店舗情報の取得が完了しました。")),
+                 qPrintable(rig.Ui.Texts()[0]));
         const std::optional<std::string> expected =
             ReadFile(KELMORA_FIXTURE_DIR "/golden/" + golden.toStdString());
         QVERIFY(expected.has_value());
@@ -73,4 +70,4 @@ private slots:
 }  // namespace kel::test
 
 QTEST_MAIN(kel::test::PortalRunTest)
-#include "frm_main_portal_test.moc"
+#include "main_window_portal_test.moc"

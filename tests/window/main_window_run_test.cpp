@@ -3,16 +3,21 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "common/text.h"
 #include "harvest/output_file.h"
 #include "harvest/run_lock.h"
+#include "launcher_progress.h"
+#include "run_controller.h"
+#include "run_messages.h"
 #include "support/sample_portal.h"
 #include "window_rig.h"
 
@@ -54,13 +59,26 @@ class RunControlTest : public QObject {
 
     std::shared_ptr<Gate> gate;
     std::unique_ptr<WindowRig> rig;
-    TFrmMain* w = nullptr;
+    Controls* w = nullptr;
     std::vector<double> launcherProgress;
 
     QString OutputFile(const char* name) const { return QString::fromStdString(rig->File(name)); }
+    RunController* Run() const {
+        return rig->Window->findChild<RunController*>(QStringLiteral("runController"));
+    }
     // Nail salons of a prefecture: a listing page that reports no salon.
     void EmptyListing(int prefecture) {
         rig->Pages->Bodies[ListingUrl(1, prefecture)] = ListingPage({});
+    }
+    // Nail salons of a prefecture: a listing of `count` salons.
+    void Listing(int prefecture, int count) {
+        std::vector<std::string> salons;
+        for (int i = 0; i < count; ++i)
+            salons.push_back(std::string(MainBase) + "/kr/slnH" + std::to_string(prefecture) + "0" +
+                             std::to_string(i) + "/");
+        // Each salon's page answers: a salon whose page cannot be read writes no record.
+        for (const std::string& salon : salons) rig->Pages->Bodies[salon] = "<html>\n</html>\n";
+        rig->Pages->Bodies[ListingUrl(1, prefecture)] = ListingPage(salons);
     }
     // Starts a run that stays inside its first page request until the gate opens.
     void StartHeldRun() {
@@ -76,6 +94,14 @@ class RunControlTest : public QObject {
         QCOMPARE(w->lblStatus->text(), QString());
         QCOMPARE(w->prgBar->value(), 0);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+    // A box of the run's end: its first line, then the count and the file's path.
+    void VerifyEndBox(const MessageRequest& box, const QString& firstLine, int records,
+                      const char* file = "list.csv") {
+        QVERIFY2(box.Text.startsWith(firstLine), qPrintable(box.Text));
+        QVERIFY2(box.Text.contains(QStringLiteral("%1件の店舗情報").arg(records)),
+                 qPrintable(box.Text));
+        QVERIFY2(box.Text.contains(OutputFile(file)), qPrintable(box.Text));
     }
     static bool HeaderOnly(const QString& path) {
         return ReadFile(path.toStdString()).value_or("") == CsvHeaderLine() + "\r\n";
@@ -116,15 +142,15 @@ private slots:
         QFETCH(bool, category);
         QFETCH(bool, area);
         QFETCH(QString, message);
-        w->lstCtgr->SetChecked(1, category);
-        w->lstArea->SetChecked(12, area);
+        if (category) userToggle(w->lstCtgr, 1);
+        if (area) userToggle(w->lstArea, 12);
         w->btnAction->click();
         QCOMPARE(rig->Ui.Texts(), QStringList{message});
         const MessageRequest& box = rig->Ui.Messages[0].Request;
         QVERIFY(box.Caption == QStringLiteral("Error") && box.Icon == MsgIcon::Information &&
                 box.Topmost);
         QVERIFY(rig->Ui.SaveRequests.empty());
-        QVERIFY(w->btnAction->isEnabled() && !w->btnCancel->isEnabled());
+        QVERIFY(rig->Idle());
     }
 
     void OutputNameGetsCsvAndARunThatFindsNothingSaysSo_data() {
@@ -149,10 +175,10 @@ private slots:
         QCOMPARE(dialog.Title, QStringLiteral("取得情報の保存先を指定してください"));
         QCOMPARE(dialog.Filter, QStringLiteral("CSVファイル (*.csv)"));
         QCOMPARE(dialog.FileName, QStringLiteral("美容サロン一覧.csv"));
-        QCOMPARE(w->OutputPath, OutputFile(written.toUtf8().constData()));
-        QVERIFY(HeaderOnly(w->OutputPath));
-        QCOMPARE(rig->Ui.Texts(), QStringList{NothingFound});
+        QVERIFY(HeaderOnly(OutputFile(written.toUtf8().constData())));
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
         const MessageRequest& box = rig->Ui.Messages[0].Request;
+        VerifyEndBox(box, NothingFound, 0, written.toUtf8().constData());
         QVERIFY(box.Caption == QStringLiteral("検索終了") && !box.Topmost);
         QVERIFY(rig->Ui.Opened.empty());
         VerifyIdleAfterRun();
@@ -164,15 +190,15 @@ private slots:
         // "list" is written as list.csv, which exists: No goes back to the dialog.
         rig->Ui.SaveAnswers = {OutputFile("list"), QString()};
         rig->Ui.Answers = {MsgAnswer::No};
-        w->lstCtgr->SetChecked(1, true);
-        w->lstArea->SetChecked(12, true);
+        userToggle(w->lstCtgr, 1);
+        userToggle(w->lstArea, 12);
         w->btnAction->click();
         QCOMPARE(rig->Ui.Texts(),
                  QStringList{QStringLiteral("list.csv は既に存在します。\n上書きしますか？")});
         QVERIFY(rig->Ui.Messages[0].Request.DefaultButton == MsgAnswer::No);
         QCOMPARE(rig->Ui.SaveRequests.size(), std::size_t{2});
         QCOMPARE(ReadFile(rig->File("list.csv")), std::optional<std::string>("old"));
-        QVERIFY(w->btnAction->isEnabled() && w->Worker == nullptr);
+        QVERIFY(rig->Idle());
 
         rig->Ui.Answers = {MsgAnswer::Yes};
         rig->StartRun({}, {}, QStringLiteral("list.csv"));
@@ -188,7 +214,7 @@ private slots:
                  QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n"
                                 "開くことができませんでした。"));
         QVERIFY(rig->Ui.Messages.back().Request.Topmost);
-        QVERIFY(w->btnAction->isEnabled() && w->Worker == nullptr);
+        QVERIFY(rig->Idle());
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
@@ -201,48 +227,63 @@ private slots:
         rig->StartRun({1}, {12}, QStringLiteral("list.csv"));
         QCOMPARE(rig->Ui.Texts().last(), QString::fromUtf8(RunLockBusyText));
         QCOMPARE(ReadFile(rig->File("list.csv")), std::optional<std::string>("an earlier list"));
-        QVERIFY(w->btnAction->isEnabled() && w->Worker == nullptr);
+        QVERIFY(rig->Idle());
         QVERIFY(rig->Pages->Fetched().empty());
     }
 
     void CancelledDialogLeavesTheWindowUnchanged() {
         rig->Ui.SaveAnswers = {QString()};
-        w->lstCtgr->SetChecked(1, true);
-        w->lstArea->SetChecked(12, true);
+        userToggle(w->lstCtgr, 1);
+        userToggle(w->lstArea, 12);
         w->btnAction->click();
         QVERIFY(rig->Ui.Messages.empty());
-        QVERIFY(w->btnAction->isEnabled() && w->Worker == nullptr);
+        QVERIFY(rig->Idle());
     }
 
     void ACompletedRunOffersToOpenTheFile_data() {
         QTest::addColumn<bool>("fileRemoved");
-        QTest::newRow("file there") << false;
-        QTest::newRow("file gone") << true;
+        QTest::addColumn<bool>("desktopHasProgram");
+        QTest::addColumn<QString>("afterwards");  // the box after Yes, if any
+        QTest::newRow("file there") << false << true << QString();
+        QTest::newRow("file gone")
+            << true << true << QStringLiteral("該当するファイルが見つかりませんでした。");
+        QTest::newRow("no program for CSV files")
+            << false << false
+            << QStringLiteral("CSVファイルを開くプログラムが見つかりませんでした。");
     }
     void ACompletedRunOffersToOpenTheFile() {
         QFETCH(bool, fileRemoved);
-        rig->Pages->Bodies[ListingUrl(1, 12)] = ListingPage({std::string(MainBase) + "/kr/slnH1/"});
-        rig->Pages->Bodies[std::string(MainBase) + "/kr/slnH1/"] = "<html>\n</html>\n";
+        QFETCH(bool, desktopHasProgram);
+        QFETCH(QString, afterwards);
+        Listing(12, 2);
+        rig->Ui.DesktopHasProgram = desktopHasProgram;
         rig->Ui.Answers = {MsgAnswer::Yes};
-        rig->Ui.OnMessage = [&](const MessageRequest&) {
+        QString statusBehindQuestion = QStringLiteral("unset");
+        rig->Ui.OnMessage = [&](const MessageRequest& request) {
+            if (request.Caption != QStringLiteral("処理確認")) return;
+            statusBehindQuestion = w->lblStatus->text();
             if (fileRemoved) std::filesystem::remove(rig->File("list.csv"));
         };
         rig->StartRun({1}, {12});
         QVERIFY(rig->WaitForIdle());
 
         const MessageRequest& question = rig->Ui.Messages[0].Request;
-        QCOMPARE(question.Text,
-                 QStringLiteral("店舗情報の取得が完了しました。\n保存したファイルを開きますか？"));
+        VerifyEndBox(question, QStringLiteral("店舗情報の取得が完了しました。"), 2);
+        QVERIFY(question.Text.endsWith(QStringLiteral("保存したファイルを開きますか？")));
         QCOMPARE(question.Caption, QStringLiteral("処理確認"));
         QVERIFY(question.Buttons == MsgButtons::YesNo && question.DefaultButton == MsgAnswer::No &&
                 question.Icon == MsgIcon::Question && question.Topmost);
-        if (fileRemoved) {
-            QVERIFY(rig->Ui.Opened.empty());
-            QCOMPARE(rig->Ui.Texts().last(),
-                     QStringLiteral("該当するファイルが見つかりませんでした。"));
-        } else {
+        QCOMPARE(statusBehindQuestion, QString());
+        QCOMPARE(rig->Ui.Opened.size(), std::size_t{fileRemoved ? 0u : 1u});
+        if (afterwards.isEmpty()) {
             QCOMPARE(rig->Ui.Opened, std::vector<QString>{OutputFile("list.csv")});
             QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+        } else {
+            QCOMPARE(rig->Ui.Messages.size(), std::size_t{2});
+            const MessageRequest& box = rig->Ui.Messages[1].Request;
+            QVERIFY2(box.Text.startsWith(afterwards), qPrintable(box.Text));
+            QCOMPARE(box.Caption, QStringLiteral("Error"));
+            if (!desktopHasProgram) QVERIFY(box.Text.contains(OutputFile("list.csv")));
         }
         VerifyIdleAfterRun();
     }
@@ -251,9 +292,11 @@ private slots:
         // No page answers at all: the site is unreachable.
         rig->StartRun({1}, {12});
         QVERIFY(rig->WaitForIdle());
-        QCOMPARE(rig->Ui.Texts(),
-                 QStringList{QStringLiteral("サイトへのアクセスができませんでした。\r\n"
-                                            "しばらく時間を置いてから再度実行してください。")});
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+        VerifyEndBox(rig->Ui.Messages[0].Request,
+                     QStringLiteral("サイトへのアクセスができませんでした。\r\n"
+                                    "しばらく時間を置いてから再度実行してください。"),
+                     0);
         QVERIFY(rig->Ui.Messages[0].Request.Caption == QStringLiteral("Error") &&
                 rig->Ui.Messages[0].Request.Topmost);
         VerifyIdleAfterRun();
@@ -272,49 +315,73 @@ private slots:
         rig->WriteConfig(std::string(MainBase) + "/", BuiltDatabasePassword);
         rig->StartRun({1}, {12});
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
-        QVERIFY(rig->Ui.Messages[0].Request.Text.contains(QStringLiteral("MainSiteBase")));
+        const QString text = rig->Ui.Messages[0].Request.Text;
+        QVERIFY(text.contains(QStringLiteral("MainSiteBase")));
+        QVERIFY(text.contains(QString::fromStdString(rig->Paths.ConfigFiles.back().Path)));
         QCOMPARE(rig->Ui.Messages[0].Request.Caption, QStringLiteral("Error"));
         QVERIFY(rig->Ui.SaveRequests.empty());
-        QVERIFY(w->btnAction->isEnabled() && w->Worker == nullptr);
+        QVERIFY(rig->Idle());
     }
 
-    void ProgressRunsOverEveryPair() {
-        const bool bus = w->TaskbarAvailable;
+    void TheBarMovesWithinAPair() {
+        const bool bus = LauncherProgress::isAvailable();
         if (bus)
             QVERIFY(QDBusConnection::sessionBus().connect(
                 QString(), QString::fromLatin1(LauncherEntryPath),
                 QString::fromLatin1(LauncherEntryInterface), QStringLiteral("Update"), this,
                 SLOT(LauncherUpdate(QString, QVariantMap))));
         std::vector<int> positions;
-        connect(w->prgBar, &QProgressBar::valueChanged, this,
-                [&](int value) { positions.push_back(value); });
-        for (int category : {1, 3})
-            for (int prefecture : {2, 12, 26})
-                rig->Pages->Bodies[ListingUrl(category, prefecture)] = ListingPage({});
-        rig->StartRun({1, 3}, {2, 12, 26});
+        int maximum = 0;
+        connect(w->prgBar, &QProgressBar::valueChanged, this, [&](int value) {
+            positions.push_back(value);
+            maximum = std::max(maximum, w->prgBar->maximum());
+        });
+        // Two pairs of 4 salons: half the bar once the first pair's 4th salon is in.
+        Listing(2, 4);
+        Listing(12, 4);
+        rig->StartRun({1}, {2, 12});
         QVERIFY(rig->WaitForIdle());
 
-        QCOMPARE(positions, (std::vector<int>{1, 2, 3, 4, 5, 6, 0}));
-        QCOMPARE(w->prgBar->maximum(), 6);
+        const int pair = MainWindow::StepsPerPair;
+        QCOMPARE(maximum, 2 * pair);
+        QCOMPARE(positions, (std::vector<int>{pair / 4, pair / 2, 3 * pair / 4, pair, 5 * pair / 4,
+                                              3 * pair / 2, 7 * pair / 4, 2 * pair, 0}));
         if (!bus) QSKIP("no session bus: the launcher progress is not shown");
-        QVERIFY(QTest::qWaitFor([&] { return launcherProgress.size() >= 7; }, 5000));
-        const std::vector<double> expected = {1 / 6.0, 2 / 6.0, 3 / 6.0, 4 / 6.0,
-                                              5 / 6.0, 1.0,     -1.0};
-        QCOMPARE(launcherProgress.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            QVERIFY(qFuzzyCompare(launcherProgress[i] + 2, expected[i] + 2));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !launcherProgress.empty() && launcherProgress.back() == -1.0; }, 5000));
+        // The same fractions on the program's icon, then hidden.
+        const std::size_t last = launcherProgress.size() - 1;
+        QVERIFY(qFuzzyCompare(launcherProgress[last - 1], 1.0));
+        QVERIFY(std::is_sorted(launcherProgress.begin(), launcherProgress.begin() + last));
+        QVERIFY(std::find(launcherProgress.begin(), launcherProgress.end(), 0.5) !=
+                launcherProgress.end());
     }
 
     void StatusTextNamesCategoryAreaAndCounts() {
-        w->State.CategoryIndex = 0;
-        w->State.AreaName = Utf8ToShiftJis("東京都");
-        w->State.DoneCount = 3;
-        w->State.ResultCount = 120;
-        w->ShowProgressStatus();
-        QCOMPARE(w->lblStatus->text(), QStringLiteral("ヘアサロン - 東京都 : 3/120件 取得中..."));
-        // The label grows to the left: the whole text is shown.
+        // Held in the second salon's request, after the first salon's status.
+        auto requests = std::make_shared<std::atomic<int>>(0);
+        rig->Pages->OnFetch = [held = gate, requests](const std::string&, PageKind) {
+            if (++*requests == 3) held->Wait();
+        };
+        Listing(12, 2);
+        rig->StartRun({1}, {12});
+        QTRY_COMPARE(w->lblStatus->text(),
+                     QStringLiteral("ネイルサロン - 東京都 : 1/2件 取得中..."));
+        // The whole text is shown.
         QVERIFY(w->lblStatus->width() >= w->lblStatus->sizeHint().width());
-        QCOMPARE(w->lblStatus->geometry().right(), 310 + 16 - 1);
+        gate->Open();
+        QVERIFY(rig->WaitForIdle());
+    }
+
+    void ASlowPageIsShownOnTheStatusLine() {
+        StartHeldRun();
+        const QString waiting = QStringLiteral("応答を待っています…");
+        QVERIFY(!w->lblStatus->text().contains(waiting));
+        QTRY_VERIFY_WITH_TIMEOUT(w->lblStatus->text().contains(waiting),
+                                 MainWindow::SlowPageMs + 3000);
+        QVERIFY(w->lblStatus->text().startsWith(QStringLiteral("ページ情報を取得中です。")));
+        gate->Open();
+        QVERIFY(rig->WaitForIdle());
     }
 
     void ARunShowsTheRegionItemAsItsAreaName() {
@@ -323,8 +390,7 @@ private slots:
         rig->Pages->OnFetch = [held = gate, requests](const std::string&, PageKind) {
             if (++*requests == 2) held->Wait();
         };
-        w->cmbArea->setCurrentIndex(1);
-        emit w->cmbArea->activated(1);
+        userPickMode(w->cmbArea, 1);
         rig->StartRun({1, 3}, {8});
         QVERIFY(QTest::qWaitFor([this] { return gate->Reached(); }, 10000));
         QTRY_COMPARE(w->lblStatus->text(),
@@ -346,27 +412,27 @@ private slots:
         QCOMPARE(rig->Ui.Texts(),
                  QStringList{QStringLiteral("取得処理を中断します。\nよろしいですか？")});
         QCOMPARE(rig->Ui.Messages[0].Request.Caption, QStringLiteral("中断確認"));
-        QCOMPARE(w->State.Outcome, RunOutcome::Normal);
-        QVERIFY(w->Running && w->btnCancel->isEnabled());
+        QVERIFY(w->btnCancel->isEnabled());
 
         gate->Open();
         QVERIFY(rig->WaitForIdle());
-        QCOMPARE(rig->Ui.Texts().last(), NothingFound);
+        // Not cancelled: the run's own end.
+        QVERIFY(rig->Ui.Texts().last().startsWith(NothingFound));
     }
 
-    void ACancelledRunEndsSilentlyAndKeepsItsFile() {
+    void ACancelledRunSaysSoAndKeepsItsFile() {
         StartHeldRun();
         rig->Ui.Answers = {MsgAnswer::Yes};
         w->btnCancel->click();
-        QCOMPARE(w->State.Outcome, RunOutcome::Cancelled);
         // A second press while the stop is under way is ignored.
         w->btnCancel->click();
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
-        QVERIFY(w->Running && !w->btnAction->isEnabled());
+        QVERIFY(!w->btnAction->isEnabled());
 
         gate->Open();
         QVERIFY(rig->WaitForIdle());
-        QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{2});
+        VerifyEndBox(rig->Ui.Messages[1].Request, QStringLiteral("取得処理を中断しました。"), 0);
         QVERIFY(HeaderOnly(OutputFile("list.csv")));
         VerifyIdleAfterRun();
     }
@@ -375,14 +441,15 @@ private slots:
         StartHeldRun();
         // The moment after the worker has cleared Running and before its end has
         // reached the window (the worker is held, so it writes nothing meanwhile).
-        w->Running = false;
+        Run()->Running = false;
         w->btnCancel->click();
         QVERIFY(rig->Ui.Messages.empty());
-        QVERIFY(w->Worker != nullptr && w->btnCancel->isEnabled());
-        w->Running = true;
+        QVERIFY(w->btnCancel->isEnabled());
+        Run()->Running = true;
         gate->Open();
         QVERIFY(rig->WaitForIdle());
-        QCOMPARE(rig->Ui.Texts(), QStringList{NothingFound});
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+        QVERIFY(rig->Ui.Texts()[0].startsWith(NothingFound));
     }
 
     void YesToCloseAfterTheRunEndedDuringTheQuestionStillEnds() {
@@ -394,8 +461,8 @@ private slots:
             QVERIFY(rig->WaitForIdle());
         };
         rig->Ui.Answers = {MsgAnswer::Yes};
-        QVERIFY(!w->close());
-        QCOMPARE(rig->Ui.Texts().last(), NothingFound);
+        QVERIFY(!rig->Window->close());
+        QVERIFY(rig->Ui.Texts().last().startsWith(NothingFound));
         QCOMPARE(rig->TerminateRequests, 1);
         QVERIFY(std::filesystem::exists(rig->Paths.SettingsFile));
     }
@@ -403,24 +470,24 @@ private slots:
     void CloseDuringARunAndNoKeepsWindowAndRun() {
         StartHeldRun();
         rig->Ui.Answers = {MsgAnswer::No};
-        QVERIFY(!w->close());
+        QVERIFY(!rig->Window->close());
         QCOMPARE(rig->Ui.Texts(),
                  QStringList{QStringLiteral("取得処理の実行中ですが終了しますか？")});
         QCOMPARE(rig->Ui.Messages[0].Request.Caption, QStringLiteral("終了確認"));
-        QVERIFY(w->isVisible() && w->Running);
-        QCOMPARE(w->State.Outcome, RunOutcome::Normal);
+        QVERIFY(rig->Window->isVisible() && w->btnCancel->isEnabled());
         gate->Open();
         QVERIFY(rig->WaitForIdle());
+        QVERIFY(rig->Ui.Texts().last().startsWith(NothingFound));
         QCOMPARE(rig->TerminateRequests, 0);
     }
 
     void CloseDuringARunAndYesSavesAndEndsAfterTheWorker() {
         StartHeldRun();
         bool workerRunningAtEnd = true;
-        connect(w, &TFrmMain::TerminateRequested, this, [&] { workerRunningAtEnd = w->Running; });
+        connect(rig->Window.get(), &MainWindow::terminateRequested, this,
+                [&] { workerRunningAtEnd = Run()->Running; });
         rig->Ui.Answers = {MsgAnswer::Yes};
-        QVERIFY(!w->close());
-        QCOMPARE(w->State.Outcome, RunOutcome::ClosePending);
+        QVERIFY(!rig->Window->close());
         QCOMPARE(rig->TerminateRequests, 0);
         QVERIFY(!std::filesystem::exists(rig->Paths.SettingsFile));
 
@@ -434,14 +501,61 @@ private slots:
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         // The application's end closes the window, asking nothing more.
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        QCoreApplication::exec();
-        QVERIFY(!w->isVisible());
+        rig->Quit();
+        QVERIFY(!rig->Window->isVisible());
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+    }
+
+    void WithAllPagesOnARunFollowsTheNextPage() {
+        const std::string first = ListingUrl(1, 12);
+        const std::string second = first + "?page=2";
+        const std::string salon = std::string(MainBase) + "/kr/slnH";
+        rig->Pages->Bodies[first] =
+            ListingPage({salon + "1/"}) + "<a rel=\"next\" href=\"" + second + "\">次へ</a>\n";
+        rig->Pages->Bodies[second] = ListingPage({salon + "2/"});
+        rig->Pages->OnFetch = [&, held = gate](const std::string& url, PageKind) {
+            if (url == salon + "2/") held->Wait();
+        };
+        rig->Window->findChild<QCheckBox*>(QStringLiteral("chkAllPages"))->click();
+        rig->StartRun({1}, {12});
+        // The status line names the result page being read.
+        QTRY_VERIFY(
+            QRegularExpression(
+                QStringLiteral("^ネイルサロン - 東京都 : 1/1件 取得中... \\(\\dページ目\\)$"))
+                .match(w->lblStatus->text())
+                .hasMatch());
+        QVERIFY(!rig->Window->findChild<QCheckBox*>(QStringLiteral("chkAllPages"))->isEnabled());
+        gate->Open();
+        QVERIFY(rig->WaitForIdle());
+        VerifyEndBox(rig->Ui.Messages[0].Request, QStringLiteral("店舗情報の取得が完了しました。"),
+                     2);
+        QCOMPARE(rig->Pages->FetchedUrls(PageKind::Listing),
+                 (std::vector<std::string>{first, second}));
+    }
+
+    void DestroyingTheWindowMidRunStopsTheWorkerFirst() {
+        // A run that is still going: every page takes a moment.
+        rig->Pages->OnFetch = [](const std::string&, PageKind) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        };
+        Listing(12, 50);
+        rig->StartRun({1}, {12});
+        // At least 3 salons in (the status moves faster than it is polled).
+        const QRegularExpression done(QStringLiteral(" : (\\d+)/50件"));
+        QTRY_VERIFY(done.match(w->lblStatus->text()).captured(1).toInt() >= 3);
+        rig->W.reset();
+        rig->Window.reset();  // joins the worker before anything it uses goes
+
+        // The file is whole: the header and complete record lines.
+        const std::string file = ReadFile(rig->File("list.csv")).value_or("");
+        QVERIFY(file.starts_with(CsvHeaderLine() + "\r\n"));
+        QVERIFY(file.ends_with("\"\r\n"));
+        const int records = countCsvRecords(OutputFile("list.csv"));
+        QVERIFY2(records >= 3 && records < 50, qPrintable(QString::number(records)));
     }
 };
 
 }  // namespace kel::test
 
 QTEST_MAIN(kel::test::RunControlTest)
-#include "frm_main_run_test.moc"
+#include "main_window_run_test.moc"

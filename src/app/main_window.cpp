@@ -1,0 +1,228 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFont>
+#include <QFontInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "about_text.h"
+#include "check_list_box.h"
+#include "contrast_style.h"
+#include "launcher_progress.h"
+#include "run_messages.h"
+#include "selection_panel.h"
+#include "settings_store.h"
+#include "startup_check.h"
+
+namespace kel {
+
+namespace {
+
+// The form's font as designed, then Japanese system fonts where it is missing.
+QFont gothicFont(int pixelSize) {
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("VL PGothic")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+template <typename Widget>
+Widget* named(QWidget* parent, const char* name) {
+    auto* widget = new Widget(parent);  // owned by its parent
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text) {
+    auto* pushButton = named<QPushButton>(parent, name);
+    pushButton->setText(text);
+    pushButton->setMinimumHeight(28);
+    return pushButton;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
+    : QWidget(nullptr, Qt::Window),
+      dialogs_(dialogs),
+      files_(std::move(files)),
+      run_(std::make_unique<RunController>(this)) {
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(QStringLiteral("ケルモラ"));
+    setFont(gothicFont(12));
+
+    auto* buttons = new QWidget;  // owned by the panel's layout once placed
+    btnAction_ = button(buttons, "btnAction", QStringLiteral("取得 (&R)"));
+    btnClear_ = button(buttons, "btnClear", QStringLiteral("クリア (&N)"));
+    btnCancel_ = button(buttons, "btnCancel", QStringLiteral("キャンセル (&C)"));
+    btnCancel_->setEnabled(false);
+    auto* buttonGrid = new QGridLayout(buttons);
+    buttonGrid->setContentsMargins(0, 0, 0, 0);
+    buttonGrid->setSpacing(1);
+    buttonGrid->addWidget(btnAction_, 0, 0);
+    buttonGrid->addWidget(btnClear_, 0, 1);
+    buttonGrid->addWidget(btnCancel_, 1, 0, 1, 2);
+
+    panel_ = new SelectionPanel(buttons, this);
+    const QFont listFont = gothicFont(13);
+    panel_->categories()->setFont(listFont);
+    panel_->areas()->setFont(listFont);
+    // Unchecked boxes stay visible in a dark theme.
+    auto* contrast = new ContrastStyle;
+    contrast->setParent(this);
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             panel_->categories(), panel_->areas(), panel_->allCategoriesBox(),
+             panel_->allAreasBox(), panel_->allPagesBox()})
+        widget->setStyle(contrast);
+
+    lblStatus_ = named<QLabel>(this, "lblStatus");
+    lblStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblStatus_->setText(QStringLiteral("\u3000\u3000"));
+    lblStatus_->setFixedHeight(QFontInfo(lblStatus_->font()).pixelSize() + 2);
+    prgBar_ = named<QProgressBar>(this, "prgBar");
+    prgBar_->setTextVisible(false);
+    prgBar_->setFixedHeight(16);
+    prgBar_->setRange(0, 100);
+    prgBar_->setValue(0);
+
+    // The designed 333 x 231 window: lists and buttons inside an 8 px margin,
+    // the status line right-aligned above the progress bar, which runs along the
+    // bottom edge. Larger fonts and more room grow the lists.
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(8, 10, 8, 0);
+    content->addWidget(panel_, 1);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(8, 1, 7, 1);
+    statusRow->addWidget(lblStatus_, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addLayout(content, 1);
+    outer->addLayout(statusRow);
+    outer->addWidget(prgBar_);
+    resize(QSize(333, 231).expandedTo(minimumSizeHint()));
+
+    // Tab through the window the way it reads: categories, areas, buttons.
+    setTabOrder(panel_->allCategoriesBox(), panel_->categories());
+    setTabOrder(panel_->categories(), panel_->allAreasBox());
+    setTabOrder(panel_->allAreasBox(), findChild<QWidget*>(QStringLiteral("cmbArea")));
+    setTabOrder(findChild<QWidget*>(QStringLiteral("cmbArea")), panel_->allPagesBox());
+    setTabOrder(panel_->allPagesBox(), panel_->areas());
+    setTabOrder(panel_->areas(), btnAction_);
+    setTabOrder(btnAction_, btnClear_);
+    setTabOrder(btnClear_, btnCancel_);
+
+    auto* about = new QAction(QStringLiteral("このソフトについて"), this);
+    about->setObjectName(QStringLiteral("actAbout"));
+    about->setShortcut(QKeySequence::HelpContents);
+    addAction(about);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+
+    connect(btnClear_, &QPushButton::clicked, this, &MainWindow::onClearClicked);
+    connect(btnAction_, &QPushButton::clicked, this, &MainWindow::startRun);
+    connect(btnCancel_, &QPushButton::clicked, this, &MainWindow::onCancelClicked);
+    connect(run_.get(), &RunController::progressReset, this, &MainWindow::onProgressReset);
+    connect(run_.get(), &RunController::pairStarted, this, &MainWindow::onPairStarted);
+    connect(run_.get(), &RunController::statusChanged, this, &MainWindow::onStatusChanged);
+    connect(run_.get(), &RunController::ended, this, &MainWindow::handleRunEnded);
+    slowPageTimer_.setSingleShot(true);
+    slowPageTimer_.setInterval(SlowPageMs);
+    connect(&slowPageTimer_, &QTimer::timeout, this, &MainWindow::onPageSlow);
+
+    launcherAvailable_ = LauncherProgress::isAvailable();
+}
+
+MainWindow::~MainWindow() {
+    run_.reset();  // its worker ends before anything it uses
+    if (busyCursor_) QGuiApplication::restoreOverrideCursor();
+}
+
+MsgAnswer MainWindow::showBox(const MessageRequest& request) {
+    return dialogs_.ShowMessage(this, request);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shown_ && !event->spontaneous()) {
+        shown_ = true;
+        scheduleStartupCheck();
+    }
+}
+
+void MainWindow::scheduleStartupCheck() {
+    // Runs the check after the window has been painted on screen.
+    QMetaObject::invokeMethod(this, &MainWindow::runStartupCheck, Qt::QueuedConnection);
+}
+
+void MainWindow::runStartupCheck() {
+    const StartupCheck check = checkDataFiles(files_);
+    if (check.Problem) {
+        showBox(*check.Problem);
+        terminateApplication();
+        return;
+    }
+    openPostalDatabase(check.DatabasePassword);
+    saveFolder_ = loadSettings(files_.SettingsFile, *panel_).SaveFolder;
+}
+
+void MainWindow::openPostalDatabase(const std::string& password) {
+    postalDatabase_ = std::make_unique<PostalDatabase>(files_.DatabaseFile, password);
+}
+
+void MainWindow::storeSettings() { saveSettings(files_.SettingsFile, *panel_, {saveFolder_}); }
+
+void MainWindow::showAbout() {
+    showBox({aboutText(files_.DatabaseFile, files_.Licences), QStringLiteral("このソフトについて"),
+             MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok, false});
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->setAccepted(terminating_ || confirmClose());
+}
+
+void MainWindow::terminateApplication() {
+    terminating_ = true;
+    emit terminateRequested();
+}
+
+bool MainWindow::confirmClose() {
+    if (!run_->isActive()) {
+        storeSettings();
+        return true;
+    }
+    if (showBox(question(QStringLiteral("取得処理の実行中ですが終了しますか？"),
+                         QStringLiteral("終了確認"))) == MsgAnswer::Yes) {
+        if (run_->isActive()) {
+            // The application ends once the worker has ended (handleRunEnded).
+            run_->requestClose();
+        } else {
+            // The run ended while the question was open.
+            btnCancel_->setEnabled(false);
+            storeSettings();
+            terminateApplication();
+        }
+    }
+    return false;
+}
+
+void MainWindow::onClearClicked() {
+    if (showBox(question(QStringLiteral("設定した条件を初期化します。\nよろしいですか？"),
+                         QStringLiteral("変更確認"))) != MsgAnswer::Yes)
+        return;
+    setStatus(QString());
+    panel_->clear();
+}
+
+}  // namespace kel

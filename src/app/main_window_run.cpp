@@ -1,0 +1,192 @@
+// The window's side of a run: starting it, stopping it, the progress display and
+// telling the user how it ended.
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "check_list_box.h"
+#include "common/config.h"
+#include "extract/postal_lookup.h"
+#include "harvest/run_lock.h"
+#include "harvest/selection_lists.h"
+#include "launcher_progress.h"
+#include "main_window.h"
+#include "run_messages.h"
+#include "selection_panel.h"
+#include "startup_check.h"
+
+namespace kel {
+
+namespace {
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+void MainWindow::startRun() {
+    if (panel_->availableCheckedCategories() == 0) {
+        showBox(errorBox(QStringLiteral("美容サロン分類は1つ以上を選択してください。")));
+        return;
+    }
+    if (panel_->areas()->checkedCount() == 0) {
+        showBox(errorBox(QStringLiteral("エリアは1つ以上を選択してください。")));
+        return;
+    }
+    // The sites to harvest: a wrong entry stops the run before anything is asked.
+    const ConfigResult config = LoadConfig(files_.ConfigFiles);
+    if (!config.Value) {
+        showBox(errorBox(QStringLiteral("設定に誤りがあるため、取得を開始できません。\n") +
+                         QString::fromStdString(config.Error) + QStringLiteral("\n設定ファイル: ") +
+                         existingConfigFiles(files_.ConfigFiles) +
+                         QStringLiteral("\n管理者に確認してください。")));
+        return;
+    }
+    if (!chooseOutputPath()) return;
+
+    // The data folder's run lock comes before the file is touched: a run that
+    // cannot start must not cost the user the file an earlier run wrote.
+    std::unique_ptr<FileLock> runLock = TakeRunLock(files_.RunLockFile, files_.PageFile);
+    if (!runLock) {
+        showBox(errorBox(QString::fromUtf8(RunLockBusyText)));
+        return;
+    }
+    if (QFileInfo::exists(outputPath_) && !QFile::remove(outputPath_)) {
+        showBox(errorBox(QStringLiteral(
+            "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
+        return;
+    }
+
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    busyCursor_ = true;
+    setIdleControls(false);
+    prgBar_->setValue(0);
+    setStatus(QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
+    lblStatus_->repaint();
+    slowPageTimer_.start();
+
+    RunSetup setup;
+    setup.Sites = *config.Value;
+    setup.OutputPath = localPath(outputPath_);
+    setup.PageFilePath = files_.PageFile;
+    setup.RunLockPath = files_.RunLockFile;
+    if (postalDatabase_) postalDatabase_->SetMatching(PostalMatchingFor(*config.Value));
+    setup.Postal = postalDatabase_.get();
+    setup.Pages = pages_;
+    setup.RunLock = std::move(runLock);
+    run_->start(panel_->takeSelection(), std::move(setup));
+}
+
+bool MainWindow::chooseOutputPath() {
+    SaveFileRequest request{QStringLiteral("取得情報の保存先を指定してください"),
+                            QStringLiteral("CSVファイル (*.csv)"),
+                            QStringLiteral("美容サロン一覧.csv"), saveDialogFolder(saveFolder_)};
+    for (;;) {
+        const std::optional<QString> chosen = dialogs_.AskSaveFile(this, request);
+        if (!chosen) return false;
+        // The run writes a ".csv" file: ".csv" is appended to any other extension.
+        outputPath_ = QString::fromStdString(WithCsvExtension(chosen->toStdString()));
+        const QFileInfo output(outputPath_);
+        // Asked for the file that will be replaced, ".csv" included.
+        if (!output.exists() ||
+            showBox({output.fileName() + QStringLiteral(" は既に存在します。\n上書きしますか？"),
+                     QStringLiteral("上書き確認"), MsgIcon::Warning, MsgButtons::YesNo,
+                     MsgAnswer::No, true}) == MsgAnswer::Yes) {
+            saveFolder_ = output.absolutePath();
+            return true;
+        }
+        request.FileName = QFileInfo(*chosen).fileName();
+        request.Folder = QFileInfo(*chosen).absolutePath();
+    }
+}
+
+void MainWindow::onCancelClicked() {
+    // A stop under way, or a run whose end is on its way, needs no question.
+    if (!run_->canCancel()) return;
+    if (showBox(question(QStringLiteral("取得処理を中断します。\nよろしいですか？"),
+                         QStringLiteral("中断確認"))) == MsgAnswer::Yes)
+        run_->cancel();
+}
+
+void MainWindow::handleRunEnded(RunOutcome outcome) {
+    if (busyCursor_) {
+        QGuiApplication::restoreOverrideCursor();
+        busyCursor_ = false;
+    }
+    // The status line no longer says the run is going behind the boxes below.
+    slowPageTimer_.stop();
+    setStatus(QString());
+    switch (outcome) {
+        case RunOutcome::CloseRequested:
+        case RunOutcome::ClosePending:
+            btnCancel_->setEnabled(false);
+            storeSettings();
+            terminateApplication();
+            return;
+        case RunOutcome::Normal:
+            QApplication::beep();
+            QApplication::alert(this, 0);  // until the window comes to the front
+            break;
+        default:
+            break;
+    }
+    const RunFile file{outputPath_, countCsvRecords(outputPath_)};
+    const MsgAnswer answer = showBox(endOfRunBox(outcome, run_->errorText(), file));
+    if (outcome == RunOutcome::Normal && answer == MsgAnswer::Yes) {
+        if (!QFileInfo::exists(outputPath_))
+            showBox(errorBox(QStringLiteral("該当するファイルが見つかりませんでした。")));
+        else if (!dialogs_.OpenDocument(outputPath_))
+            showBox(noProgramError(outputPath_));
+    }
+    if (launcherAvailable_) LauncherProgress::hide();
+    prgBar_->setValue(0);
+    setIdleControls(true);
+}
+
+void MainWindow::setIdleControls(bool idle) {
+    btnAction_->setEnabled(idle);
+    btnClear_->setEnabled(idle);
+    btnCancel_->setEnabled(!idle);
+    panel_->setControlsEnabled(idle);
+}
+
+void MainWindow::onProgressReset(int pairs) {
+    pairsStarted_ = 0;
+    prgBar_->setRange(0, pairs * StepsPerPair);
+    setProgress(0);
+    slowPageTimer_.start();
+}
+
+void MainWindow::onPairStarted() {
+    ++pairsStarted_;
+    setProgress((pairsStarted_ - 1) * StepsPerPair);
+    slowPageTimer_.start();
+}
+
+void MainWindow::onStatusChanged(const QString& text, int done, int count) {
+    setStatus(text);
+    // The pairs done, and of the current pair the share of its salons handed over.
+    const int share = count > 0 ? std::min(done, count) * StepsPerPair / count : 0;
+    setProgress(std::max(pairsStarted_ - 1, 0) * StepsPerPair + share);
+    slowPageTimer_.start();
+}
+
+void MainWindow::setProgress(int value) {
+    prgBar_->setValue(value);
+    if (launcherAvailable_)
+        LauncherProgress::show(static_cast<quint64>(value),
+                               static_cast<quint64>(prgBar_->maximum()));
+}
+
+void MainWindow::setStatus(const QString& text) {
+    status_ = text;
+    lblStatus_->setText(text);
+}
+
+void MainWindow::onPageSlow() {
+    if (run_->isActive()) lblStatus_->setText(status_ + QStringLiteral("　応答を待っています…"));
+}
+
+}  // namespace kel

@@ -1,0 +1,113 @@
+#include "run_controller.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <future>
+
+#include "harvest/run_report.h"
+
+namespace kel {
+
+RunController::RunController(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("runController"));
+}
+
+RunController::~RunController() {
+    {
+        const std::lock_guard lock(dispatchMutex_);
+        closing_ = true;
+    }
+    if (worker_) worker_->Terminate();
+    // Calls the worker posted before closing_ was set release it without running.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    worker_.reset();
+    endedWorker_.reset();
+}
+
+void RunController::start(Selection selection, RunSetup setup) {
+    endedWorker_.reset();  // the previous run's worker has made its last call
+    state_.Outcome = RunOutcome::Normal;
+    HarvestResult = HarvestState::NothingYet;
+    RunError = RunOutcome::Normal;
+    RunErrorText.clear();
+    Running = true;  // before the thread starts: a cancel click meanwhile is a stop request
+    try {
+        worker_ =
+            std::make_unique<TMyThread>(*this, state_, std::move(selection), std::move(setup));
+        worker_->Start();
+    } catch (const std::exception& error) {
+        worker_.reset();
+        RunErrorText = std::string("取得処理を開始できませんでした。\n") + error.what();
+        RunError = RunOutcome::RunFailed;
+        Running = false;
+        EndRunOnMainThread();
+    }
+}
+
+void RunController::cancel() {
+    if (!canCancel()) return;
+    state_.Outcome = RunOutcome::Cancelled;
+    worker_->Terminate();
+}
+
+void RunController::requestClose() {
+    // Once the worker has left its run, its end (still on its way) ends the program.
+    state_.Outcome = Running ? RunOutcome::ClosePending : RunOutcome::CloseRequested;
+    if (worker_) worker_->Terminate();
+}
+
+void RunController::reapWorker() {
+    // Inside the worker's last call (a box of the end of the run is open) the
+    // worker still waits for it; the call posts another reap when it returns.
+    if (!inWorkerCall_) endedWorker_.reset();
+}
+
+void RunController::ResetProgress() { emit progressReset(state_.ProgressTotal); }
+
+void RunController::StepProgress() { emit pairStarted(); }
+
+void RunController::ShowProgressStatus() {
+    emit statusChanged(QString::fromStdString(ProgressStatusText(state_)), state_.DoneCount,
+                       state_.ResultCount);
+}
+
+void RunController::EndRunOnMainThread() {
+    endedWorker_ = std::move(worker_);
+    state_.Outcome = OutcomeOfRun(state_.Outcome, RunError, HarvestResult);
+    emit ended(state_.Outcome);
+}
+
+void RunController::RunOnMainThread(const std::function<void()>& call) {
+    if (QThread::currentThread() == thread()) {
+        call();
+        return;
+    }
+    // Owned by both sides: the worker may return as soon as it is set.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    {
+        const std::lock_guard lock(dispatchMutex_);
+        if (closing_) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, &call, done] {
+                // Pairs with the worker's lock above: what it wrote before the call
+                // is seen here (the event queue's own locking is Qt's).
+                { const std::lock_guard seen(dispatchMutex_); }
+                if (!closing_) {
+                    inWorkerCall_ = true;
+                    call();
+                    inWorkerCall_ = false;
+                }
+                done->set_value();
+                // The worker whose run has just ended is joined once it is free to end.
+                if (endedWorker_)
+                    QMetaObject::invokeMethod(this, &RunController::reapWorker,
+                                              Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+    finished.wait();
+}
+
+}  // namespace kel

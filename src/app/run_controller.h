@@ -1,0 +1,71 @@
+// The window's side of a run that the engine sees: it owns the worker, is the
+// engine's front end, hands the worker's calls onto the main thread and reports
+// them as signals. The main window decides what the user is shown.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <mutex>
+
+#include "harvest/front_end.h"
+#include "harvest/my_thread.h"
+#include "harvest/run_outcome.h"
+#include "harvest/run_state.h"
+
+namespace kel {
+
+class RunController : public QObject, public FrontEnd {
+    Q_OBJECT
+
+public:
+    explicit RunController(QObject* parent = nullptr);
+    // Stops a run still going and waits for its worker.
+    ~RunController() override;
+
+    // A run has started and its end has not been handled yet.
+    bool isActive() const { return worker_ != nullptr; }
+    // The user may still ask this run to stop: it is going and no stop is under way.
+    bool canCancel() const { return worker_ && Running && state_.Outcome == RunOutcome::Normal; }
+    const RunState& state() const { return state_; }
+    // The reason given with a failed end, plain Japanese.
+    QString errorText() const { return QString::fromStdString(RunErrorText); }
+
+    // Starts a worker on `selection`; its end arrives through ended(), also when
+    // the worker could not be started.
+    void start(Selection selection, RunSetup setup);
+    // The user confirmed the cancel question.
+    void cancel();
+    // The user confirmed closing the window during the run: the end of the run
+    // then carries a close outcome.
+    void requestClose();
+
+signals:
+    void progressReset(int pairs);
+    void pairStarted();
+    // After each salon and at the start of each pair: the status text and the
+    // counts of the pair.
+    void statusChanged(const QString& text, int done, int count);
+    void ended(kel::RunOutcome outcome);
+
+private:
+    void ResetProgress() override;
+    void StepProgress() override;
+    void ShowProgressStatus() override;
+    void EndRunOnMainThread() override;
+    void RunOnMainThread(const std::function<void()>& call) override;
+    // Joins the worker whose run has ended.
+    void reapWorker();
+
+    RunState state_;
+    std::unique_ptr<TMyThread> worker_;
+    std::unique_ptr<TMyThread> endedWorker_;  // ended, joined once its last call has returned
+    bool inWorkerCall_ = false;               // a call of the worker is running
+
+    // Calls from the worker onto the main thread. Once closing_ is set no call is
+    // posted any more, and those already posted return without running.
+    std::mutex dispatchMutex_;
+    bool closing_ = false;
+};
+
+}  // namespace kel

@@ -1,0 +1,69 @@
+// The selection controls: the category list with its select-all box, the mode
+// drop-down and the area list with its select-all box, kept in step with each
+// other. The run takes its selection from here; the settings file stores it.
+#pragma once
+
+#include <QWidget>
+
+#include "harvest/front_end.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace kel {
+
+class CheckListBox;
+class Dialogs;
+
+class SelectionPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    // `underCategories` (the run buttons) goes below the category list.
+    SelectionPanel(QWidget* underCategories, QWidget* parent);
+
+    CheckListBox* categories() const { return lstCtgr_; }
+    CheckListBox* areas() const { return lstArea_; }
+    QCheckBox* allCategoriesBox() const { return chkCtgr_; }
+    QCheckBox* allAreasBox() const { return chkArea_; }
+    // Every result page of each pair, not only the first.
+    QCheckBox* allPagesBox() const { return chkAllPages_; }
+    // The drop-down's index: 0 all stores, 1 new listings, -1 none.
+    int mode() const;
+    // Sets the index (one the drop-down does not have leaves it without a
+    // selection) and fills the area list of that mode.
+    void setMode(int mode);
+
+    // Categories that can give salons in the current mode: the portal has no
+    // new-listing search for clinics, so that item is unavailable then (its check
+    // mark is kept, and stored, all the same).
+    bool categoryAvailable(int index) const;
+    int availableCheckedCategories() const;
+    // The checked and available items, the mode and the area texts, for a run.
+    Selection takeSelection() const;
+
+    // The selection controls (not the run buttons placed in the panel).
+    void setControlsEnabled(bool enabled);
+
+    // The clear button's reset: no marks, mode 0, item 0 of each list highlighted,
+    // the focus in the category list.
+    void clear();
+
+private:
+    void onSelectAllCategoriesToggled();
+    void onSelectAllAreasToggled();
+    void onCategoryChecked();
+    void onAreaChecked();
+    void onModeChanged();
+    void fillAreaList();
+    void showCategoryAvailability();
+
+    QCheckBox* chkCtgr_;
+    QCheckBox* chkArea_;
+    QComboBox* cmbArea_;
+    QCheckBox* chkAllPages_;
+    CheckListBox* lstCtgr_;
+    CheckListBox* lstArea_;
+};
+
+}  // namespace kel

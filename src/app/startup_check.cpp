@@ -1,0 +1,109 @@
+#include "startup_check.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "extract/postal_lookup.h"
+#include "platform/ini_file.h"
+
+namespace kel {
+
+namespace {
+
+QString shown(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+MessageRequest settingsError(const QString& text) {
+    return {text, QStringLiteral("設定エラー"), MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok,
+            true};
+}
+
+// `sentence`, the files' paths on lines of their own, then what to do.
+MessageRequest fileProblem(const char* sentence, const QString& paths, const char* advice) {
+    return settingsError(QString::fromUtf8(sentence) + u'\n' + paths + u'\n' +
+                         QString::fromUtf8(advice));
+}
+
+bool readable(const std::string& path) {
+    QFile file(shown(path));
+    return QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly);
+}
+
+// SQLCipher cannot tell a wrong key from damaged pages. A file that is not a
+// whole number of pages, or shorter than one, is damaged whatever the key.
+bool plainlyDamaged(const std::string& path) {
+    const qint64 size = QFileInfo(shown(path)).size();
+    return size < 1024 || size % 512 != 0;
+}
+
+QString pathLines(const std::vector<ConfigSource>& sources) {
+    QStringList lines;
+    for (const ConfigSource& source : sources) lines.append(shown(source.Path));
+    return lines.join(u'\n');
+}
+
+}  // namespace
+
+QString existingConfigFiles(const std::vector<ConfigSource>& sources) {
+    std::vector<ConfigSource> existing;
+    for (const ConfigSource& source : sources)
+        if (QFileInfo::exists(shown(source.Path))) existing.push_back(source);
+    return pathLines(existing.empty() ? sources : existing);
+}
+
+StartupCheck checkDataFiles(const DataFiles& files) {
+    if (!QFileInfo::exists(shown(files.DatabaseFile)))
+        return {settingsError(QStringLiteral(
+                    "DBファイルの設定が正しくありません。\n管理者に確認してください。")),
+                {}};
+
+    std::vector<ConfigSource> existing;
+    for (const ConfigSource& source : files.ConfigFiles)
+        if (QFileInfo::exists(shown(source.Path))) existing.push_back(source);
+    if (existing.empty())
+        return {fileProblem("設定ファイルが見つかりません。", pathLines(files.ConfigFiles),
+                            "インストールし直すか、管理者に確認してください。"),
+                {}};
+    for (const ConfigSource& source : existing)
+        if (!readable(source.Path))
+            return {fileProblem("設定ファイルを読み込めませんでした。", shown(source.Path),
+                                "ファイルの種類と読み取り権限を確認してください。"),
+                    {}};
+    // The password of the last file that has one, as the configuration reads it.
+    std::string password;
+    std::string passwordFile;
+    for (const ConfigSource& source : existing) {
+        std::string value = IniFile(source.Path).ReadString("Database", "Password", "");
+        if (value.empty()) continue;
+        password = std::move(value);
+        passwordFile = source.Path;
+    }
+    if (password.empty())
+        return {
+            fileProblem("設定ファイルの [Database] に Password がありません。", pathLines(existing),
+                        "郵便番号データベースのパスワードを Password に書いてください。"),
+            {}};
+
+    if (!readable(files.DatabaseFile))
+        return {
+            fileProblem("郵便番号データベースを読み込めませんでした。", shown(files.DatabaseFile),
+                        "ファイルの種類と読み取り権限を確認してください。"),
+            {}};
+    if (!CheckPostalDatabase(files.DatabaseFile, password).empty()) {
+        if (plainlyDamaged(files.DatabaseFile))
+            return {fileProblem("郵便番号データベースが壊れています。", shown(files.DatabaseFile),
+                                "インストールし直すか、管理者に確認してください。"),
+                    {}};
+        return {settingsError(
+                    QStringLiteral("郵便番号データベースを開けませんでした。\n設定ファイル ") +
+                    shown(passwordFile) +
+                    QStringLiteral(" の [Database] Password が正しいか確認してください。\n"
+                                   "正しい場合は、データベース ") +
+                    shown(files.DatabaseFile) + QStringLiteral(" が壊れています。")),
+                {}};
+    }
+    return {std::nullopt, std::move(password)};
+}
+
+}  // namespace kel

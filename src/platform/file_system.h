@@ -1,0 +1,28 @@
+// File-system questions the engine and the command line ask: what a path is,
+// whether two paths share a disk, and a local file error in plain Japanese.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace kel {
+
+enum class PathKind { Missing, RegularFile, Other };
+
+// What `path` names, following symbolic links. A path that cannot be examined
+// (a folder on the way is not readable) counts as Other.
+PathKind KindOfPath(const std::string& path);
+
+// Creates or truncates `path` for writing, as a regular file only: a named
+// pipe, a device or a folder is refused (nullptr) without ever waiting for a
+// reader, so the caller never blocks on the open.
+std::FILE* CreateRegularFile(const std::string& path);
+
+// Whether the files (or the folders that would hold them) `a` and `b` live on
+// the same file system: a full disk then stops both.
+bool OnSameFileSystem(const std::string& a, const std::string& b);
+
+// The cause of a failed file operation (an errno value), in plain Japanese.
+std::string FileErrorText(int error);
+
+}  // namespace kel

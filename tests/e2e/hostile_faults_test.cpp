@@ -1,0 +1,304 @@
+// Whole runs of kelmora-cli against hostile pages of the sample portal (pages of
+// nothing but line ends or tag ends, a search page of 80,000 salons) and under
+// local faults (a full disk under the page file, a read-only data folder, a
+// named pipe as the output, a stop signal in the first moments). Each run must
+// end within its deadline with the right exit code, a whole CSV file (or none),
+// and the records the fault did not touch byte for byte as without it.
+//
+// The local faults need a private mount namespace (unshare -m): a small tmpfs
+// over db/ stands in for a full disk and a read-only bind mount for a data
+// folder owned by someone else, which works for root as well.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/cli_install.h"
+#include "support/sample_portal.h"
+#include "support/strict_csv.h"
+#include "support/temp_dir.h"
+
+namespace kel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+enum Exit { Written = 0, NothingFound = 1, Cancelled = 3, OutputFile = 5, RunFailed = 6 };
+
+const std::string SiteRoot = KELMORA_SAMPLE_SITE_DIR;
+
+struct Outcome {
+    int ExitCode = -1;
+    bool TimedOut = false;
+    std::string Errors;
+};
+
+// The shortened pauses for the loopback portal, set before any program starts.
+class LoopbackPauses : public ::testing::Environment {
+public:
+    void SetUp() override { setenv("KELMORA_TEST_PAUSE_MS", "0", 1); }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new LoopbackPauses);
+
+// kelmora-cli with its own db/, configured for one sample portal.
+class Install {
+public:
+    explicit Install(const SamplePortal& portal) {
+        WriteFile(cli_.File("db/config.ini"),
+                  "[Site]\r\nMainSiteBase=" + portal.Base() +
+                      "\r\nClinicSiteBase=" + portal.Base() + "\r\nCaFile=" + portal.CaFile() +
+                      "\r\n[Database]\r\nPassword=" + Password() + "\r\n");
+    }
+
+    std::string File(const std::string& name) const { return cli_.File(name); }
+    std::string DataFolder() const { return cli_.File("db"); }
+
+    // Runs the program with `args`; `wrapper` (a command and its arguments)
+    // goes before it. `whileRunning` gets the program to signal.
+    Outcome Run(const std::vector<std::string>& args, std::vector<std::string> wrapper = {},
+                const std::function<void(BackgroundProgram&)>& whileRunning = {}) const {
+        std::string program = cli_.Program();
+        if (!wrapper.empty()) {
+            program = wrapper.front();
+            wrapper.erase(wrapper.begin());
+            wrapper.push_back(cli_.Program());
+        }
+        wrapper.insert(wrapper.end(), args.begin(), args.end());
+        BackgroundProgram run(program, wrapper, "", cli_.File("out.log"), cli_.File("err.log"));
+        if (whileRunning) whileRunning(run);
+        Outcome outcome;
+        outcome.ExitCode = run.WaitAtMost(120s, outcome.TimedOut);
+        outcome.Errors = ReadFile(cli_.File("err.log")).value_or("");
+        return outcome;
+    }
+
+    // The same inside a private mount namespace, after `mounts` (shell commands).
+    Outcome RunMounted(const std::string& mounts, const std::vector<std::string>& args) const {
+        return Run(args, {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                          "set -e; " + mounts + "; exec \"$@\"", "sh"});
+    }
+
+private:
+    static std::string Password() {
+        const std::string config = ReadFile(KELMORA_BIN_DIR "/db/config.ini").value_or("");
+        const std::size_t at = config.find("Password=") + 9;
+        return config.substr(at, config.find_first_of("\r\n", at) - at);
+    }
+
+    CliInstall cli_;
+};
+
+test::StrictCsv WholeCsv(const std::string& path) {
+    const test::StrictCsv csv = test::ReadStrictCsv(ReadFile(path).value_or(""));
+    EXPECT_EQ(csv.Error, "") << path;
+    return csv;
+}
+
+const std::vector<std::string> NailTokyo = {"-c", "ネイルサロン", "-a", "東京都"};
+const std::vector<std::string> HairTokyo = {"-c", "ヘアサロン", "-a", "東京都"};
+
+std::vector<std::string> With(std::vector<std::string> args, const std::string& output) {
+    args.insert(args.end(), {"-o", output});
+    return args;
+}
+
+// ---- Hostile pages ------------------------------------------------------------
+
+struct PageCell {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Target;  // the page the portal replaces
+    const char* Mode;
+    int MiddleRecord;  // the record whose page it is; -1 for the listing
+};
+
+const PageCell PageCells[] = {
+    {"NewlineBombAsNailDetail", NailTokyo, "/kr/slnH000113001/", "newline-bomb:16", 1},
+    {"GtBombAsNailDetail", NailTokyo, "/kr/slnH000113001/", "gt-bomb:16", 1},
+    {"NewlineBombAsHairDetail", HairTokyo, "/slnH000013001/", "newline-bomb:16", 1},
+    {"GtBombAsHairDetail", HairTokyo, "/slnH000013001/", "gt-bomb:16", 1},
+    {"NewlineBombAsListing", NailTokyo, "/g-nail/pre13/", "newline-bomb:16", -1},
+    {"GtBombAsListing", HairTokyo, "/pre13/", "gt-bomb:16", -1},
+};
+
+class HostilePages : public ::testing::TestWithParam<PageCell> {};
+
+TEST_P(HostilePages, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
+    const PageCell& cell = GetParam();
+    SamplePortal portal(SiteRoot);
+    const Install cli(portal);
+    const Outcome clean = cli.Run(With(cell.Args, cli.File("clean.csv")));
+    ASSERT_EQ(clean.ExitCode, Written) << clean.Errors;
+    const test::StrictCsv baseline = WholeCsv(cli.File("clean.csv"));
+    ASSERT_EQ(baseline.Records.size(), 3u);
+
+    portal.SetFault(cell.Target, cell.Mode);
+    const Outcome run = cli.Run(With(cell.Args, cli.File("out.csv")));
+    ASSERT_FALSE(run.TimedOut);
+    const test::StrictCsv csv = WholeCsv(cli.File("out.csv"));
+    if (cell.MiddleRecord < 0) {
+        EXPECT_EQ(run.ExitCode, NothingFound) << run.Errors;
+        EXPECT_TRUE(csv.Records.empty());
+        return;
+    }
+    // The bomb costs that salon its values, nothing more.
+    EXPECT_EQ(run.ExitCode, Written) << run.Errors;
+    ASSERT_EQ(csv.Records.size(), 3u);
+    EXPECT_EQ(csv.Lines[0], baseline.Lines[0]);
+    EXPECT_EQ(csv.Lines[2], baseline.Lines[2]);
+    EXPECT_EQ(csv.Records[1][22], portal.Url(cell.Target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, HostilePages, ::testing::ValuesIn(PageCells),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(HostileSearch, EightyThousandSalonsAreCollectedAtOnceAndAStopEndsTheRun) {
+    SamplePortal portal(SiteRoot);
+    const Install cli(portal);
+    portal.SetFault("/CSP/bt/salonSearch/search/", "many-links:80000");
+    const Outcome run =
+        cli.Run({"-m", "new", "-c", "ヘアサロン", "-a", "関東エリア", "-o", cli.File("out.csv")},
+                {}, [&](BackgroundProgram& program) {
+                    // Once the salons are being handed over, the search page is behind.
+                    for (int wait = 0; wait < 6000 && portal.Requests().size() < 5; ++wait)
+                        std::this_thread::sleep_for(10ms);
+                    program.Signal(SIGINT);
+                });
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, Cancelled) << run.Errors;
+    const test::StrictCsv csv = WholeCsv(cli.File("out.csv"));
+    EXPECT_FALSE(csv.Records.empty());
+    EXPECT_LT(csv.Records.size(), 80000u);
+    EXPECT_EQ(csv.Records[0][22], portal.Url("/slnH000000000/"));
+}
+
+// ---- Local faults -------------------------------------------------------------
+
+// A tmpfs of `kilobytes` over db/, holding the configuration and (bound in from
+// outside) the postal database: every page written there fills it.
+std::string SmallDiskOverDataFolder(const Install& cli, int kilobytes) {
+    const std::string db = cli.DataFolder();
+    const std::string saved = cli.File("saved-db");
+    fs::create_directory(saved);
+    for (const char* file : {"config.ini", "kel_data.db"})
+        fs::copy_file(db + "/" + file, saved + "/" + file);
+    return "mount -t tmpfs -o size=" + std::to_string(kilobytes) + "k tmpfs '" + db + "'; cp '" +
+           saved + "/config.ini' '" + db + "/'; touch '" + db + "/kel_data.db'; mount --bind '" +
+           saved + "/kel_data.db' '" + db + "/kel_data.db'";
+}
+
+TEST(LocalFaults, PageFileOnAFullDiskStopsTheRunWithNoRecordFromAnUnsavedPage) {
+    // The listing page fits, the first detail page does not. With the output on
+    // another disk the run fails (6); on the same disk it is the output's (5).
+    struct Case {
+        const char* name;
+        int kilobytes;
+        bool outputOnTheSameDisk;
+        int exitCode;
+    };
+    const Case cases[] = {{"output elsewhere", 8, false, RunFailed},
+                          {"output on the same disk", 12, true, OutputFile}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SamplePortal portal(SiteRoot);
+        const Install cli(portal);
+        const std::string output =
+            c.outputOnTheSameDisk ? cli.File("db/out.csv") : cli.File("out.csv");
+        const Outcome run =
+            cli.RunMounted(SmallDiskOverDataFolder(cli, c.kilobytes), With(NailTokyo, output));
+        ASSERT_FALSE(run.TimedOut);
+        EXPECT_EQ(run.ExitCode, c.exitCode) << run.Errors;
+        EXPECT_NE(run.Errors.find("「" + cli.DataFolder() + "」"), std::string::npos) << run.Errors;
+        EXPECT_NE(run.Errors.find("ディスクの空き容量が不足しています"), std::string::npos);
+        EXPECT_EQ(run.Errors.find("保存しました"), std::string::npos);
+        if (!c.outputOnTheSameDisk) {
+            const test::StrictCsv csv = WholeCsv(output);
+            EXPECT_TRUE(csv.Records.empty());  // the first salon's page was never saved whole
+        }
+        // The run stopped at the first detail page: nothing further was asked for.
+        EXPECT_EQ(portal.Requests().size(), 2u);
+    }
+}
+
+TEST(LocalFaults, ReadOnlyDataFolderIsNamedAndNothingIsHarvested) {
+    SamplePortal portal(SiteRoot);
+    const Install cli(portal);
+    const std::string db = cli.DataFolder();
+    const Outcome run = cli.RunMounted(
+        "mount --bind '" + db + "' '" + db + "'; mount -o remount,bind,ro '" + db + "'",
+        With(NailTokyo, cli.File("out.csv")));
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, RunFailed) << run.Errors;
+    EXPECT_NE(run.Errors.find("データフォルダー「" + db + "」に書き込めない"), std::string::npos)
+        << run.Errors;
+    EXPECT_EQ(run.Errors.find("実行中"), std::string::npos);
+    EXPECT_EQ(run.Errors.find("見つかりませんでした"), std::string::npos);
+    EXPECT_TRUE(portal.Requests().empty());
+}
+
+TEST(LocalFaults, NamedPipeAsOutputIsRefusedBeforeTheRun) {
+    SamplePortal portal(SiteRoot);
+    const Install cli(portal);
+    ASSERT_EQ(mkfifo(cli.File("out.csv").c_str(), 0600), 0);
+    const Outcome run = cli.Run(With(NailTokyo, cli.File("out.csv")));
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, OutputFile) << run.Errors;
+    EXPECT_NE(run.Errors.find("通常のファイルではありません"), std::string::npos) << run.Errors;
+    EXPECT_TRUE(fs::is_fifo(cli.File("out.csv")));
+    EXPECT_TRUE(portal.Requests().empty());
+}
+
+// Whether the program has blocked `signal` (its first act in main).
+bool HasBlocked(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigBlk:"))
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+TEST(LocalFaults, StopSignalInTheFirstMomentsIsANormalStop) {
+    SamplePortal portal(SiteRoot);
+    const Install cli(portal);
+    // Also where SIGINT comes inherited as ignored, as in a script's background
+    // job: the signal must not be lost.
+    for (const int delayMs : {0, 10, 30, 60}) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            for (const bool inheritedIgnored : {false, true}) {
+                SCOPED_TRACE(std::to_string(delayMs) + " ms, signal " + std::to_string(signal) +
+                             (inheritedIgnored ? ", SIGINT ignored" : ""));
+                fs::remove(cli.File("out.csv"));
+                struct sigaction previous {};
+                struct sigaction ignore {};
+                ignore.sa_handler = SIG_IGN;
+                if (inheritedIgnored) sigaction(SIGINT, &ignore, &previous);
+                const Outcome run =
+                    cli.Run(With(NailTokyo, cli.File("out.csv")), {}, [&](BackgroundProgram& p) {
+                        if (inheritedIgnored) sigaction(SIGINT, &previous, nullptr);
+                        // Counted from the moment main has run its first line.
+                        for (int wait = 0; wait < 20000 && !HasBlocked(p.Pid(), signal); ++wait)
+                            std::this_thread::sleep_for(100us);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                        p.Signal(signal);
+                    });
+                ASSERT_FALSE(run.TimedOut);
+                EXPECT_EQ(run.ExitCode, Cancelled) << run.Errors;
+                if (fs::exists(cli.File("out.csv"))) WholeCsv(cli.File("out.csv"));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kel

@@ -1,0 +1,128 @@
+// Start-up: one instance per user, and the database check once the window is shown.
+#include <QProcess>
+#include <QTest>
+#include <filesystem>
+
+#include "support/sample_portal.h"
+#include "window_rig.h"
+
+namespace kel::test {
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each damaged data file: the message names the file and its path (the missing
+    // database keeps its original message), shown over the window, then the end.
+    void AnUnusableDataFileEndsTheProgramAfterTheWindowIsShown_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("text");  // the message's first line
+        QTest::addColumn<QString>("path");  // the file it names: "config" or "database"
+        QTest::newRow("no database") << "no database"
+                                     << "DBファイルの設定が正しくありません。"
+                                     << "";
+        QTest::newRow("no config") << "no config"
+                                   << "設定ファイルが見つかりません。"
+                                   << "config";
+        QTest::newRow("unreadable config") << "config is a folder"
+                                           << "設定ファイルを読み込めませんでした。"
+                                           << "config";
+        QTest::newRow("no password") << "no password"
+                                     << "設定ファイルの [Database] に Password がありません。"
+                                     << "config";
+        QTest::newRow("unreadable database") << "database is a folder"
+                                             << "郵便番号データベースを読み込めませんでした。"
+                                             << "database";
+        QTest::newRow("damaged database") << "database is text"
+                                          << "郵便番号データベースが壊れています。"
+                                          << "database";
+        QTest::newRow("wrong password") << "wrong password"
+                                        << "郵便番号データベースを開けませんでした。"
+                                        << "config";
+    }
+    void AnUnusableDataFileEndsTheProgramAfterTheWindowIsShown() {
+        QFETCH(QString, damage);
+        WindowRig rig;
+        const std::string localDatabase = rig.File("db/kel_data.db");
+        if (damage == QStringLiteral("no database")) rig.Paths.DatabaseFile = localDatabase;
+        if (damage == QStringLiteral("no config"))
+            std::filesystem::remove(rig.Paths.ConfigFiles.back().Path);
+        if (damage == QStringLiteral("config is a folder")) {
+            std::filesystem::remove(rig.Paths.ConfigFiles.back().Path);
+            std::filesystem::create_directory(rig.Paths.ConfigFiles.back().Path);
+        }
+        if (damage == QStringLiteral("no password"))
+            WriteFile(rig.Paths.ConfigFiles.back().Path,
+                      "[Site]\r\nMainSiteBase=https://a.example\r\n");
+        if (damage == QStringLiteral("database is a folder")) {
+            rig.Paths.DatabaseFile = localDatabase;
+            std::filesystem::create_directory(localDatabase);
+        }
+        if (damage == QStringLiteral("database is text")) {
+            rig.Paths.DatabaseFile = localDatabase;
+            WriteFile(localDatabase, "not a database");
+        }
+        if (damage == QStringLiteral("wrong password")) rig.WriteConfig(MainBase, "wrong1");
+        const std::string settings = "[Config]\r\nAreasel=1\r\nCategory=111111\r\nArea=1\r\n";
+        WriteFile(rig.Paths.SettingsFile, settings);
+
+        Controls& w = rig.Start();
+
+        QCOMPARE(rig.Ui.Messages.size(), std::size_t{1});
+        const auto& [box, windowShown] = rig.Ui.Messages[0];
+        QTEST(box.Text.section(u'\n', 0, 0), "text");
+        QFETCH(QString, path);
+        if (path.isEmpty())
+            QCOMPARE(
+                box.Text,
+                QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。"));
+        else
+            QVERIFY2(box.Text.contains(QString::fromStdString(
+                         path == QStringLiteral("config") ? rig.Paths.ConfigFiles.back().Path
+                                                          : rig.Paths.DatabaseFile)),
+                     qPrintable(box.Text));
+        QCOMPARE(box.Caption, QStringLiteral("設定エラー"));
+        QVERIFY(box.Icon == MsgIcon::Information && box.Topmost);
+        QVERIFY(windowShown);
+        QCOMPARE(rig.TerminateRequests, 1);
+        QCOMPARE(w.lstCtgr->checkedCount(), 0);  // the settings were not loaded
+        // The application's end closes the window without the close-time save.
+        rig.Quit();
+        QVERIFY(!rig.Window->isVisible());
+        rig.Window.reset();
+        QCOMPARE(ReadFile(rig.Paths.SettingsFile), std::optional<std::string>(settings));
+    }
+
+    void ASecondInstanceEndsAtOnceWithCodeOne() {
+        TempDir runtime;
+        std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                           QString::fromStdString(runtime.Path()));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString program = QStringLiteral(KELMORA_BIN_DIR "/kelmora");
+
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return std::filesystem::exists(runtime.File("Kelmora_Search.lock")); }, 10000));
+
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(program, {});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(first.state() == QProcess::Running);
+
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+    }
+};
+
+}  // namespace kel::test
+
+QTEST_MAIN(kel::test::StartupTest)
+#include "main_window_startup_test.moc"

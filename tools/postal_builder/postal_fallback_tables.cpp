@@ -1,0 +1,99 @@
+#include "postal_fallback_tables.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "common/text.h"
+#include "extract/cipher_database.h"
+#include "extract/postal_canonical.h"
+#include "extract/postal_fallbacks.h"
+#include "extract/postal_lookup.h"
+
+namespace kel {
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db) {
+    throw PostalBuildError(std::string("データベースを書けません（") + sqlite3_errmsg(db) + "）。");
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db);
+}
+
+SqliteStatement Prepare(sqlite3* db, const std::string& sql) {
+    std::string error;
+    SqliteStatement statement = PrepareStatement(db, sql, error);
+    if (!statement) Fail(db);
+    return statement;
+}
+
+void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+void StepOnce(sqlite3* db, sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) Fail(db);
+}
+
+struct NameUse {
+    std::set<std::int64_t> Cities;
+    bool Written = false;
+};
+
+}  // namespace
+
+void WriteFallbackTables(sqlite3* db, const std::vector<PostalArea>& areas) {
+    std::map<std::string, std::int64_t> cityIds;  // written city key -> id, in data order
+    std::map<std::string, NameUse> names;
+    std::map<std::pair<std::int64_t, std::string>, std::string> towns;  // -> code, "" if several
+    for (const PostalArea& area : areas) {
+        const auto [city, added] =
+            cityIds.emplace(PostalAreaCityKey(area), static_cast<std::int64_t>(cityIds.size() + 1));
+        if (added) {
+            const std::string prefecture = ToHalfWidth(Utf8ToShiftJis(area.Prefecture));
+            const std::string cityName = RemoveSpaces(ToHalfWidth(Utf8ToShiftJis(area.City)));
+            for (const CityName& form : CityNameForms(prefecture, cityName)) {
+                NameUse& use = names[form.Name];
+                use.Cities.insert(city->second);
+                use.Written = use.Written || form.Written;
+            }
+        }
+        const auto [town, first] =
+            towns.emplace(std::pair{city->second, PostalAreaTownKey(area)}, area.Code);
+        if (!first && town->second != area.Code) town->second.clear();
+    }
+
+    Exec(db, std::string("CREATE TABLE ") + kPostalCityTable +
+                 "(Name TEXT PRIMARY KEY, CityId INTEGER, Written INTEGER) WITHOUT ROWID");
+    SqliteStatement insertName =
+        Prepare(db, std::string("INSERT INTO ") + kPostalCityTable + " VALUES(?1, ?2, ?3)");
+    for (const auto& [name, use] : names) {
+        BindText(insertName.get(), 1, name);
+        if (use.Cities.size() == 1) {
+            sqlite3_bind_int64(insertName.get(), 2, *use.Cities.begin());
+        } else {
+            sqlite3_bind_null(insertName.get(), 2);
+        }
+        sqlite3_bind_int(insertName.get(), 3, use.Written ? 1 : 0);
+        StepOnce(db, insertName.get());
+    }
+
+    Exec(db, std::string("CREATE TABLE ") + kPostalTownTable +
+                 "(CityId INTEGER, Town TEXT, Code TEXT, PRIMARY KEY(CityId, Town)) WITHOUT ROWID");
+    SqliteStatement insertTown =
+        Prepare(db, std::string("INSERT INTO ") + kPostalTownTable + " VALUES(?1, ?2, ?3)");
+    for (const auto& [key, code] : towns) {
+        sqlite3_bind_int64(insertTown.get(), 1, key.first);
+        BindText(insertTown.get(), 2, key.second);
+        BindText(insertTown.get(), 3, code);
+        StepOnce(db, insertTown.get());
+    }
+}
+
+}  // namespace kel
