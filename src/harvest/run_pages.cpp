@@ -39,7 +39,7 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     }
     // What could not be read is never parsed: an error page's body is not the
     // page, so a listing ends its pair and a telephone stays empty.
-    page.Lines.clear();
+    page.Lines = {};
 
     // A salon loses its record when its detail page is missing, or when its
     // telephone sub-page may still come on a later try; a telephone sub-page that
