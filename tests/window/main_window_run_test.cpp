@@ -513,6 +513,7 @@ private slots:
         rig->Pages->Bodies[first] =
             ListingPage({salon + "1/"}) + "<a rel=\"next\" href=\"" + second + "\">次へ</a>\n";
         rig->Pages->Bodies[second] = ListingPage({salon + "2/"});
+        for (const char* n : {"1/", "2/"}) rig->Pages->Bodies[salon + n] = "<html>\n</html>\n";
         rig->Pages->OnFetch = [&, held = gate](const std::string& url, PageKind) {
             if (url == salon + "2/") held->Wait();
         };
