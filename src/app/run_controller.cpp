@@ -33,7 +33,7 @@ void RunController::start(Selection selection, RunSetup setup) {
     Running = true;  // before the thread starts: a cancel click meanwhile is a stop request
     try {
         worker_ =
-            std::make_unique<TMyThread>(*this, state_, std::move(selection), std::move(setup));
+            std::make_unique<HarvestWorker>(*this, state_, std::move(selection), std::move(setup));
         worker_->Start();
     } catch (const std::exception& error) {
         worker_.reset();

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "harvest/front_end.h"
-#include "harvest/my_thread.h"
+#include "harvest/harvest_worker.h"
 #include "harvest/run_outcome.h"
 #include "harvest/run_state.h"
 
@@ -58,9 +58,9 @@ private:
     void reapWorker();
 
     RunState state_;
-    std::unique_ptr<TMyThread> worker_;
-    std::unique_ptr<TMyThread> endedWorker_;  // ended, joined once its last call has returned
-    bool inWorkerCall_ = false;               // a call of the worker is running
+    std::unique_ptr<HarvestWorker> worker_;
+    std::unique_ptr<HarvestWorker> endedWorker_;  // ended, joined once its last call has returned
+    bool inWorkerCall_ = false;                   // a call of the worker is running
 
     // Calls from the worker onto the main thread. Once closing_ is set no call is
     // posted any more, and those already posted return without running.

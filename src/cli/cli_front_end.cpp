@@ -23,7 +23,7 @@ void CliFrontEnd::RequestCancel() {
     changed_.notify_all();
 }
 
-void CliFrontEnd::RunMainLoop(TMyThread& worker) {
+void CliFrontEnd::RunMainLoop(HarvestWorker& worker) {
     while (!ended_) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return !calls_.empty() || cancelRequested_; });
@@ -43,7 +43,7 @@ void CliFrontEnd::RunMainLoop(TMyThread& worker) {
     }
 }
 
-void CliFrontEnd::HandleCancel(TMyThread& worker) {
+void CliFrontEnd::HandleCancel(HarvestWorker& worker) {
     // As the cancel button: only a running harvest that is not stopping yet.
     if (state_.Outcome != RunOutcome::Normal || !Running) return;
     state_.Outcome = RunOutcome::Cancelled;

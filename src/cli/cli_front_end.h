@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "harvest/front_end.h"
-#include "harvest/my_thread.h"
+#include "harvest/harvest_worker.h"
 #include "harvest/run_state.h"
 
 namespace kel::cli {
@@ -26,7 +26,7 @@ public:
 
     // Main thread: runs the worker's calls and cancel requests until the end of
     // the run has been handled.
-    void RunMainLoop(TMyThread& worker);
+    void RunMainLoop(HarvestWorker& worker);
 
     void ResetProgress() override;
     void StepProgress() override;
@@ -34,7 +34,7 @@ public:
     void EndRunOnMainThread() override;
 
 private:
-    void HandleCancel(TMyThread& worker);
+    void HandleCancel(HarvestWorker& worker);
     void EndStatusLine();
 
     RunState& state_;

@@ -111,7 +111,7 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     CliFrontEnd front(state, stderr);
     {
         StopSignals signals([&front] { front.RequestCancel(); });
-        TMyThread worker(front, state, std::move(selection), std::move(setup));
+        HarvestWorker worker(front, state, std::move(selection), std::move(setup));
         state.Outcome = RunOutcome::Normal;
         front.Running = true;  // a stop request from now on stops the run
         worker.Start();

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "harvest/my_thread.h"
+#include "harvest/harvest_worker.h"
 
 namespace kel {
 
-void HarvestHairList(TMyThread& thread);
-void HarvestSalonList(TMyThread& thread);
-void HarvestClinicList(TMyThread& thread);
-void HarvestNewListings(TMyThread& thread);
+void HarvestHairList(HarvestWorker& thread);
+void HarvestSalonList(HarvestWorker& thread);
+void HarvestClinicList(HarvestWorker& thread);
+void HarvestNewListings(HarvestWorker& thread);
 
 // "svcSD" ... "svcSG" for the regions 0..8; empty for any other index.
 std::string ServiceAreaCode(int regionIndex);

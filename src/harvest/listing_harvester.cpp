@@ -44,11 +44,12 @@ constexpr std::array<std::string_view, 6> ListingPaths = {
     "/pre", "/g-nail/pre", "/g-eyelash/pre", "/relax/pre", "/esthe/pre", "/prefecture",
 };
 
-const std::string& SiteBase(const ListingRules& rules, const TMyThread& thread) {
+const std::string& SiteBase(const ListingRules& rules, const HarvestWorker& thread) {
     return rules.onClinicSite ? thread.Sites().ClinicSiteBase : thread.Sites().MainSiteBase;
 }
 
-std::string ListingUrl(const ListingRules& rules, const TMyThread& thread, int category, int area) {
+std::string ListingUrl(const ListingRules& rules, const HarvestWorker& thread, int category,
+                       int area) {
     char number[16];
     std::snprintf(number, sizeof number, "%2.2d", area + 1);
     return SiteBase(rules, thread) + std::string(ListingPaths.at(category)) + number + "/";
@@ -59,7 +60,7 @@ bool IsCountLine(const ListingRules& rules, std::string_view trimmed) {
 }
 
 // Hair and salon listings: the links of the first block, each handed over.
-void HandOverLinkBlock(TMyThread& thread, const ListingRules& rules, const LineList& lines,
+void HandOverLinkBlock(HarvestWorker& thread, const ListingRules& rules, const LineList& lines,
                        ResultPages& pages) {
     std::size_t start = 0;
     for (;; ++start) {
@@ -95,7 +96,7 @@ void HandOverLinkBlock(TMyThread& thread, const ListingRules& rules, const LineL
 }
 
 // Clinic listings: one link per "clinic__name" line, until the reported count.
-void HandOverClinicLines(TMyThread& thread, const ListingRules& rules, const LineList& lines,
+void HandOverClinicLines(HarvestWorker& thread, const ListingRules& rules, const LineList& lines,
                          ResultPages& pages) {
     const RunState& state = thread.State();
     for (std::string_view line : lines) {
@@ -115,7 +116,7 @@ void HandOverClinicLines(TMyThread& thread, const ListingRules& rules, const Lin
     }
 }
 
-void HarvestListing(TMyThread& thread, Harvester harvester) {
+void HarvestListing(HarvestWorker& thread, Harvester harvester) {
     const ListingRules& rules = RulesFor(harvester);
     RunState& state = thread.State();
     BeginPair(thread);
@@ -142,8 +143,8 @@ void HarvestListing(TMyThread& thread, Harvester harvester) {
 
 }  // namespace
 
-void HarvestHairList(TMyThread& thread) { HarvestListing(thread, hvHair); }
-void HarvestSalonList(TMyThread& thread) { HarvestListing(thread, hvSalon); }
-void HarvestClinicList(TMyThread& thread) { HarvestListing(thread, hvClinic); }
+void HarvestHairList(HarvestWorker& thread) { HarvestListing(thread, hvHair); }
+void HarvestSalonList(HarvestWorker& thread) { HarvestListing(thread, hvSalon); }
+void HarvestClinicList(HarvestWorker& thread) { HarvestListing(thread, hvClinic); }
 
 }  // namespace kel

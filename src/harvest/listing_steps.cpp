@@ -6,7 +6,7 @@
 
 namespace kel {
 
-void BeginPair(TMyThread& thread) {
+void BeginPair(HarvestWorker& thread) {
     RunState& state = thread.State();
     state.ResultCount = 0;
     state.DoneCount = 0;
@@ -16,7 +16,7 @@ void BeginPair(TMyThread& thread) {
     state.AreaName = index >= 0 && index < static_cast<int>(items.size()) ? Trim(items[index]) : "";
 }
 
-LineList FetchListingPage(TMyThread& thread, const std::string& url) {
+LineList FetchListingPage(HarvestWorker& thread, const std::string& url) {
     Page page = thread.Pages().Fetch(url, PageKind::Listing);
     if (!page.Responded) {
         HarvestState nothingYet = HarvestState::NothingYet;
@@ -33,7 +33,7 @@ int CountFromText(std::string_view text) {
     return value;
 }
 
-void ReadResultCount(TMyThread& thread, const LineList& lines,
+void ReadResultCount(HarvestWorker& thread, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern) {
     for (std::string_view line : lines) {
@@ -49,9 +49,9 @@ void ReadResultCount(TMyThread& thread, const LineList& lines,
     }
 }
 
-void ShowStatus(TMyThread& thread) { thread.Synchronize(&FrontEnd::ShowProgressStatus); }
+void ShowStatus(HarvestWorker& thread) { thread.Synchronize(&FrontEnd::ShowProgressStatus); }
 
-void HandOver(TMyThread& thread, Extractor extract, const std::string& url) {
+void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) {
     RunState& state = thread.State();
     FrontEnd& front = thread.Front();
     if (thread.AlreadyInFile(url)) {

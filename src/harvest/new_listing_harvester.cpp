@@ -99,14 +99,14 @@ std::string LiteralPattern(std::string_view text) {
     return pattern;
 }
 
-bool StopsHandOff(TMyThread& thread) {
+bool StopsHandOff(HarvestWorker& thread) {
     const RunState& state = thread.State();
     return state.DoneCount >= state.ResultCount || thread.Terminated();
 }
 
 // Nail, eyelash, relaxation and esthetic results: the line after each salon
 // heading holds its link.
-void HandOverHeadings(TMyThread& thread, const LineList& lines, ResultPages& pages) {
+void HandOverHeadings(HarvestWorker& thread, const LineList& lines, ResultPages& pages) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
         if (StartsWith(trimmed, "<h3") && i + 1 < lines.size() && HasMarker(trimmed, "slcHead\"")) {
@@ -121,7 +121,7 @@ void HandOverHeadings(TMyThread& thread, const LineList& lines, ResultPages& pag
 }
 
 // Hair results: the salon links inside the result block, each salon once.
-void HandOverHairLinks(TMyThread& thread, const LineList& lines, ResultPages& pages) {
+void HandOverHairLinks(HarvestWorker& thread, const LineList& lines, ResultPages& pages) {
     std::string gathered;
     bool gathering = false;
     for (std::string_view line : lines) {
@@ -159,7 +159,7 @@ std::string ServiceAreaCode(int regionIndex) {
     return std::string(ServiceAreaCodes[regionIndex]);
 }
 
-void HarvestNewListings(TMyThread& thread) {
+void HarvestNewListings(HarvestWorker& thread) {
     RunState& state = thread.State();
     BeginPair(thread);
     const std::string code = ServiceAreaCode(state.AreaIndex);

@@ -5,7 +5,7 @@
 
 namespace kel {
 
-ResultPages::ResultPages(TMyThread& thread, std::string firstUrl, std::string siteBase,
+ResultPages::ResultPages(HarvestWorker& thread, std::string firstUrl, std::string siteBase,
                          bool countEndsPaging)
     : thread_(thread),
       url_(std::move(firstUrl)),

@@ -2,13 +2,13 @@
 
 namespace kel {
 
-TThread::~TThread() { WaitFor(); }
+WorkerThread::~WorkerThread() { WaitFor(); }
 
-void TThread::Start() {
+void WorkerThread::Start() {
     thread_ = std::thread([this] { Execute(); });
 }
 
-void TThread::WaitFor() {
+void WorkerThread::WaitFor() {
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 

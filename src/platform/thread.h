@@ -15,14 +15,14 @@ public:
     virtual void RunOnMainThread(const std::function<void()>& call) = 0;
 };
 
-class TThread {
+class WorkerThread {
 public:
-    explicit TThread(MainThreadDispatcher& dispatcher) : dispatcher_(dispatcher) {}
+    explicit WorkerThread(MainThreadDispatcher& dispatcher) : dispatcher_(dispatcher) {}
     // Waits for Execute to return. A derived class whose Execute uses its own
     // members must join in its own destructor, before they are destroyed.
-    virtual ~TThread();
-    TThread(const TThread&) = delete;
-    TThread& operator=(const TThread&) = delete;
+    virtual ~WorkerThread();
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
 
     void Start();    // starts Execute on a new thread (the thread is created "suspended")
     void WaitFor();  // joins; safe to call more than once

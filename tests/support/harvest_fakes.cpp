@@ -56,7 +56,7 @@ HarvestRig::HarvestRig() {
     Postal.Code.clear();
 }
 
-TMyThread& HarvestRig::Make(Selection selection) {
+HarvestWorker& HarvestRig::Make(Selection selection) {
     selection.AllPages = AllPages;
     selection.MaxPages = MaxPages;
     RunSetup setup;
@@ -67,7 +67,7 @@ TMyThread& HarvestRig::Make(Selection selection) {
     setup.Postal = &Postal;
     setup.Pages = Pages;
     setup.Resume = Resume;
-    Thread = std::make_unique<TMyThread>(Front, State, std::move(selection), std::move(setup));
+    Thread = std::make_unique<HarvestWorker>(Front, State, std::move(selection), std::move(setup));
     return *Thread;
 }
 
@@ -76,8 +76,8 @@ void HarvestRig::Run(Selection selection) {
     Thread->WaitFor();
 }
 
-TMyThread& HarvestRig::MakeForPair(int category, int area, int areaMode) {
-    TMyThread& thread = Make(MakeSelection({category}, {area}, areaMode));
+HarvestWorker& HarvestRig::MakeForPair(int category, int area, int areaMode) {
+    HarvestWorker& thread = Make(MakeSelection({category}, {area}, areaMode));
     State.CategoryIndex = category;
     State.AreaIndex = area;
     if (!State.OutputFile.Open(OutputPath())) throw std::runtime_error("cannot open output");

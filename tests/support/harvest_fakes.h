@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "harvest/front_end.h"
-#include "harvest/my_thread.h"
+#include "harvest/harvest_worker.h"
 #include "harvest/run_state.h"
 #include "support/extract_fakes.h"
 #include "support/temp_dir.h"
@@ -55,7 +55,7 @@ struct HarvestRig {
     RecordingFrontEnd Front{State};
     FakePostalLookup Postal;  // finds nothing: Code is cleared
     std::shared_ptr<MemoryPageSource> Pages = std::make_shared<MemoryPageSource>();
-    std::unique_ptr<TMyThread> Thread;
+    std::unique_ptr<HarvestWorker> Thread;
     std::string MainSite = MainBase;  // MainSiteBase of the runs made from here on
     bool AllPages = false;            // and their every-result-page option
     int MaxPages = Selection::DefaultMaxPages;
@@ -64,11 +64,11 @@ struct HarvestRig {
 
     HarvestRig();
     // Creates the worker (not started) for `selection`.
-    TMyThread& Make(Selection selection);
+    HarvestWorker& Make(Selection selection);
     // Creates the worker, runs the whole run and waits for its end.
     void Run(Selection selection);
     // For calling a harvester directly: a worker with the output file open.
-    TMyThread& MakeForPair(int category, int area, int areaMode = 0);
+    HarvestWorker& MakeForPair(int category, int area, int areaMode = 0);
 
     std::string OutputPath() const { return Folder.File("out.csv"); }
     std::string PageFilePath() const { return Folder.File("tmp.dat"); }

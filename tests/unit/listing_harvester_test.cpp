@@ -20,7 +20,7 @@ using test::MainBase;
 const std::string Main = MainBase;
 const std::string Clinic = ClinicBase;
 
-void Harvest(TMyThread& thread, int category) {
+void Harvest(HarvestWorker& thread, int category) {
     if (category == 0)
         HarvestHairList(thread);
     else if (category == 5)
@@ -76,7 +76,7 @@ TEST(ListingHarvest, ResultCountComesFromTheFirstCountLineOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HarvestRig rig;
-        TMyThread& thread = rig.MakeForPair(c.category, 12);
+        HarvestWorker& thread = rig.MakeForPair(c.category, 12);
         const std::string url = c.category == 5   ? Clinic + "/prefecture13/"
                                 : c.category == 0 ? Main + "/pre13/"
                                                   : Main + "/g-nail/pre13/";
@@ -91,7 +91,7 @@ TEST(ListingHarvest, ResultCountComesFromTheFirstCountLineOnly) {
 
 TEST(ListingHarvest, HairBlockLinksAreHandedOverAsHttpsWithoutQueryDuplicatesKept) {
     HarvestRig rig;
-    TMyThread& thread = rig.MakeForPair(0, 12);
+    HarvestWorker& thread = rig.MakeForPair(0, 12);
     rig.Pages->Bodies[Main + "/pre13/"] =
         "<p><span class=\"numberOfResult\">2</span>件</p>\n"
         "<ul>\n"
@@ -116,7 +116,7 @@ TEST(ListingHarvest, HairBlockLinksAreHandedOverAsHttpsWithoutQueryDuplicatesKep
 
 TEST(ListingHarvest, BlockRunningToThePageEndNeverTakesTheLastLine) {
     HarvestRig rig;
-    TMyThread& thread = rig.MakeForPair(2, 0);
+    HarvestWorker& thread = rig.MakeForPair(2, 0);
     // The count line opens the salon block and may hold links itself.
     rig.Pages->Bodies[Main + "/g-eyelash/pre01/"] =
         "<option><span class=\"numberOfResult\">3</span>件</option>"
@@ -131,7 +131,7 @@ TEST(ListingHarvest, BlockRunningToThePageEndNeverTakesTheLastLine) {
 
 TEST(ListingHarvest, PageWithCountButNoBlockEndsWithoutStatus) {
     HarvestRig rig;
-    TMyThread& thread = rig.MakeForPair(0, 0);
+    HarvestWorker& thread = rig.MakeForPair(0, 0);
     rig.Pages->Bodies[Main + "/pre01/"] =
         "<p><span class=\"numberOfResult\">4</span>件</p>\n<p>no headings</p>\n</html>\n";
     HarvestHairList(thread);
@@ -141,7 +141,7 @@ TEST(ListingHarvest, PageWithCountButNoBlockEndsWithoutStatus) {
 
 TEST(ListingHarvest, ClinicLinesAreHandedOverUntilTheCountIsReached) {
     HarvestRig rig;
-    TMyThread& thread = rig.MakeForPair(5, 46);
+    HarvestWorker& thread = rig.MakeForPair(5, 46);
     const auto clinicLine = [](const std::string& href) {
         return "<div><p class=\"clinic__name\"><a href=\"" + href + "\">院</a></p></div>\n";
     };
@@ -161,7 +161,7 @@ TEST(ListingHarvest, ClinicLinesAreHandedOverUntilTheCountIsReached) {
 
 TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
     HarvestRig rig;
-    TMyThread& thread = rig.MakeForPair(0, 12);
+    HarvestWorker& thread = rig.MakeForPair(0, 12);
     rig.Pages->Bodies[Main + "/pre13/"] =
         "<p><span class=\"numberOfResult\">3</span>件</p>\n"
         "<h3 class=\"slnName\"><a href=\"https://main.test/slnH01/\">一</a></h3>\n"
@@ -181,7 +181,7 @@ TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
 
 TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
     HarvestRig rig;
-    TMyThread& thread = rig.MakeForPair(5, 12);
+    HarvestWorker& thread = rig.MakeForPair(5, 12);
     rig.Pages->Bodies[Clinic + "/clinic/1001/"] = "";  // an empty page: a record all the same
     HandOver(thread, ExtractClinic, Clinic + "/clinic/1001/");
     ASSERT_EQ(rig.OutputLines().size(), 1u);
@@ -193,7 +193,7 @@ TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
 
 TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
     HarvestRig rig;
-    TMyThread& thread = rig.MakeForPair(5, 12);
+    HarvestWorker& thread = rig.MakeForPair(5, 12);
     rig.Pages->Bodies[Clinic + "/clinic/1001/"] = "";
     // The disk is full from here on: no byte more fits into the open output file.
     const auto size = static_cast<rlim_t>(std::filesystem::file_size(rig.OutputPath()));
@@ -212,7 +212,7 @@ TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
 
 TEST(HandOver, ASalonWhosePageCouldNotBeReadWritesNoRecordButIsCounted) {
     HarvestRig rig;
-    TMyThread& thread = rig.MakeForPair(5, 12);
+    HarvestWorker& thread = rig.MakeForPair(5, 12);
     HandOver(thread, ExtractClinic, Clinic + "/clinic/1001/");  // no response
     EXPECT_TRUE(rig.OutputLines().empty());
     EXPECT_EQ(thread.State().DoneCount, 1);

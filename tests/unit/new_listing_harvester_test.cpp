@@ -41,7 +41,7 @@ TEST(NewListingHarvest, SearchUrlsByCategoryAndRegion) {
 
 TEST(NewListingHarvest, HairResultsHandOverEachSalonOnceUpToTheCount) {
     HarvestRig rig;
-    TMyThread& thread = rig.MakeForPair(0, 2, 1);
+    HarvestWorker& thread = rig.MakeForPair(0, 2, 1);
     const std::string salon = Main + "/slnH000111/";
     rig.Pages->Bodies[Main + HairSearch + "SA" + HairTail] =
         "<p><span class=\"numberOfResult\">3</span>件</p>\n"
@@ -90,7 +90,7 @@ TEST(NewListingHarvest, HairLinksMustCarryTheSiteBaseExactly) {
         SCOPED_TRACE(c.base);
         HarvestRig rig;
         rig.MainSite = c.base;
-        TMyThread& thread = rig.MakeForPair(0, 0, 1);
+        HarvestWorker& thread = rig.MakeForPair(0, 0, 1);
         rig.Pages->Bodies[c.base + HairSearch + "SD" + HairTail] =
             "<p><span class=\"numberOfResult\">5</span>件</p>\n"
             "</script><div id=\"conditionPriceContainer\">" +
@@ -115,7 +115,7 @@ TEST(NewListingHarvest, ManyHairLinksAreEachHandedOverOnceAndAStopEndsTheHandOve
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped" : "whole");
         HarvestRig rig;
-        TMyThread& thread = rig.MakeForPair(0, 0, 1);
+        HarvestWorker& thread = rig.MakeForPair(0, 0, 1);
         rig.Pages->Bodies[Main + HairSearch + "SD" + HairTail] = page;
         rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
             if (stop && url == Main + "/slnH2/") thread.Terminate();
@@ -129,7 +129,7 @@ TEST(NewListingHarvest, ManyHairLinksAreEachHandedOverOnceAndAStopEndsTheHandOve
 
 TEST(NewListingHarvest, SalonHeadingsTakeTheNextLinesLinkAsGiven) {
     HarvestRig rig;
-    TMyThread& thread = rig.MakeForPair(1, 5, 1);
+    HarvestWorker& thread = rig.MakeForPair(1, 5, 1);
     rig.Pages->Bodies[Main + SalonSearch +
                       "SB&freeword=NEWOPEN&searchGender=ALL&genreCd=GR04&genreAlias=nail"] =
         "<p><span class=\"numberOfResult\">3</span>件</p>\n"
@@ -153,7 +153,7 @@ TEST(NewListingHarvest, SalonHeadingsTakeTheNextLinesLinkAsGiven) {
 
 TEST(NewListingHarvest, HeadingOnTheLastLineIsNotUsed) {
     HarvestRig rig;
-    TMyThread& thread = rig.MakeForPair(4, 0, 1);
+    HarvestWorker& thread = rig.MakeForPair(4, 0, 1);
     rig.Pages
         ->Bodies[Main + SalonSearch + "SD&freeword=NEWOPEN&searchGender=ALL&genreAlias=esthe"] =
         "<p><span class=\"numberOfResult\">1</span>件</p>\n"

@@ -102,7 +102,7 @@ TEST(ResultPages, NailListingLinkFormsAndEndsOfFollowing) {
         HarvestRig rig;
         rig.AllPages = c.allPages;
         rig.MaxPages = c.maxPages;
-        TMyThread& thread = rig.MakeForPair(1, 12);
+        HarvestWorker& thread = rig.MakeForPair(1, 12);
         for (const auto& [url, body] : c.pages) rig.Pages->Bodies[url] = body;
         HarvestSalonList(thread);
         EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing), c.listings);
@@ -114,7 +114,7 @@ TEST(ResultPages, NailListingLinkFormsAndEndsOfFollowing) {
 TEST(ResultPages, StatusCarriesThePageNumberAndKeepsTheFirstCount) {
     HarvestRig rig;
     rig.AllPages = true;
-    TMyThread& thread = rig.MakeForPair(0, 12);
+    HarvestWorker& thread = rig.MakeForPair(0, 12);
     const auto hair = [](int count, const std::string& salon, const std::string& after) {
         return "<p><span class=\"numberOfResult\">" + std::to_string(count) + "</span>件</p>\n" +
                "<h3 class=\"slnName\"><a href=\"https://main.test/" + salon + "/\">x</a></h3>\n\n" +
@@ -129,7 +129,7 @@ TEST(ResultPages, StatusCarriesThePageNumberAndKeepsTheFirstCount) {
 
     // Without the option the status line keeps its form.
     HarvestRig plain;
-    TMyThread& one = plain.MakeForPair(0, 12);
+    HarvestWorker& one = plain.MakeForPair(0, 12);
     plain.Pages->Bodies = rig.Pages->Bodies;
     HarvestHairList(one);
     EXPECT_EQ(plain.Front.StatusEvents(), std::vector<std::string>{"0|東京都|1/2"});
@@ -160,7 +160,7 @@ TEST(ResultPages, ClinicsStopFollowingOnceTheCountIsReached) {
         SCOPED_TRACE(c.count);
         HarvestRig rig;
         rig.AllPages = true;
-        TMyThread& thread = rig.MakeForPair(5, 12);
+        HarvestWorker& thread = rig.MakeForPair(5, 12);
         rig.Pages->Bodies[first] = clinics(c.count, {1, 2}, nextLink);
         rig.Pages->Bodies[first + "?page=2"] = clinics(c.count, {3, 4}, "");
         HarvestClinicList(thread);
@@ -172,7 +172,7 @@ TEST(ResultPages, ClinicsStopFollowingOnceTheCountIsReached) {
 TEST(ResultPages, StopRequestEndsTheFollowing) {
     HarvestRig rig;
     rig.AllPages = true;
-    TMyThread& thread = rig.MakeForPair(1, 12);
+    HarvestWorker& thread = rig.MakeForPair(1, 12);
     rig.Pages->Bodies[Nail] = NailPage(40, {"A"}, Next2);
     rig.Pages->Bodies[Nail + "PN2.html"] = NailPage(40, {"B", "C"}, Next3);
     rig.Pages->Bodies[Nail + "PN3.html"] = NailPage(40, {"D"}, "");
@@ -197,7 +197,7 @@ TEST(ResultPages, SearchesFollowTheirResultPagesUpToTheCount) {
     };
     HarvestRig rig;
     rig.AllPages = true;
-    TMyThread& nail = rig.MakeForPair(1, 2, 1);
+    HarvestWorker& nail = rig.MakeForPair(1, 2, 1);
     rig.Pages->Bodies[search] =
         headings({"A", "B"}, R"(<a href="/CSP/kr/salonSearch/search/?pn=2&amp;x=1">次へ</a>)");
     rig.Pages->Bodies[Main + "/CSP/kr/salonSearch/search/?pn=2&x=1"] =
@@ -222,7 +222,7 @@ TEST(ResultPages, SearchesFollowTheirResultPagesUpToTheCount) {
     };
     HarvestRig hairRig;
     hairRig.AllPages = true;
-    TMyThread& hair = hairRig.MakeForPair(0, 2, 1);
+    HarvestWorker& hair = hairRig.MakeForPair(0, 2, 1);
     hairRig.Pages->Bodies[hairSearch] =
         results({"slnH01", "slnH02"}, "<link rel=next href=\"?p=2\">");
     hairRig.Pages->Bodies[Main + "/CSP/bt/salonSearch/search/?p=2"] =

@@ -1,4 +1,4 @@
-#include "harvest/my_thread.h"
+#include "harvest/harvest_worker.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -78,8 +78,9 @@ std::string RunFailureText(const RunSetup& setup, RunOutcome& runError) {
 
 }  // namespace
 
-TMyThread::TMyThread(FrontEnd& frontEnd, RunState& state, Selection selection, RunSetup setup)
-    : TThread(frontEnd),
+HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection selection,
+                             RunSetup setup)
+    : WorkerThread(frontEnd),
       frontEnd_(frontEnd),
       state_(state),
       selection_(std::move(selection)),
@@ -93,20 +94,20 @@ TMyThread::TMyThread(FrontEnd& frontEnd, RunState& state, Selection selection, R
                 }),
       extraction_{salonsReadWhole_, runPages_, *setup_.Postal} {}
 
-TMyThread::~TMyThread() {
+HarvestWorker::~HarvestWorker() {
     Terminate();
     WaitFor();
 }
 
-bool TMyThread::AlreadyInFile(const std::string& url) const {
+bool HarvestWorker::AlreadyInFile(const std::string& url) const {
     return setup_.Resume && setup_.Resume->DoneUrls.contains(url);
 }
 
-void TMyThread::Synchronize(void (FrontEnd::*routine)()) {
-    TThread::Synchronize([this, routine] { (frontEnd_.*routine)(); });
+void HarvestWorker::Synchronize(void (FrontEnd::*routine)()) {
+    WorkerThread::Synchronize([this, routine] { (frontEnd_.*routine)(); });
 }
 
-void TMyThread::Execute() {
+void HarvestWorker::Execute() {
     frontEnd_.Running = true;
     frontEnd_.HarvestResult = HarvestState::NothingYet;
     frontEnd_.RunError = RunOutcome::Normal;
@@ -166,7 +167,7 @@ void TMyThread::Execute() {
 
 // Opens the output: appended to when the run carries on from a file of ours,
 // otherwise created afresh with the header line.
-bool TMyThread::OpenOutput() {
+bool HarvestWorker::OpenOutput() {
     RunCounts& counts = frontEnd_.Counts;
     if (setup_.Resume && setup_.Resume->HasHeader) {
         counts.RecordsBefore = setup_.Resume->Records;
@@ -179,7 +180,7 @@ bool TMyThread::OpenOutput() {
     return true;
 }
 
-void TMyThread::RunHarvest() {
+void HarvestWorker::RunHarvest() {
     // The report speaks of this run only: an earlier run's report of the same file goes.
     report_.RemoveStale();
     if (!OpenOutput()) {

@@ -34,12 +34,12 @@ struct RunSetup {
     std::shared_ptr<const ExistingOutput> Resume;
 };
 
-class TMyThread : public TThread {
+class HarvestWorker : public WorkerThread {
 public:
-    TMyThread(FrontEnd& frontEnd, RunState& state, Selection selection, RunSetup setup);
+    HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection selection, RunSetup setup);
     // Stops a run still going and joins it before any member below is destroyed:
     // the running Execute uses them all.
-    ~TMyThread() override;
+    ~HarvestWorker() override;
 
     // What the harvesters use.
     RunState& State() { return state_; }

@@ -1,6 +1,6 @@
 // The run loop: pair order, progress calls, dispatch, cancel, empty runs and
 // errors, over an in-memory portal.
-#include "harvest/my_thread.h"
+#include "harvest/harvest_worker.h"
 #include "common/download.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +113,7 @@ TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
         rig.Pages->Bodies[base + "/g-nail/" + pref + "/"] = SalonListing(detail);
         rig.Pages->Bodies[detail] = "";
     }
-    TMyThread& thread = rig.Make(MakeSelection({1, 3}, {2, 12, 26}));
+    HarvestWorker& thread = rig.Make(MakeSelection({1, 3}, {2, 12, 26}));
     // The user cancels while the third pair's detail page is being read.
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
         if (url == base + "/kr/slnHpre27/") thread.Terminate();
@@ -164,7 +164,7 @@ TEST(RunLoop, UnreachableSiteIsReportedUntilARecordIsWritten) {
 
 TEST(RunLoop, OutputFileThatCannotBeOpenedHarvestsNothing) {
     HarvestRig rig;
-    TMyThread& thread = rig.Make(MakeSelection({1}, {0}));
+    HarvestWorker& thread = rig.Make(MakeSelection({1}, {0}));
     std::filesystem::create_directory(rig.OutputPath());  // a folder where the file should be
     thread.Start();
     thread.WaitFor();
@@ -276,7 +276,7 @@ TEST(RunLoop, WorkerDestroyedMidRunStopsAndJoinsBeforeItsPartsGo) {
     const std::string base = MainBase;
     rig.Pages->Bodies[base + "/g-nail/pre01/"] = SalonListing(base + "/kr/slnH1/");
     rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
-    TMyThread& thread = rig.Make(MakeSelection({1}, {0, 1, 2}));
+    HarvestWorker& thread = rig.Make(MakeSelection({1}, {0, 1, 2}));
     std::promise<void> reading;
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
         if (url != base + "/kr/slnH1/") return;
