@@ -48,9 +48,10 @@ void MainWindow::startRun() {
 
     // The data folder's run lock comes before the file is touched: a run that
     // cannot start must not cost the user the file an earlier run wrote.
-    std::unique_ptr<FileLock> runLock = TakeRunLock(files_.RunLockFile, files_.PageFile);
+    std::string refusal;
+    std::unique_ptr<FileLock> runLock = TakeRunLock(files_.RunLockFile, files_.PageFile, refusal);
     if (!runLock) {
-        showBox(errorBox(QString::fromUtf8(RunLockBusyText)));
+        showBox(errorBox(QString::fromStdString(refusal)));
         return;
     }
     if (QFileInfo::exists(outputPath_) && !QFile::remove(outputPath_)) {

@@ -101,8 +101,9 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     setup.RunLockPath = paths.RunLockFile;
     setup.Postal = &postal;
     // Nothing looks at the output before the data folder is this run's.
-    setup.RunLock = TakeRunLock(setup.RunLockPath, setup.PageFilePath);
-    if (!setup.RunLock) return Message(ExitCode::RunFailed, RunLockBusyText);
+    std::string refusal;
+    setup.RunLock = TakeRunLock(setup.RunLockPath, setup.PageFilePath, refusal);
+    if (!setup.RunLock) return Message(ExitCode::RunFailed, refusal);
     if (options.Resume)
         if (const std::string refused = PrepareResume(outputPath, setup); !refused.empty())
             return Message(ExitCode::Usage, refused);

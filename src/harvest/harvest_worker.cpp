@@ -31,10 +31,6 @@ std::vector<int> CheckedIndexes(const std::vector<bool>& checked) {
     return indexes;
 }
 
-std::string FolderOf(const std::string& path) {
-    return std::filesystem::path(path).parent_path().string();
-}
-
 // Plain Japanese for an error that stopped the run part-way.
 std::string RunFailureText(const RunSetup& setup, RunOutcome& runError) {
     const char* const kept = "それまでに取得した店舗情報はファイルに保存されています。";
@@ -117,20 +113,8 @@ void HarvestWorker::Execute() {
     // Every page passes through the one page file: a second run over the same
     // data folder (another window or command line) would read this run's pages.
     std::string refusal;
-    if (!setup_.RunLock) {
-        auto lock = std::make_unique<FileLock>();
-        const std::string lockPath =
-            setup_.RunLockPath.empty() ? setup_.PageFilePath + ".lock" : setup_.RunLockPath;
-        if (lock->TryLock(lockPath))
-            setup_.RunLock = std::move(lock);
-        else
-            refusal = lock->HeldElsewhere()
-                          ? std::string(RunLockBusyText)
-                          : "データフォルダー「" + FolderOf(lockPath) +
-                                "」に書き込めないため、開始できませんでした。\n" +
-                                FileErrorText(lock->LastError()) +
-                                "\nこのフォルダーに書き込めるユーザーで実行してください。";
-    }
+    if (!setup_.RunLock)
+        setup_.RunLock = TakeRunLock(setup_.RunLockPath, setup_.PageFilePath, refusal);
     if (!setup_.RunLock) {
         frontEnd_.RunErrorText = refusal;
         frontEnd_.RunError = RunOutcome::RunFailed;

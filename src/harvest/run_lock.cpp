@@ -1,5 +1,7 @@
 #include "harvest/run_lock.h"
 
+#include "platform/file_system.h"
+
 namespace kel {
 
 const char* const RunLockBusyText =
@@ -7,10 +9,17 @@ const char* const RunLockBusyText =
     "その処理が終わってから再度実行してください。";
 
 std::unique_ptr<FileLock> TakeRunLock(const std::string& runLockPath,
-                                      const std::string& pageFilePath) {
+                                      const std::string& pageFilePath, std::string& refusal) {
     auto lock = std::make_unique<FileLock>();
-    if (!lock->TryLock(runLockPath.empty() ? pageFilePath + ".lock" : runLockPath)) return nullptr;
-    return lock;
+    const std::string lockPath = runLockPath.empty() ? pageFilePath + ".lock" : runLockPath;
+    if (lock->TryLock(lockPath)) return lock;
+    refusal = lock->HeldElsewhere()
+                  ? std::string(RunLockBusyText)
+                  : "データフォルダー「" + FolderOf(lockPath) +
+                        "」に書き込めないため、開始できませんでした。\n" +
+                        FileErrorText(lock->LastError()) +
+                        "\nこのフォルダーに書き込めるユーザーで実行してください。";
+    return nullptr;
 }
 
 }  // namespace kel

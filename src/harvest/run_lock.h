@@ -12,9 +12,11 @@
 namespace kel {
 
 // Takes the run lock: the file `runLockPath`, or when that is empty the page
-// file's own `pageFilePath` + ".lock". Null when another run holds it.
+// file's own `pageFilePath` + ".lock". Null when it cannot be had; `refusal` then
+// says why in plain Japanese (UTF-8): another run holds it, or the data folder
+// cannot be written.
 std::unique_ptr<FileLock> TakeRunLock(const std::string& runLockPath,
-                                      const std::string& pageFilePath);
+                                      const std::string& pageFilePath, std::string& refusal);
 
 // Plain Japanese (UTF-8) for a run refused because another one holds the lock.
 extern const char* const RunLockBusyText;

@@ -77,4 +77,8 @@ std::string FileErrorText(int error) {
     }
 }
 
+std::string FolderOf(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+
 }  // namespace kel

@@ -22,6 +22,9 @@ std::FILE* CreateRegularFile(const std::string& path);
 // the same file system: a full disk then stops both.
 bool OnSameFileSystem(const std::string& a, const std::string& b);
 
+// The folder that holds `path`, for messages.
+std::string FolderOf(const std::string& path);
+
 // The cause of a failed file operation (an errno value), in plain Japanese.
 std::string FileErrorText(int error);
 

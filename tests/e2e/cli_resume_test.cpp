@@ -213,7 +213,8 @@ TEST_F(CliResume, AnotherRunHoldingTheLockLeavesTheFileAndItsReportUntouched) {
     const std::string kept = CsvHeaderLine() + "\r\n\"an earlier list\"\r\n";
     WriteFile(cli_.File("kept.csv"), kept);
     WriteFile(cli_.File("kept.csv.failed.tsv"), "earlier report\r\n");
-    const std::unique_ptr<FileLock> otherRun = TakeRunLock("", cli_.PageFile());
+    std::string refusal;
+    const std::unique_ptr<FileLock> otherRun = TakeRunLock("", cli_.PageFile(), refusal);
     ASSERT_TRUE(otherRun);
     for (bool resume : {false, true}) {
         const ProgramResult result = cli_.Run(Args("kept.csv", resume));

@@ -177,10 +177,13 @@ TEST(HostileSearch, EightyThousandSalonsAreCollectedAtOnceAndAStopEndsTheRun) {
                 });
     ASSERT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitCode, Cancelled) << run.Errors;
+    // None of those salons has a page on this portal: the file stays whole with no
+    // record, and the report names the salons asked for before the stop, in order.
     const test::StrictCsv csv = WholeCsv(cli.File("out.csv"));
-    EXPECT_FALSE(csv.Records.empty());
-    EXPECT_LT(csv.Records.size(), 80000u);
-    EXPECT_EQ(csv.Records[0][22], portal.Url("/slnH000000000/"));
+    EXPECT_TRUE(csv.Records.empty());
+    const std::string report = ReadFile(cli.File("out.csv") + ".failed.tsv").value_or("");
+    EXPECT_NE(report.find(portal.Url("/slnH000000000/")), std::string::npos);
+    EXPECT_EQ(report.find(portal.Url("/slnH000079999/")), std::string::npos);
 }
 
 // ---- Local faults -------------------------------------------------------------

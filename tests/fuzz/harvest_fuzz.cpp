@@ -1,9 +1,13 @@
 // Each listing and search harvester reading an arbitrary page body as its
 // listing page (and as every detail page it then hands over); for odd sizes
 // with every result page followed, each next page the same body again.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "fuzz_support.h"
@@ -14,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kel::fuzz::DirectFrontEnd frontEnd;
     kel::fuzz::NoPostal postal;
     kel::RunState state;
-    state.OutputFile.Open("/dev/null");
+    // The output must be a regular file; each input starts it afresh.
+    static const std::string output = (std::filesystem::temp_directory_path() /
+                                       ("harvest_fuzz_" + std::to_string(getpid()) + ".csv"))
+                                          .string();
+    if (!state.OutputFile.Open(output)) return 0;
     kel::Selection selection;
     selection.CategoryChecked.assign(6, true);
     selection.AreaChecked.assign(9, true);

@@ -220,8 +220,9 @@ private slots:
 
     void AnotherRunHoldingTheLockLeavesTheChosenFileUntouched() {
         WriteFile(rig->File("list.csv"), "an earlier list");
+        std::string refusal;
         const std::unique_ptr<FileLock> otherRun =
-            TakeRunLock(rig->Paths.RunLockFile, rig->Paths.PageFile);
+            TakeRunLock(rig->Paths.RunLockFile, rig->Paths.PageFile, refusal);
         QVERIFY(otherRun);
         rig->Ui.Answers = {MsgAnswer::Yes};  // overwrite
         rig->StartRun({1}, {12}, QStringLiteral("list.csv"));
