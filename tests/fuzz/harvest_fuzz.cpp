@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "fuzz_support.h"
 #include "harvest/harvesters.h"
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.Sites.ClinicSiteBase = "https://127.0.0.1";
     setup.Postal = &postal;
     setup.Pages = std::make_shared<kel::fuzz::InputPages>(body);
-    kel::HarvestWorker thread(frontEnd, state, selection, setup);
+    kel::HarvestWorker thread(frontEnd, state, selection, std::move(setup));
     state.AreaIndex = size % 9;
     for (int category : {0, 1, 5}) {
         state.CategoryIndex = category;
