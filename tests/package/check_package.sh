@@ -23,6 +23,17 @@ echo "check_package: $(basename "$DEB")"
 # Lint: no errors; the warnings left are listed.
 lintian --fail-on error --tag-display-limit 0 "$DEB"
 
+# The files the window loads at run time, which dpkg-shlibdeps cannot see: Qt's
+# Japanese texts and the SVG icon engine. The packages that hold them on this
+# machine must be among the package's dependencies.
+depends=$(dpkg-deb -f "$DEB" Depends)
+for file in '*/qt6/translations/qtbase_ja.qm' '*/qt6/plugins/iconengines/libqsvgicon.so'; do
+    owner=$(dpkg -S "$file" 2>/dev/null | head -n1 | cut -d: -f1) ||
+        fail "no installed package holds $file"
+    [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
+        fail "the package does not depend on $owner (for $file): Depends: $depends"
+done
+
 WORK=$(mktemp -d)
 SERVER=""
 cleanup() {
