@@ -109,12 +109,15 @@ echo "check_package: installed-mode harvest wrote $((lines - 1)) salons"
 
 # A real install from the package file, the program from PATH, and a removal.
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq "$DEB" >/dev/null
+# apt waits for the package database while another apt or dpkg holds it (a fresh
+# machine's own upgrades at boot, a second checkout's check) instead of failing.
+apt_get() { apt-get -o DPkg::Lock::Timeout=300 "$@"; }
+apt_get install -y -qq "$DEB" >/dev/null
 [ "$(command -v kelmora-cli)" = /usr/bin/kelmora-cli ] || fail "kelmora-cli is not on PATH"
 kelmora-cli --version | grep -q "^kelmora-cli " || fail "kelmora-cli --version"
 kelmora-cli --version | head -2
-apt-get remove -y -qq kelmora >/dev/null
+apt_get remove -y -qq kelmora >/dev/null
 [ ! -e /usr/bin/kelmora-cli ] || fail "apt remove left /usr/bin/kelmora-cli"
 # remove keeps the configuration file; purge clears it off the machine.
-apt-get purge -y -qq kelmora >/dev/null
+apt_get purge -y -qq kelmora >/dev/null
 echo "check_package: passed"

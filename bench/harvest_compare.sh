@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Before/after harvest benchmark: the harvest of bench/harvest_bench.sh (a generated
+# portal of at least 1,000 detail pages, pauses shortened to 0 ms on loopback), run
+# by two builds of kelmora-cli in turn against the same portal, several rounds at
+# each round-trip time. The order alternates (A B, B A, ...) so that a machine
+# that gets busier or quieter during the session weighs on both alike. Prints each
+# build's median wall time and peak memory and the median of the rounds' B/A ratios.
+#
+#   bench/harvest_compare.sh BUILD_A BUILD_B [ROUNDS] [RTT_MS ...]
+#   (defaults: 5 rounds, 0 and 20 ms)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ $# -ge 2 ] || { sed -n '2,10p' "$0" >&2; exit 2; }
+BUILDS=("$1" "$2")
+ROUNDS=${3:-5}
+shift $(( $# > 3 ? 3 : $# ))
+RTTS=("$@")
+[ ${#RTTS[@]} -gt 0 ] || RTTS=(0 20)
+for build in "${BUILDS[@]}"; do
+    [ -x "$build/bin/kelmora-cli" ] && [ -f "$build/bin/db/kel_data.db" ] || {
+        echo "harvest_compare: $build has no kelmora-cli and postal database" >&2; exit 2; }
+done
+
+WORK=$(mktemp -d)
+SERVER=
+stop_server() {
+    [ -z "$SERVER" ] || { kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true; }
+    SERVER=
+}
+trap 'stop_server; rm -rf "$WORK"' EXIT
+python3 tools/sample_portal/make_site.py --fixtures tests/fixtures/pages --out "$WORK/site" \
+    --salons 42 >/dev/null
+
+# Runs a command, prints "SECONDS PEAK_KB" of it.
+measure() {
+    python3 - "$@" <<'PY'
+import resource, subprocess, sys, time
+start = time.monotonic()
+code = subprocess.call(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+elapsed = time.monotonic() - start
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+if code != 0:
+    sys.exit(f"harvest_compare: {sys.argv[1]} ended with {code}")
+print(f"{elapsed:.3f} {peak}")
+PY
+}
+
+export KELMORA_TEST_PAUSE_MS=0
+RESULTS=()
+for RTT in "${RTTS[@]}"; do
+    rm -rf "$WORK/state"
+    python3 tools/sample_portal/server.py --root "$WORK/site" --state "$WORK/state" \
+        --latency-ms "$RTT" >"$WORK/server.log" 2>&1 &
+    SERVER=$!
+    for _ in $(seq 600); do [ -f "$WORK/state/ready.json" ] && break; sleep 0.1; done
+    BASE=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["base"])' \
+        "$WORK/state/ready.json")
+    for ((round = 0; round < ROUNDS; round++)); do
+        order=(0 1)
+        ((round % 2 == 0)) || order=(1 0)
+        for b in "${order[@]}"; do
+            rm -f "$WORK/out.csv"
+            read -r seconds peak < <(measure "${BUILDS[b]}/bin/kelmora-cli" \
+                -c all -a 北海道,東京都,大阪府,福岡県 -o "$WORK/out.csv" \
+                --main-site "$BASE" --clinic-site "$BASE" --ca-file "$WORK/state/ca.pem")
+            records=$(($(wc -l <"$WORK/out.csv") - 1))
+            RESULTS+=("$RTT $round $b $seconds $peak $records")
+            echo "  ${RTT} ms, round $((round + 1)), build $((b == 0 ? 1 : 2)):" \
+                "${seconds} s, $((peak / 1024)) MB, $records records" >&2
+        done
+    done
+    stop_server
+done
+
+python3 - "${BUILDS[@]}" "${RESULTS[@]}" <<'PY'
+import statistics, sys
+builds, rows = sys.argv[1:3], [line.split() for line in sys.argv[3:]]
+print(f"A: {builds[0]}\nB: {builds[1]}")
+print(f"{'round trip':10} {'A median':>10} {'B median':>10} {'B/A (median of rounds)':>24} "
+      f"{'A peak':>8} {'B peak':>8}")
+for rtt in dict.fromkeys(r[0] for r in rows):
+    runs = {(r[1], int(r[2])): (float(r[3]), int(r[4]), int(r[5])) for r in rows if r[0] == rtt}
+    rounds = sorted({key[0] for key in runs})
+    time = [statistics.median(runs[(n, b)][0] for n in rounds) for b in (0, 1)]
+    peak = [max(runs[(n, b)][1] for n in rounds) / 1024 for b in (0, 1)]
+    ratios = sorted(runs[(n, 1)][0] / runs[(n, 0)][0] for n in rounds)
+    records = {runs[key][2] for key in runs}
+    print(f"{rtt + ' ms':10} {time[0]:8.2f} s {time[1]:8.2f} s {statistics.median(ratios):24.3f} "
+          f"{peak[0]:5.1f} MB {peak[1]:5.1f} MB")
+    print(f"{'':10} ratios {min(ratios):.3f} .. {max(ratios):.3f}; records per run: "
+          f"{', '.join(map(str, sorted(records)))}")
+PY
