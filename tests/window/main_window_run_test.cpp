@@ -337,7 +337,7 @@ private slots:
                 QStringLiteral("失敗一覧のファイル（TSV）を開くプログラムが見つかりませんでした。\n"
                                "ファイルは次の場所に保存されています。\n") +
                 report));
-        // The CSV file is offered as before and was not opened (the answer was No).
+        // Only the report was opened; the file holds what the box says.
         QCOMPARE(countCsvRecords(OutputFile("list.csv")), records);
         VerifyIdleAfterRun();
     }
