@@ -4,7 +4,8 @@
 # by two builds of kelmora-cli in turn against the same portal, several rounds at
 # each round-trip time. The order alternates (A B, B A, ...) so that a machine
 # that gets busier or quieter during the session weighs on both alike. Prints each
-# build's median wall time and peak memory and the median of the rounds' B/A ratios.
+# build's median wall time, CPU time (user + system, which a busy machine sways
+# far less) and peak memory, and the median of the rounds' B/A ratios.
 #
 #   bench/harvest_compare.sh BUILD_A BUILD_B [ROUNDS] [RTT_MS ...]
 #   (defaults: 5 rounds, 0 and 20 ms)
@@ -31,17 +32,17 @@ trap 'stop_server; rm -rf "$WORK"' EXIT
 python3 tools/sample_portal/make_site.py --fixtures tests/fixtures/pages --out "$WORK/site" \
     --salons 42 >/dev/null
 
-# Runs a command, prints "SECONDS PEAK_KB" of it.
+# Runs a command, prints "SECONDS CPU_SECONDS PEAK_KB" of it.
 measure() {
     python3 - "$@" <<'PY'
 import resource, subprocess, sys, time
 start = time.monotonic()
 code = subprocess.call(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 elapsed = time.monotonic() - start
-peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
 if code != 0:
     sys.exit(f"harvest_compare: {sys.argv[1]} ended with {code}")
-print(f"{elapsed:.3f} {peak}")
+print(f"{elapsed:.3f} {usage.ru_utime + usage.ru_stime:.3f} {usage.ru_maxrss}")
 PY
 }
 
@@ -60,13 +61,13 @@ for RTT in "${RTTS[@]}"; do
         ((round % 2 == 0)) || order=(1 0)
         for b in "${order[@]}"; do
             rm -f "$WORK/out.csv"
-            read -r seconds peak < <(measure "${BUILDS[b]}/bin/kelmora-cli" \
+            read -r seconds cpu peak < <(measure "${BUILDS[b]}/bin/kelmora-cli" \
                 -c all -a 北海道,東京都,大阪府,福岡県 -o "$WORK/out.csv" \
                 --main-site "$BASE" --clinic-site "$BASE" --ca-file "$WORK/state/ca.pem")
             records=$(($(wc -l <"$WORK/out.csv") - 1))
-            RESULTS+=("$RTT $round $b $seconds $peak $records")
+            RESULTS+=("$RTT $round $b $seconds $cpu $peak $records")
             echo "  ${RTT} ms, round $((round + 1)), build $((b == 0 ? 1 : 2)):" \
-                "${seconds} s, $((peak / 1024)) MB, $records records" >&2
+                "${seconds} s, CPU ${cpu} s, $((peak / 1024)) MB, $records records" >&2
         done
     done
     stop_server
@@ -76,17 +77,18 @@ python3 - "${BUILDS[@]}" "${RESULTS[@]}" <<'PY'
 import statistics, sys
 builds, rows = sys.argv[1:3], [line.split() for line in sys.argv[3:]]
 print(f"A: {builds[0]}\nB: {builds[1]}")
-print(f"{'round trip':10} {'A median':>10} {'B median':>10} {'B/A (median of rounds)':>24} "
-      f"{'A peak':>8} {'B peak':>8}")
+print(f"{'round trip':10} {'':5} {'A median':>10} {'B median':>10} {'B/A':>7} {'B/A range':>14}")
 for rtt in dict.fromkeys(r[0] for r in rows):
-    runs = {(r[1], int(r[2])): (float(r[3]), int(r[4]), int(r[5])) for r in rows if r[0] == rtt}
+    runs = {(r[1], int(r[2])): r[3:] for r in rows if r[0] == rtt}
     rounds = sorted({key[0] for key in runs})
-    time = [statistics.median(runs[(n, b)][0] for n in rounds) for b in (0, 1)]
-    peak = [max(runs[(n, b)][1] for n in rounds) / 1024 for b in (0, 1)]
-    ratios = sorted(runs[(n, 1)][0] / runs[(n, 0)][0] for n in rounds)
-    records = {runs[key][2] for key in runs}
-    print(f"{rtt + ' ms':10} {time[0]:8.2f} s {time[1]:8.2f} s {statistics.median(ratios):24.3f} "
-          f"{peak[0]:5.1f} MB {peak[1]:5.1f} MB")
-    print(f"{'':10} ratios {min(ratios):.3f} .. {max(ratios):.3f}; records per run: "
-          f"{', '.join(map(str, sorted(records)))}")
+    for label, column in (("wall", 0), ("CPU", 1)):
+        value = lambda n, b: float(runs[(n, b)][column])
+        median = [statistics.median(value(n, b) for n in rounds) for b in (0, 1)]
+        ratios = [value(n, 1) / value(n, 0) for n in rounds]
+        print(f"{rtt + ' ms' if column == 0 else '':10} {label:5} {median[0]:8.2f} s {median[1]:8.2f} s "
+              f"{statistics.median(ratios):7.3f} {min(ratios):6.3f}..{max(ratios):.3f}")
+    peak = [max(int(runs[(n, b)][2]) for n in rounds) / 1024 for b in (0, 1)]
+    records = sorted({runs[key][3] for key in runs}, key=int)
+    print(f"{'':10} peak memory A {peak[0]:.1f} MB, B {peak[1]:.1f} MB; "
+          f"records per run: {', '.join(records)}; {len(rounds)} rounds")
 PY
