@@ -264,47 +264,6 @@ TEST(LocalFaults, NamedPipeAsOutputIsRefusedBeforeTheRun) {
     EXPECT_TRUE(portal.Requests().empty());
 }
 
-// Whether the program has blocked `signal` (its first act in main).
-bool HasBlocked(pid_t pid, int signal) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("SigBlk:"))
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-    return false;
-}
-
-TEST(LocalFaults, StopSignalInTheFirstMomentsIsANormalStop) {
-    SamplePortal portal(SiteRoot);
-    const Install cli(portal);
-    // Also where SIGINT comes inherited as ignored, as in a script's background
-    // job: the signal must not be lost.
-    for (const int delayMs : {0, 10, 30, 60}) {
-        for (const int signal : {SIGINT, SIGTERM}) {
-            for (const bool inheritedIgnored : {false, true}) {
-                SCOPED_TRACE(std::to_string(delayMs) + " ms, signal " + std::to_string(signal) +
-                             (inheritedIgnored ? ", SIGINT ignored" : ""));
-                fs::remove(cli.File("out.csv"));
-                struct sigaction previous {};
-                struct sigaction ignore {};
-                ignore.sa_handler = SIG_IGN;
-                if (inheritedIgnored) sigaction(SIGINT, &ignore, &previous);
-                const Outcome run =
-                    cli.Run(With(NailTokyo, cli.File("out.csv")), {}, [&](BackgroundProgram& p) {
-                        if (inheritedIgnored) sigaction(SIGINT, &previous, nullptr);
-                        // Counted from the moment main has run its first line.
-                        for (int wait = 0; wait < 20000 && !HasBlocked(p.Pid(), signal); ++wait)
-                            std::this_thread::sleep_for(100us);
-                        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-                        p.Signal(signal);
-                    });
-                ASSERT_FALSE(run.TimedOut);
-                EXPECT_EQ(run.ExitCode, Cancelled) << run.Errors;
-                if (fs::exists(cli.File("out.csv"))) WholeCsv(cli.File("out.csv"));
-            }
-        }
-    }
-}
-
 // Whether the program has `path` open.
 bool HasOpen(pid_t pid, const fs::path& path) {
     std::error_code error;
@@ -338,13 +297,59 @@ private:
     bool held_ = false;
 };
 
-// The rows above can only start counting once the program shows the signals
-// blocked, which its stop handling does as well. Here the program is held at a
-// known point between main and the stop handling: its start-up check of the
-// postal database, whose file is locked for writing. Seeing the database open
-// proves main has run, and while the lock is held the program cannot get past
-// that check, however loaded the machine. A signal that comes then must be a
-// normal stop, also when SIGINT was inherited as ignored.
+// Whether the program has blocked `signal` (its first act in main).
+bool HasBlocked(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigBlk:"))
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+TEST(LocalFaults, StopSignalInTheFirstMomentsIsANormalStop) {
+    SamplePortal portal(SiteRoot);
+    const Install cli(portal);
+    const std::string database = cli.File("db/kel_data.db");
+    // Also where SIGINT comes inherited as ignored, as in a script's background
+    // job: the signal must not be lost. The postal database stays locked until
+    // the signal has gone, so the program waits at its start-up check of it:
+    // however loaded the machine, the run cannot be over before the signal.
+    for (const int delayMs : {0, 10, 30, 60}) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            for (const bool inheritedIgnored : {false, true}) {
+                SCOPED_TRACE(std::to_string(delayMs) + " ms, signal " + std::to_string(signal) +
+                             (inheritedIgnored ? ", SIGINT ignored" : ""));
+                fs::remove(cli.File("out.csv"));
+                WriteLock lock(database);
+                ASSERT_TRUE(lock.Held());
+                struct sigaction previous {};
+                struct sigaction ignore {};
+                ignore.sa_handler = SIG_IGN;
+                if (inheritedIgnored) sigaction(SIGINT, &ignore, &previous);
+                const Outcome run =
+                    cli.Run(With(NailTokyo, cli.File("out.csv")), {}, [&](BackgroundProgram& p) {
+                        if (inheritedIgnored) sigaction(SIGINT, &previous, nullptr);
+                        // Counted from the moment main has run its first line.
+                        for (int wait = 0; wait < 20000 && !HasBlocked(p.Pid(), signal); ++wait)
+                            std::this_thread::sleep_for(100us);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                        p.Signal(signal);
+                        lock.Release();
+                    });
+                ASSERT_FALSE(run.TimedOut);
+                EXPECT_EQ(run.ExitCode, Cancelled) << run.Errors;
+                if (fs::exists(cli.File("out.csv"))) WholeCsv(cli.File("out.csv"));
+            }
+        }
+    }
+}
+
+// The rows above start counting once the program shows the signals blocked,
+// which its stop handling does as well. Here the signal comes at a point that
+// proves main has run without presupposing the block: the program holds the
+// postal database open at its start-up check (the file locked for writing),
+// before its stop handling starts. A signal then must be a normal stop, also
+// when SIGINT was inherited as ignored.
 TEST(LocalFaults, StopSignalWhileTheProgramStartsIsANormalStop) {
     SamplePortal portal(SiteRoot);
     const Install cli(portal);
