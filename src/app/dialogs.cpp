@@ -29,6 +29,30 @@ QMessageBox::Icon BoxIcon(MsgIcon icon) {
     return QMessageBox::Information;
 }
 
+struct ButtonForm {
+    MsgAnswer Answer;
+    const char16_t* Text;
+    QMessageBox::ButtonRole Role;
+};
+
+// The buttons of each kind of box; the last one declines (Escape, the close box).
+QList<ButtonForm> ButtonsOf(MsgButtons buttons) {
+    switch (buttons) {
+        case MsgButtons::YesNo:
+            return {{MsgAnswer::Yes, u"はい(&Y)", QMessageBox::YesRole},
+                    {MsgAnswer::No, u"いいえ(&N)", QMessageBox::NoRole}};
+        case MsgButtons::ResumeOverwriteBack:
+            return {{MsgAnswer::Resume, u"続きから取得", QMessageBox::AcceptRole},
+                    {MsgAnswer::Overwrite, u"上書き", QMessageBox::DestructiveRole},
+                    {MsgAnswer::Back, u"戻る", QMessageBox::RejectRole}};
+        case MsgButtons::Ok:
+            break;
+    }
+    return {{MsgAnswer::Ok, u"OK", QMessageBox::AcceptRole}};
+}
+
+constexpr const char* AnswerProperty = "kelmoraAnswer";
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest& request) {
@@ -40,13 +64,17 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest
                                              QMessageBox::NoButton, owner);
     box->setTextFormat(Qt::PlainText);
     if (request.Topmost) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    if (request.Buttons == MsgButtons::YesNo) {
-        QPushButton* yes = box->addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-        QPushButton* no = box->addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-        box->setDefaultButton(request.DefaultButton == MsgAnswer::No ? no : yes);
-        box->setEscapeButton(no);
-    } else {
-        box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+    QList<ButtonForm> buttons = ButtonsOf(request.Buttons);
+    if (request.ReportButton)
+        buttons.insert(0, {MsgAnswer::OpenReport, u"失敗一覧を開く", QMessageBox::ActionRole});
+    for (const ButtonForm& form : buttons) {
+        QPushButton* button = box->addButton(QString::fromUtf16(form.Text), form.Role);
+        button->setProperty(AnswerProperty, static_cast<int>(form.Answer));
+        // The asked-for default, else the box's first own button.
+        if (form.Answer == request.DefaultButton ||
+            (box->defaultButton() == nullptr && form.Answer != MsgAnswer::OpenReport))
+            box->setDefaultButton(button);
+        box->setEscapeButton(button);  // the last one stays
     }
     if (owner != nullptr && owner->isVisible()) {
         // Over the middle of the window, whatever the platform would choose.
@@ -55,6 +83,12 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest
         box->move(frame.center() - QPoint(box->width() / 2, box->height() / 2));
     }
     return box;
+}
+
+MsgAnswer AnswerOf(const QMessageBox& box) {
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked == nullptr) clicked = box.escapeButton();
+    return static_cast<MsgAnswer>(clicked->property(AnswerProperty).toInt());
 }
 
 QString saveDialogFolder(const QString& lastFolder) {
@@ -67,9 +101,7 @@ QString saveDialogFolder(const QString& lastFolder) {
 MsgAnswer QtDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) {
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, request);
     box->exec();
-    if (request.Buttons == MsgButtons::Ok) return MsgAnswer::Ok;
-    return box->buttonRole(box->clickedButton()) == QMessageBox::YesRole ? MsgAnswer::Yes
-                                                                         : MsgAnswer::No;
+    return AnswerOf(*box);
 }
 
 std::optional<QString> QtDialogs::AskSaveFile(QWidget* owner, const SaveFileRequest& request) {

@@ -12,8 +12,10 @@ class QWidget;
 namespace kel {
 
 enum class MsgIcon { Information, Question, Warning, Error };
-enum class MsgButtons { Ok, YesNo };
-enum class MsgAnswer { Ok, Yes, No };
+// Ok; Yes/No; or the question about an existing file of ours: 続きから取得
+// (Resume), 上書き (Overwrite), 戻る (Back).
+enum class MsgButtons { Ok, YesNo, ResumeOverwriteBack };
+enum class MsgAnswer { Ok, Yes, No, Resume, Overwrite, Back, OpenReport };
 
 struct MessageRequest {
     QString Text;
@@ -22,6 +24,8 @@ struct MessageRequest {
     MsgButtons Buttons = MsgButtons::Ok;
     MsgAnswer DefaultButton = MsgAnswer::Ok;
     bool Topmost = false;  // stays above all other windows
+    // Adds 失敗一覧を開く, which answers OpenReport.
+    bool ReportButton = false;
 };
 
 struct SaveFileRequest {
@@ -48,8 +52,11 @@ public:
 };
 
 // The Qt message box for `request`, not yet shown, centred on `owner` when there
-// is one; its Yes button has the YesRole.
+// is one. Each button carries its answer (AnswerOf).
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest& request);
+// The answer of a box made by MakeMessageBox once it has closed: the button
+// clicked, or the declining one when the box was closed otherwise.
+MsgAnswer AnswerOf(const QMessageBox& box);
 
 // The real layer: Qt message boxes, the Qt save dialog, the desktop's opener.
 class QtDialogs : public Dialogs {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 
+#include "app_icon.h"
 #include "common/paths.h"
 #include "common/version.h"
 #include "dialogs.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("kelmora"));
     // No display name: the platform would append it to every caption ("Error — ...").
     QApplication::setDesktopFileName(QStringLiteral("kelmora"));
+    QGuiApplication::setWindowIcon(kel::applicationIcon());
     kel::QtTranslations translations(QLocale::system());
 
     if (!paths.Error.empty()) {

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "about_text.h"
+#include "app_icon.h"
 #include "check_list_box.h"
 #include "contrast_style.h"
 #include "launcher_progress.h"
@@ -60,6 +61,7 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
       run_(std::make_unique<RunController>(this)) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("ケルモラ"));
+    setWindowIcon(applicationIcon());
     setFont(gothicFont(12));
 
     auto* buttons = new QWidget;  // owned by the panel's layout once placed

@@ -7,11 +7,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "data_files.h"
 #include "dialogs.h"
 #include "extract/postal_lookup.h"
 #include "run_controller.h"
+#include "run_messages.h"
 
 class QLabel;
 class QProgressBar;
@@ -60,9 +62,15 @@ private:
     void startRun();
     void onCancelClicked();
     void handleRunEnded(RunOutcome outcome);
+    // How a run treats the output file the user chose.
+    enum class FileUse { New, Overwrite, Resume };
     // Asks for the output file until the user picks one that may be written
-    // (with ".csv" as the run will write it) or cancels.
-    bool chooseOutputPath();
+    // (with ".csv" as the run will write it) and says how, or cancels (nothing).
+    std::optional<FileUse> chooseOutputPath();
+    // What to do with the chosen file `path`; nothing: choose again.
+    std::optional<FileUse> askFileUse(const QString& path);
+    // Shows `path` with the desktop's program for its type, or says why not.
+    void openFile(const QString& path, OpenedFile kind);
     // The controls of the idle window enabled (true) or those of a run (false).
     void setIdleControls(bool idle);
     // Asks the application to end. Its quit closes the window, which then closes

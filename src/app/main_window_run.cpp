@@ -10,10 +10,12 @@
 #include "check_list_box.h"
 #include "common/config.h"
 #include "extract/postal_lookup.h"
+#include "harvest/existing_output.h"
 #include "harvest/run_lock.h"
 #include "harvest/selection_lists.h"
 #include "launcher_progress.h"
 #include "main_window.h"
+#include "platform/file_system.h"
 #include "run_messages.h"
 #include "selection_panel.h"
 #include "startup_check.h"
@@ -44,7 +46,8 @@ void MainWindow::startRun() {
                          QStringLiteral("\n管理者に確認してください。")));
         return;
     }
-    if (!chooseOutputPath()) return;
+    const std::optional<FileUse> use = chooseOutputPath();
+    if (!use) return;
 
     // The data folder's run lock comes before the file is touched: a run that
     // cannot start must not cost the user the file an earlier run wrote.
@@ -54,7 +57,17 @@ void MainWindow::startRun() {
         showBox(errorBox(QString::fromStdString(refusal)));
         return;
     }
-    if (QFileInfo::exists(outputPath_) && !QFile::remove(outputPath_)) {
+    std::shared_ptr<const ExistingOutput> resume;
+    if (*use == FileUse::Resume) {
+        // Read again now that no other run of this data folder can add to it.
+        auto existing =
+            std::make_shared<ExistingOutput>(ReadExistingOutput(localPath(outputPath_)));
+        if (existing->Status == ExistingOutput::Kind::Refused) {
+            showBox(resumeRefusedError(outputPath_, QString::fromStdString(existing->Problem)));
+            return;
+        }
+        resume = std::move(existing);
+    } else if (QFileInfo::exists(outputPath_) && !QFile::remove(outputPath_)) {
         showBox(errorBox(QStringLiteral(
             "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
         return;
@@ -77,30 +90,59 @@ void MainWindow::startRun() {
     setup.Postal = postalDatabase_.get();
     setup.Pages = pages_;
     setup.RunLock = std::move(runLock);
+    setup.Resume = std::move(resume);
     run_->start(panel_->takeSelection(), std::move(setup));
 }
 
-bool MainWindow::chooseOutputPath() {
+std::optional<MainWindow::FileUse> MainWindow::chooseOutputPath() {
     SaveFileRequest request{QStringLiteral("取得情報の保存先を指定してください"),
                             QStringLiteral("CSVファイル (*.csv)"),
                             QStringLiteral("美容サロン一覧.csv"), saveDialogFolder(saveFolder_)};
     for (;;) {
         const std::optional<QString> chosen = dialogs_.AskSaveFile(this, request);
-        if (!chosen) return false;
+        if (!chosen) return std::nullopt;
         // The run writes a ".csv" file: ".csv" is appended to any other extension.
         outputPath_ = QString::fromStdString(WithCsvExtension(chosen->toStdString()));
-        const QFileInfo output(outputPath_);
-        // Asked for the file that will be replaced, ".csv" included.
-        if (!output.exists() ||
-            showBox({output.fileName() + QStringLiteral(" は既に存在します。\n上書きしますか？"),
-                     QStringLiteral("上書き確認"), MsgIcon::Warning, MsgButtons::YesNo,
-                     MsgAnswer::No, true}) == MsgAnswer::Yes) {
-            saveFolder_ = output.absolutePath();
-            return true;
+        // Asked about the file that will be written, ".csv" included.
+        if (const std::optional<FileUse> use = askFileUse(outputPath_)) {
+            saveFolder_ = QFileInfo(outputPath_).absolutePath();
+            return use;
         }
         request.FileName = QFileInfo(*chosen).fileName();
         request.Folder = QFileInfo(*chosen).absolutePath();
     }
+}
+
+std::optional<MainWindow::FileUse> MainWindow::askFileUse(const QString& path) {
+    const std::string local = localPath(path);
+    switch (KindOfPath(local)) {
+        case PathKind::Missing:
+            return FileUse::New;
+        case PathKind::Other:
+            // Opening a named pipe would wait for a reader; a folder or a device is no CSV file.
+            showBox(notRegularFileError(path));
+            return std::nullopt;
+        case PathKind::RegularFile:
+            break;
+    }
+    const QString name = QFileInfo(path).fileName();
+    const ExistingOutput existing = ReadExistingOutput(local);
+    if (existing.HasHeader && existing.Status == ExistingOutput::Kind::Resumable) {
+        switch (showBox(resumeQuestion(name, existing.Records))) {
+            case MsgAnswer::Resume:
+                return FileUse::Resume;
+            case MsgAnswer::Overwrite:
+                return FileUse::Overwrite;
+            default:
+                return std::nullopt;
+        }
+    }
+    // One of ours that cannot be carried on from says why; any other file is
+    // simply asked about.
+    const QString problem =
+        existing.HasHeader ? QString::fromStdString(existing.Problem) : QString();
+    if (showBox(overwriteQuestion(name, problem)) == MsgAnswer::Yes) return FileUse::Overwrite;
+    return std::nullopt;
 }
 
 void MainWindow::onCancelClicked() {
@@ -133,17 +175,27 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
         default:
             break;
     }
-    const RunFile file{outputPath_, countCsvRecords(outputPath_)};
-    const MsgAnswer answer = showBox(endOfRunBox(outcome, run_->errorText(), file));
-    if (outcome == RunOutcome::Normal && answer == MsgAnswer::Yes) {
-        if (!QFileInfo::exists(outputPath_))
-            showBox(errorBox(QStringLiteral("該当するファイルが見つかりませんでした。")));
-        else if (!dialogs_.OpenDocument(outputPath_))
-            showBox(noProgramError(outputPath_));
-    }
+    const RunCounts& counts = run_->Counts;
+    const RunFile file{outputPath_, countCsvRecords(outputPath_), counts.FailedPages,
+                       QFile::decodeName(QByteArray::fromStdString(counts.ReportPath)),
+                       counts.ReportWritten};
+    const MessageRequest box = endOfRunBox(outcome, run_->errorText(), file);
+    // The report opens beside the box, which comes back for its own answer.
+    MsgAnswer answer = showBox(box);
+    for (; answer == MsgAnswer::OpenReport; answer = showBox(box))
+        openFile(file.ReportPath, OpenedFile::Report);
+    if (outcome == RunOutcome::Normal && answer == MsgAnswer::Yes)
+        openFile(outputPath_, OpenedFile::Csv);
     if (launcherAvailable_) LauncherProgress::hide();
     prgBar_->setValue(0);
     setIdleControls(true);
+}
+
+void MainWindow::openFile(const QString& path, OpenedFile kind) {
+    if (!QFileInfo::exists(path))
+        showBox(errorBox(QStringLiteral("該当するファイルが見つかりませんでした。")));
+    else if (!dialogs_.OpenDocument(path))
+        showBox(noProgramError(kind, path));
 }
 
 void MainWindow::setIdleControls(bool idle) {

@@ -30,6 +30,7 @@ void RunController::start(Selection selection, RunSetup setup) {
     HarvestResult = HarvestState::NothingYet;
     RunError = RunOutcome::Normal;
     RunErrorText.clear();
+    Counts = {};     // also when the worker cannot start: no earlier run's figures
     Running = true;  // before the thread starts: a cancel click meanwhile is a stop request
     try {
         worker_ =

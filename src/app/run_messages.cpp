@@ -20,6 +20,28 @@ MessageRequest notice(const QString& text, const QString& caption, bool topmost)
     return {text, caption, MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok, topmost};
 }
 
+// How many pages could not be read, and where their report is.
+QString failureLines(const RunFile& file) {
+    if (file.FailedPages == 0) return {};
+    QString text =
+        QStringLiteral("\n\n読み込めなかったページが %1件あります。").arg(file.FailedPages);
+    if (file.ReportPath.isEmpty())
+        text += QStringLiteral("\nその一覧のファイルを書き込めませんでした。");
+    else
+        text += QStringLiteral("一覧は次のファイルにあります。\n") +
+                QDir::toNativeSeparators(file.ReportPath);
+    if (!file.ReportPath.isEmpty() && !file.ReportWritten)
+        text += QStringLiteral("\n一覧のファイルに書き込めなかったページがあります。");
+    return text;
+}
+
+// A run cut short is carried on from by choosing its file again.
+QString resumeHint() {
+    return QStringLiteral(
+        "\n\n続きから取得するには、同じ分類とエリアで取得を始め、同じファイルを選んで"
+        "「続きから取得」を選んでください。");
+}
+
 }  // namespace
 
 MessageRequest errorBox(const QString& text) { return notice(text, QStringLiteral("Error"), true); }
@@ -47,25 +69,77 @@ int countCsvRecords(const QString& path) {
 
 MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const RunFile& file) {
     const QString message = QString::fromStdString(EndMessage(outcome, errorText.toStdString()));
+    const QString failures = failureLines(file);
+    MessageRequest box;
     switch (outcome) {
         case RunOutcome::Normal:
-            return question(
-                withFile(message, file) + QStringLiteral("\n\n保存したファイルを開きますか？"),
-                QStringLiteral("処理確認"), MsgAnswer::No);
+            box = question(withFile(message, file) + failures +
+                               QStringLiteral("\n\n保存したファイルを開きますか？"),
+                           QStringLiteral("処理確認"), MsgAnswer::No);
+            break;
         case RunOutcome::NothingFound:
-            return notice(withFile(message, file), QStringLiteral("検索終了"), false);
+            box = notice(withFile(message, file) + failures, QStringLiteral("検索終了"), false);
+            break;
         case RunOutcome::Cancelled:
-            return notice(withFile(message, file), QStringLiteral("中断"), true);
+            box = notice(withFile(message, file) + failures + resumeHint(), QStringLiteral("中断"),
+                         true);
+            break;
         case RunOutcome::SiteUnreachable:
-            return errorBox(withFile(message, file));
+            box = errorBox(withFile(message, file) + failures + resumeHint());
+            break;
         default:
             // The error's own text says what became of the file.
-            return errorBox(message);
+            box = errorBox(message + failures);
+            break;
     }
+    box.ReportButton = file.FailedPages > 0 && !file.ReportPath.isEmpty();
+    return box;
 }
 
-MessageRequest noProgramError(const QString& path) {
-    return errorBox(QStringLiteral("CSVファイルを開くプログラムが見つかりませんでした。\n"
+MessageRequest resumeQuestion(const QString& fileName, int records) {
+    return {QStringLiteral("%1 は既に存在します。\nこのファイルには %2件の店舗情報があります。\n\n"
+                           "続きから取得: 前回の続きから取得し、ファイルにない店舗を追記します。\n"
+                           "上書き: ファイルを空にして、最初から取得します。\n"
+                           "戻る: 保存先の指定に戻ります。")
+                .arg(fileName, QString::number(records)),
+            QStringLiteral("上書き確認"),
+            MsgIcon::Question,
+            MsgButtons::ResumeOverwriteBack,
+            MsgAnswer::Resume,
+            true};
+}
+
+MessageRequest overwriteQuestion(const QString& fileName, const QString& problem) {
+    QString text = fileName + QStringLiteral(" は既に存在します。\n");
+    if (!problem.isEmpty())
+        text += QStringLiteral("このファイルは続きから取得できません。") + problem +
+                QStringLiteral("\n");
+    return {text + QStringLiteral("上書きしますか？"),
+            QStringLiteral("上書き確認"),
+            MsgIcon::Warning,
+            MsgButtons::YesNo,
+            MsgAnswer::No,
+            true};
+}
+
+MessageRequest notRegularFileError(const QString& path) {
+    return errorBox(
+        QStringLiteral("「%1」は名前付きパイプやフォルダーなどで、通常のファイルではない"
+                       "ため、保存先にできません。\n別のファイル名を指定してください。")
+            .arg(QDir::toNativeSeparators(path)));
+}
+
+MessageRequest resumeRefusedError(const QString& path, const QString& problem) {
+    return errorBox(
+        QStringLiteral("「%1」の続きから取得できません。").arg(QDir::toNativeSeparators(path)) +
+        problem + QStringLiteral("\nファイルは変更していません。"));
+}
+
+MessageRequest noProgramError(OpenedFile kind, const QString& path) {
+    const QString what = kind == OpenedFile::Csv ? QStringLiteral("CSVファイル")
+                                                 : QStringLiteral("失敗一覧のファイル（TSV）");
+    return errorBox(what +
+                    QStringLiteral("を開くプログラムが見つかりませんでした。\n"
                                    "ファイルは次の場所に保存されています。\n") +
                     QDir::toNativeSeparators(path));
 }

@@ -23,14 +23,32 @@ int countCsvRecords(const QString& path);
 struct RunFile {
     QString Path;
     int Records = 0;
+    int FailedPages = 0;        // pages that could not be read
+    QString ReportPath;         // their report, when the run wrote one
+    bool ReportWritten = true;  // false: a failure could not be added to the report
 };
 
 // The box of a run's end (not a close): the end message both front ends share,
-// then, where the run left its file, how many salons it holds and where it is.
-// A completed run asks whether to open the file (Yes opens it).
+// then, where the run left its file, how many salons it holds and where it is,
+// how many pages could not be read (with a button that opens their report),
+// and for a run cut short how to carry on from it. A completed run asks whether
+// to open the file (Yes opens it).
 MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const RunFile& file);
 
+// The chosen output file exists and is one of ours holding `records` salons:
+// carry on from it, overwrite it, or choose again.
+MessageRequest resumeQuestion(const QString& fileName, int records);
+// The chosen output file exists but is not one of ours, or is one of ours that
+// cannot be carried on from (`problem`, plain Japanese): overwrite it or not.
+MessageRequest overwriteQuestion(const QString& fileName, const QString& problem = {});
+// The chosen output path is a named pipe, a folder or a device.
+MessageRequest notRegularFileError(const QString& path);
+// A file chosen to carry on from changed before the run could start.
+MessageRequest resumeRefusedError(const QString& path, const QString& problem);
+
+// What the window offers to open: the CSV file, or the failure report.
+enum class OpenedFile { Csv, Report };
 // The desktop has no program for the file's type.
-MessageRequest noProgramError(const QString& path);
+MessageRequest noProgramError(OpenedFile kind, const QString& path);
 
 }  // namespace kel

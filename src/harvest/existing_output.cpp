@@ -134,7 +134,11 @@ ExistingOutput ReadExistingOutput(const std::string& path) {
         if (!scanner.Feed(buffer.data(), static_cast<std::size_t>(in.gcount()))) {
             // A break in a last line that has no line end is that line cut short
             // and is dropped with it; a break anywhere else refuses the file.
-            if (HasLineFeedFrom(path, out.WholeSize)) return Refused(out.Problem);
+            if (HasLineFeedFrom(path, out.WholeSize)) {
+                ExistingOutput damaged = Refused(out.Problem);
+                damaged.HasHeader = true;
+                return damaged;
+            }
             out.Problem.clear();
             break;
         }

@@ -20,7 +20,10 @@ struct ExistingOutput {
     // Bytes up to the end of the last whole line. A last line cut short (a crash
     // while it was written) lies beyond and is cut off before the run appends.
     std::uintmax_t WholeSize = 0;
-    bool HasHeader = false;  // false: empty, or only part of the header was written
+    // Whether the file begins with the whole header line. False for a resumable
+    // file that is empty or holds only part of it; a refused file with this set
+    // is one of ours that is damaged further on.
+    bool HasHeader = false;
     int Records = 0;
     std::unordered_set<std::string> DoneUrls;  // "ページURL" of every record, CP932
 };

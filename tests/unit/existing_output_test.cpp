@@ -106,6 +106,8 @@ TEST(ExistingOutput, AnyOtherFileIsRefusedAndLeftAlone) {
         EXPECT_EQ(out.Status, ExistingOutput::Kind::Refused);
         EXPECT_NE(out.Problem.find(c.line), std::string::npos) << out.Problem;
         EXPECT_TRUE(out.DoneUrls.empty());
+        // Ours but damaged further on, or not ours at all: the window asks differently.
+        EXPECT_EQ(out.HasHeader, std::string(c.line) != "1行目");
         EXPECT_EQ(ReadFile(dir.File("out.csv")), c.content);
     }
 

@@ -52,6 +52,33 @@ private slots:
         QTEST(box->defaultButton()->text(), "defaultCaption");
     }
 
+    // The question about an existing file of ours, with the report button added:
+    // each button answers as its text says, and a box closed otherwise goes back.
+    void EachButtonGivesItsAnswer() {
+        const MessageRequest request{QStringLiteral("本文"),
+                                     QStringLiteral("上書き確認"),
+                                     MsgIcon::Question,
+                                     MsgButtons::ResumeOverwriteBack,
+                                     MsgAnswer::Resume,
+                                     true,
+                                     true};
+        const std::vector<std::pair<QString, MsgAnswer>> buttons{
+            {QStringLiteral("続きから取得"), MsgAnswer::Resume},
+            {QStringLiteral("上書き"), MsgAnswer::Overwrite},
+            {QStringLiteral("戻る"), MsgAnswer::Back},
+            {QStringLiteral("失敗一覧を開く"), MsgAnswer::OpenReport}};
+        for (const auto& [text, answer] : buttons) {
+            const std::unique_ptr<QMessageBox> box = MakeMessageBox(nullptr, request);
+            QCOMPARE(box->buttons().size(), 4);
+            QCOMPARE(box->defaultButton()->text(), QStringLiteral("続きから取得"));
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == text) button->click();
+            QVERIFY2(AnswerOf(*box) == answer, qPrintable(text));
+        }
+        const std::unique_ptr<QMessageBox> closed = MakeMessageBox(nullptr, request);
+        QVERIFY(AnswerOf(*closed) == MsgAnswer::Back);
+    }
+
     void BoxIsCentredOnItsWindow() {
         QWidget owner;
         owner.setGeometry(40, 30, 600, 400);

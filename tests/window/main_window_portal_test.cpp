@@ -26,9 +26,34 @@ class PortalRunTest : public QObject {
 private slots:
     void initTestCase() {
         setenv("KELMORA_TEST_PAUSE_MS", "0", 1);  // honoured for 127.0.0.1 only
-        portal = std::make_unique<SamplePortal>(KELMORA_SAMPLE_SITE_DIR);
+        portal = std::make_unique<SamplePortal>(KELMORA_SAMPLE_SITE_DIR,
+                                                std::vector<std::string>{"--bad-certificates"});
     }
     void cleanupTestCase() { portal.reset(); }
+
+    // A site whose certificate cannot be verified is named with the reason,
+    // rather than advised to be tried again later.
+    void ACertificateThatCannotBeVerifiedIsNamed() {
+        WindowRig rig;
+        WriteFile(rig.Paths.ConfigFiles.back().Path,
+                  "[Site]\r\nMainSiteBase=" + portal->ExpiredBase() +
+                      "\r\nClinicSiteBase=" + portal->Base() + "\r\nCaFile=" + portal->CaFile() +
+                      "\r\n[Database]\r\nPassword=" + BuiltDatabasePassword + "\r\n");
+        rig.Start();
+        rig.Window->setPageSource(nullptr);
+        rig.StartRun({1}, {12});
+        QVERIFY(rig.WaitForIdle(60000));
+
+        QCOMPARE(rig.Ui.Messages.size(), std::size_t{1});
+        const MessageRequest& box = rig.Ui.Messages[0].Request;
+        QVERIFY2(box.Text.startsWith(QStringLiteral("サイトの証明書を確認できませんでした")),
+                 qPrintable(box.Text));
+        QVERIFY2(box.Text.contains(QStringLiteral("127.0.0.1")) &&
+                     box.Text.contains(QStringLiteral("expired")),
+                 qPrintable(box.Text));
+        QVERIFY(!box.Text.contains(QStringLiteral("しばらく時間を置いてから")));
+        QCOMPARE(box.Caption, QStringLiteral("Error"));
+    }
 
     void WholeRunWritesTheGoldenFile_data() {
         QTest::addColumn<int>("mode");

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -71,14 +72,8 @@ class RunControlTest : public QObject {
         rig->Pages->Bodies[ListingUrl(1, prefecture)] = ListingPage({});
     }
     // Nail salons of a prefecture: a listing of `count` salons.
-    void Listing(int prefecture, int count) {
-        std::vector<std::string> salons;
-        for (int i = 0; i < count; ++i)
-            salons.push_back(std::string(MainBase) + "/kr/slnH" + std::to_string(prefecture) + "0" +
-                             std::to_string(i) + "/");
-        // Each salon's page answers: a salon whose page cannot be read writes no record.
-        for (const std::string& salon : salons) rig->Pages->Bodies[salon] = "<html>\n</html>\n";
-        rig->Pages->Bodies[ListingUrl(1, prefecture)] = ListingPage(salons);
+    std::vector<std::string> Listing(int prefecture, int count) {
+        return ServeListing(*rig->Pages, prefecture, count);
     }
     // Starts a run that stays inside its first page request until the gate opens.
     void StartHeldRun() {
@@ -184,50 +179,29 @@ private slots:
         VerifyIdleAfterRun();
     }
 
-    void AnExistingFileIsReplacedOnlyAfterYes() {
-        WriteFile(rig->File("list.csv"), "old");
-        EmptyListing(12);
-        // "list" is written as list.csv, which exists: No goes back to the dialog.
-        rig->Ui.SaveAnswers = {OutputFile("list"), QString()};
-        rig->Ui.Answers = {MsgAnswer::No};
-        userToggle(w->lstCtgr, 1);
-        userToggle(w->lstArea, 12);
-        w->btnAction->click();
-        QCOMPARE(rig->Ui.Texts(),
-                 QStringList{QStringLiteral("list.csv は既に存在します。\n上書きしますか？")});
-        QVERIFY(rig->Ui.Messages[0].Request.DefaultButton == MsgAnswer::No);
-        QCOMPARE(rig->Ui.SaveRequests.size(), std::size_t{2});
-        QCOMPARE(ReadFile(rig->File("list.csv")), std::optional<std::string>("old"));
-        QVERIFY(rig->Idle());
-
-        rig->Ui.Answers = {MsgAnswer::Yes};
-        rig->StartRun({}, {}, QStringLiteral("list.csv"));
-        QVERIFY(rig->WaitForIdle());
-        QVERIFY(HeaderOnly(OutputFile("list.csv")));
+    void AnotherRunHoldingTheLockLeavesTheChosenFileUntouched_data() {
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("overwrite") << QByteArray("an earlier list") << int(MsgAnswer::Yes);
+        QTest::newRow("carry on") << QByteArray::fromStdString(CsvHeaderLine() + "\r\n")
+                                  << int(MsgAnswer::Resume);
     }
-
-    void AFileThatCannotBeDeletedStopsTheRun() {
-        std::filesystem::create_directories(rig->File("list.csv/inside"));
-        rig->Ui.Answers = {MsgAnswer::Yes};
-        rig->StartRun({1}, {12}, QStringLiteral("list.csv"));
-        QCOMPARE(rig->Ui.Texts().last(),
-                 QStringLiteral("選択されたファイルが他のアプリケーションで使用中の為\n"
-                                "開くことができませんでした。"));
-        QVERIFY(rig->Ui.Messages.back().Request.Topmost);
-        QVERIFY(rig->Idle());
-        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    }
-
     void AnotherRunHoldingTheLockLeavesTheChosenFileUntouched() {
-        WriteFile(rig->File("list.csv"), "an earlier list");
+        QFETCH(QByteArray, earlier);
+        QFETCH(int, answer);
+        WriteFile(rig->File("list.csv"), earlier.toStdString());
+        WriteFile(rig->File("list.csv.failed.tsv"), "an earlier report");
         std::string refusal;
         const std::unique_ptr<FileLock> otherRun =
             TakeRunLock(rig->Paths.RunLockFile, rig->Paths.PageFile, refusal);
         QVERIFY(otherRun);
-        rig->Ui.Answers = {MsgAnswer::Yes};  // overwrite
+        rig->Ui.Answers = {MsgAnswer(answer)};
         rig->StartRun({1}, {12}, QStringLiteral("list.csv"));
         QCOMPARE(rig->Ui.Texts().last(), QString::fromUtf8(RunLockBusyText));
-        QCOMPARE(ReadFile(rig->File("list.csv")), std::optional<std::string>("an earlier list"));
+        QCOMPARE(ReadFile(rig->File("list.csv")),
+                 std::optional<std::string>(earlier.toStdString()));
+        QCOMPARE(ReadFile(rig->File("list.csv.failed.tsv")),
+                 std::optional<std::string>("an earlier report"));
         QVERIFY(rig->Idle());
         QVERIFY(rig->Pages->Fetched().empty());
     }
@@ -286,6 +260,85 @@ private slots:
             QCOMPARE(box.Caption, QStringLiteral("Error"));
             if (!desktopHasProgram) QVERIFY(box.Text.contains(OutputFile("list.csv")));
         }
+        VerifyIdleAfterRun();
+    }
+
+    // Pages that could not be read: each end gives their count and a button that
+    // opens their report; a run cut short says how to carry on from it.
+    void EachEndGivesThePagesThatCouldNotBeRead_data() {
+        QTest::addColumn<int>("salons");
+        QTest::addColumn<QList<int>>("unread");  // salons whose page does not answer
+        QTest::addColumn<int>("cancelAt");       // the salon during whose request the user cancels
+        QTest::addColumn<bool>("opener");        // the desktop has a program for the report
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("resumable");
+        QTest::newRow("completed")
+            << 3 << QList<int>{1} << -1 << true << QStringLiteral("店舗情報の取得が完了しました。")
+            << 2 << 1 << false;
+        QTest::newRow("nothing found, no program for the report")
+            << 1 << QList<int>{0} << -1 << false << NothingFound << 0 << 1 << false;
+        // The salon being read when the stop comes is still written.
+        QTest::newRow("cancelled") << 3 << QList<int>{0} << 1 << true
+                                   << QStringLiteral("取得処理を中断しました。") << 1 << 1 << true;
+        // Five pages in a row without a response: the portal has gone away.
+        QTest::newRow("unreachable")
+            << 7 << QList<int>{1, 2, 3, 4, 5, 6} << -1 << true
+            << QStringLiteral("サイトへのアクセスができませんでした。") << 1 << 5 << true;
+    }
+    void EachEndGivesThePagesThatCouldNotBeRead() {
+        QFETCH(int, salons);
+        QFETCH(QList<int>, unread);
+        QFETCH(int, cancelAt);
+        QFETCH(bool, opener);
+        QFETCH(QString, firstLine);
+        QFETCH(int, records);
+        QFETCH(int, failures);
+        QFETCH(bool, resumable);
+        const std::vector<std::string> urls = Listing(12, salons);
+        for (int salon : unread) rig->Pages->Bodies.erase(urls[salon]);
+        if (cancelAt >= 0)
+            rig->Pages->OnFetch = [held = gate, at = urls[cancelAt]](const std::string& url,
+                                                                     PageKind) {
+                if (url == at) held->Wait();
+            };
+        rig->Ui.DesktopHasProgram = opener;
+        rig->Ui.Answers = {MsgAnswer::OpenReport};
+        rig->StartRun({1}, {12});
+        if (cancelAt >= 0) {
+            QVERIFY(QTest::qWaitFor([this] { return gate->Reached(); }, 10000));
+            rig->Ui.Answers.push_front(MsgAnswer::Yes);
+            w->btnCancel->click();
+            gate->Open();
+        }
+        QVERIFY(rig->WaitForIdle());
+
+        const QString report = OutputFile("list.csv.failed.tsv");
+        const std::string reportText = ReadFile(report.toStdString()).value_or("");
+        QCOMPARE(static_cast<int>(std::count(reportText.begin(), reportText.end(), '\n')),
+                 failures + 1);
+        // The end box, shown again once the report has been opened.
+        std::vector<MessageRequest> ends;
+        for (const auto& shown : rig->Ui.Messages)
+            if (shown.Request.Text.startsWith(firstLine)) ends.push_back(shown.Request);
+        QCOMPARE(ends.size(), std::size_t{2});
+        const MessageRequest& end = ends[0];
+        VerifyEndBox(end, firstLine, records);
+        QVERIFY2(end.Text.contains(QStringLiteral("読み込めなかったページが %1件").arg(failures)),
+                 qPrintable(end.Text));
+        QVERIFY2(end.Text.contains(report), qPrintable(end.Text));
+        QVERIFY(end.ReportButton);
+        QCOMPARE(end.Text.contains(QStringLiteral("「続きから取得」を選んで")), resumable);
+        QCOMPARE(ends[1].Text, end.Text);
+        QCOMPARE(rig->Ui.Opened, std::vector<QString>{report});
+        if (!opener)
+            QVERIFY(rig->Ui.Texts().contains(
+                QStringLiteral("失敗一覧のファイル（TSV）を開くプログラムが見つかりませんでした。\n"
+                               "ファイルは次の場所に保存されています。\n") +
+                report));
+        // Only the report was opened; the file holds what the box says.
+        QCOMPARE(countCsvRecords(OutputFile("list.csv")), records);
         VerifyIdleAfterRun();
     }
 

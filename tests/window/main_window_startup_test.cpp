@@ -1,4 +1,5 @@
 // Start-up: one instance per user, and the database check once the window is shown.
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 #include <filesystem>
@@ -91,6 +92,20 @@ private slots:
         QVERIFY(!rig.Window->isVisible());
         rig.Window.reset();
         QCOMPARE(ReadFile(rig.Paths.SettingsFile), std::optional<std::string>(settings));
+    }
+
+    void TheWindowShowsTheApplicationIcon() {
+        WindowRig rig;
+        rig.Start();
+        // Drawn from the built-in SVG (the icon engine must be there): the pink
+        // frame beside the white sheet, not an empty or missing picture.
+        const QImage icon = rig.Window->windowIcon().pixmap(QSize(64, 64)).toImage();
+        QCOMPARE(icon.size(), QSize(64, 64));
+        const QColor frame = icon.pixelColor(4, 32);
+        const QColor sheet = icon.pixelColor(28, 32);
+        QVERIFY2(frame.alpha() == 255 && frame.red() > 150 && frame.green() < 120,
+                 qPrintable(frame.name(QColor::HexArgb)));
+        QCOMPARE(sheet, QColor(Qt::white));
     }
 
     void ASecondInstanceEndsAtOnceWithCodeOne() {

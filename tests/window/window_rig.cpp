@@ -12,8 +12,9 @@ namespace kel::test {
 MsgAnswer ScriptedDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) {
     Messages.push_back({request, owner != nullptr && owner->isVisible()});
     if (OnMessage) OnMessage(request);
-    if (request.Buttons == MsgButtons::Ok) return MsgAnswer::Ok;
-    if (Answers.empty()) return MsgAnswer::No;
+    const bool choice = request.Buttons != MsgButtons::Ok || request.ReportButton;
+    if (!choice) return MsgAnswer::Ok;
+    if (Answers.empty()) return request.Buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;
     const MsgAnswer answer = Answers.front();
     Answers.pop_front();
     return answer;
@@ -137,6 +138,16 @@ std::string ListingPage(const std::vector<std::string>& detailUrls) {
     for (const std::string& url : detailUrls)
         page += "<h3 class=\"slcHead\"><a href=\"" + url + "\">サロン</a></h3>\n";
     return page + "</div>\n";
+}
+
+std::vector<std::string> ServeListing(MemoryPageSource& pages, int prefecture, int count) {
+    std::vector<std::string> salons;
+    for (int i = 0; i < count; ++i)
+        salons.push_back(std::string(MainBase) + "/kr/slnH" + std::to_string(prefecture) + "0" +
+                         std::to_string(i) + "/");
+    for (const std::string& salon : salons) pages.Bodies[salon] = "<html>\n</html>\n";
+    pages.Bodies[ListingUrl(1, prefecture)] = ListingPage(salons);
+    return salons;
 }
 
 }  // namespace kel::test

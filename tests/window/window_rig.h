@@ -34,7 +34,8 @@ public:
     std::vector<QString> Opened;
     bool DesktopHasProgram = true;  // what OpenDocument reports
 
-    // Answers for Yes/No boxes in order; an unexpected question gets No.
+    // Answers for boxes with a choice, in order; an unexpected question gets No,
+    // a notice with no answer queued Ok.
     std::deque<MsgAnswer> Answers;
     // Answers for the save dialog in order: a file name, or empty (cancel).
     std::deque<QString> SaveAnswers;
@@ -107,5 +108,9 @@ struct WindowRig {
 std::string ListingUrl(int category, int prefecture);
 // A salon listing page reporting `count` salons, one link each to `detailUrls`.
 std::string ListingPage(const std::vector<std::string>& detailUrls);
+// Serves the nail salon listing of a prefecture with `count` salons, and each
+// salon's page (a salon whose page cannot be read writes no record); gives the
+// salons' URLs.
+std::vector<std::string> ServeListing(MemoryPageSource& pages, int prefecture, int count);
 
 }  // namespace kel::test

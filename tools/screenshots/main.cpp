@@ -1,5 +1,7 @@
-// Shows the window idle, during a run and at the completion question, and saves
-// a picture of each: kelmora-screenshots OUTPUT-FOLDER [dark|scale2] (see take.sh).
+// Shows the window idle, during a run, at the completion question (with pages
+// that could not be read) and at the question about the existing file when the
+// same file is chosen again, and saves a picture of each:
+// kelmora-screenshots OUTPUT-FOLDER [dark|scale2] (see take.sh).
 // With "dark" the application has a dark palette, as under a dark desktop theme,
 // and only the idle window is pictured (window-dark.png); with "scale2" (run with
 // QT_SCALE_FACTOR=2) only the idle window as window-scale2.png.
@@ -33,23 +35,38 @@ constexpr const char* Base = "https://main.test";
 constexpr int Salons = 120;
 
 // A portal in memory: each listing page reports 120 salons; a detail page takes
-// a moment until Fast is set.
+// a moment until Fast is set, and every 40th answers 503 whatever the attempt.
 class ShowcasePages : public PageSource {
 public:
     std::atomic<bool> Fast{false};
 
     Page Fetch(const std::string& url, PageKind kind) override {
+        Page page;
+        page.Responded = true;
+        page.Attempts = 1;
         if (kind != PageKind::Listing) {
             if (!Fast) std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            return {};
+            if (std::stoi(url.substr(url.find("slnH") + 4)) % 40 == 7) {
+                page.HttpStatus = 503;
+                page.Failure = DownloadFailure::HttpStatus;
+                page.Problem = "HTTP 503";
+                page.Attempts = 4;
+                return page;
+            }
+            page.Read = true;
+            page.HttpStatus = 200;
+            page.Lines = LineList(std::string("<html>\n</html>\n"));
+            return page;
         }
-        std::string page = "<option><span class=\"numberOfResult\">" + std::to_string(Salons) +
+        std::string body = "<option><span class=\"numberOfResult\">" + std::to_string(Salons) +
                            "</span>件</option>\n";
         for (int i = 0; i < Salons; ++i)
-            page += "<h3 class=\"slcHead\"><a href=\"" + std::string(Base) + "/kr/slnH" +
+            body += "<h3 class=\"slcHead\"><a href=\"" + std::string(Base) + "/kr/slnH" +
                     std::to_string(i) + "/\">サロン</a></h3>\n";
-        (void)url;
-        return {true, LineList(page)};
+        page.Read = true;
+        page.HttpStatus = 200;
+        page.Lines = LineList(body);
+        return page;
     }
 };
 
@@ -59,14 +76,17 @@ bool Save(const QPixmap& picture, const QString& path) {
     return saved;
 }
 
-// Answers the save dialog with a file in the temporary folder and pictures the
-// completion question over the window before answering No.
+// Answers the save dialog twice with a file in the temporary folder, then
+// cancels it, and pictures each box over the window before declining it: the
+// completion question as window-complete.png, the question about an existing
+// file of ours as window-resume.png.
 class ShowcaseDialogs : public Dialogs {
 public:
-    ShowcaseDialogs(QString outputFile, QString picture)
-        : outputFile_(std::move(outputFile)), picture_(std::move(picture)) {}
+    ShowcaseDialogs(QString outputFile, QString pictureFolder)
+        : outputFile_(std::move(outputFile)), pictureFolder_(std::move(pictureFolder)) {}
 
     MsgAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override {
+        const bool existingFile = request.Buttons == MsgButtons::ResumeOverwriteBack;
         const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, request);
         box->show();
         if (QTest::qWaitForWindowExposed(box.get())) {
@@ -74,19 +94,22 @@ public:
             const QRect area =
                 owner->frameGeometry().united(box->frameGeometry()).adjusted(-8, -8, 8, 8);
             Save(owner->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
-                 picture_);
+                 pictureFolder_ + (existingFile ? QStringLiteral("/window-resume.png")
+                                                : QStringLiteral("/window-complete.png")));
         }
         box->close();
-        return MsgAnswer::No;
+        return existingFile ? MsgAnswer::Back : MsgAnswer::No;
     }
     std::optional<QString> AskSaveFile(QWidget*, const SaveFileRequest&) override {
+        if (++asked_ > 2) return std::nullopt;
         return outputFile_;
     }
     bool OpenDocument(const QString&) override { return true; }
 
 private:
     QString outputFile_;
-    QString picture_;
+    QString pictureFolder_;
+    int asked_ = 0;
 };
 
 // A dark desktop theme's colours.
@@ -125,8 +148,7 @@ int Showcase(const QString& outputFolder, const QString& variant) {
     DataFiles paths = DataFiles::beside(root);
     paths.DatabaseFile = built.DatabaseFile;
 
-    ShowcaseDialogs dialogs(folder.path() + QStringLiteral("/美容サロン一覧.csv"),
-                            outputFolder + QStringLiteral("/window-complete.png"));
+    ShowcaseDialogs dialogs(folder.path() + QStringLiteral("/美容サロン一覧.csv"), outputFolder);
     auto pages = std::make_shared<ShowcasePages>();
     MainWindow window(dialogs, paths);
     window.setPageSource(pages);
@@ -158,10 +180,13 @@ int Showcase(const QString& outputFolder, const QString& variant) {
     saved = Save(window.grab(), outputFolder + QStringLiteral("/window-running.png")) && saved;
 
     pages->Fast = true;
-    if (!QTest::qWaitFor([&] { return Find<QPushButton>(window, "btnAction")->isEnabled(); },
-                         60000))
-        return 1;
-    return saved && QFile::exists(outputFolder + QStringLiteral("/window-complete.png")) ? 0 : 1;
+    auto* action = Find<QPushButton>(window, "btnAction");
+    if (!QTest::qWaitFor([&] { return action->isEnabled(); }, 60000)) return 1;
+    // The same file chosen again: the question whether to carry on from it.
+    action->click();
+    for (const char* picture : {"/window-complete.png", "/window-resume.png"})
+        saved = QFile::exists(outputFolder + QString::fromLatin1(picture)) && saved;
+    return saved ? 0 : 1;
 }
 
 }  // namespace

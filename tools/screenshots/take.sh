@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Makes the README's pictures of the window in docs/: window-idle.png,
 # window-running.png (every result page on), window-complete.png (the completion
-# question), window-dark.png (a dark theme) and window-scale2.png (scale factor 2),
+# question with pages that could not be read), window-resume.png (the question
+# when the chosen file is one of ours), window-dark.png (a dark theme) and
+# window-scale2.png (scale factor 2),
 # in the Japanese locale on a virtual X server with a real window manager, with a
 # run over an in-memory portal.
 #
-# Needs, besides the build's packages: xvfb and openbox (apt-get install xvfb openbox).
+# Needs, besides the build's packages: xvfb and openbox (apt-get install xvfb openbox),
+# and Qt's SVG icon engine (libqt6svg6) for the window's icon.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${KELMORA_BUILD_DIR:-build}
