@@ -3,7 +3,6 @@
 // pause after the download, the network or the postal database.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -93,8 +92,8 @@ void RunExtractor(benchmark::State& state, kel::Extractor extract, int category,
     pages.Pages[url] = kel::LineList(page);
     for (const auto& [extraUrl, text] : extraPages) pages.Pages[extraUrl] = kel::LineList(text);
     FixedPostal postal;
-    std::atomic<bool> terminated{false};
-    kel::ExtractContext context{terminated, pages, postal};
+    const kel::PageStop neverStops;
+    kel::ExtractContext context{neverStops, pages, postal};
     for (auto _ : state) benchmark::DoNotOptimize(extract(context, url, category));
     state.counters["page_bytes"] = static_cast<double>(page.size());
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Hostile pages: the peak memory of `kelmora-cli --extract` on a 16 MB page of
 # nothing but line ends and a 16 MB page of nothing but ">" against the same on
-# a normal detail page, for each extractor; and how long a stop request takes
-# while a harvest reads such a page (SIGINT sent while the bomb is being read,
-# time until the program has ended). The goal is at most 4 times the page's size
+# a normal detail page, for each extractor; the same for a harvest following
+# every result page whose listing page is such a page; and how long a stop
+# request takes while a harvest reads such a page (SIGINT sent while the bomb is
+# being read, time until the program has ended). The goal is at most 4 times the page's size
 # plus 30 MB, and a stop within 1 s.
 #
 #   bench/hostile_bench.sh [BUILD_DIR] [MEGABYTES]   (defaults: build, 16)
@@ -59,6 +60,22 @@ python3 tools/sample_portal/server.py --root "$WORK/site" --state "$WORK/state" 
 SERVER=$!
 for _ in $(seq 600); do [ -f "$WORK/state/ready.json" ] && break; sleep 0.1; done
 BASE=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["base"])' "$WORK/state/ready.json")
+
+# The same bombs after a listing page's own text, in a harvest that follows every
+# result page: the page is read, its salons handed over and the whole page
+# scanned for its next-page link.
+echo
+echo "peak memory of an every-page harvest whose listing page is a ${MB} MB bomb (goal $((4 * MB + 30)) MB)"
+for mode in newline-bomb gt-bomb; do
+    python3 - "$WORK/state/faults.json" /g-nail/pre13/ "$mode:$MB:after-page" <<'PY'
+import json, sys
+json.dump({sys.argv[2]: sys.argv[3]}, open(sys.argv[1], "w"))
+PY
+    kb=$(peak_kb env KELMORA_TEST_PAUSE_MS=0 "$CLI" -c ネイルサロン -a 東京都 --all-pages \
+        -o "$WORK/all-pages.csv" --main-site "$BASE" --clinic-site "$BASE" --ca-file "$WORK/state/ca.pem")
+    awk -v mode="$mode" -v kb="$kb" 'BEGIN { printf "%-13s %8.1f MB\n", mode, kb / 1024 }'
+done
+
 echo
 echo "stop request while a harvest reads a ${MB} MB bomb (goal: within 1 s)"
 for cell in "ヘアサロン /slnH000013001/" "ネイルサロン /kr/slnH000113001/"; do

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -48,8 +47,8 @@ std::string ExtractLine(const ExtractKind& kind, const SavedPage& saved, PostalL
     pages.Add(saved.Url, saved.File);
     if (!saved.TelFile.empty()) pages.Add(saved.Url + "tel/", saved.TelFile);
 
-    const std::atomic<bool> terminated{false};
-    ExtractContext context{terminated, pages, postal};
+    const PageStop neverStops;
+    ExtractContext context{neverStops, pages, postal};
     const int category = saved.Category >= 0 ? saved.Category : kind.defaultCategory;
     return BuildCsvLine(kind.extract(context, saved.Url, category).Record.Values) + "\r\n";
 }

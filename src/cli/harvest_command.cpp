@@ -8,12 +8,12 @@
 #include "cli/cli_front_end.h"
 #include "cli/item_lists.h"
 #include "cli/run_summary.h"
-#include "cli/stop_signals.h"
 #include "harvest/existing_output.h"
 #include "harvest/run_lock.h"
 #include "harvest/run_report.h"
 #include "harvest/selection_lists.h"
 #include "platform/file_system.h"
+#include "platform/stop_signals.h"
 
 namespace kel::cli {
 

@@ -8,21 +8,21 @@
 #include "cli/extract_command.h"
 #include "cli/harvest_command.h"
 #include "cli/postal_command.h"
-#include "cli/stop_signals.h"
 #include "common/paths.h"
 #include "common/version.h"
+#include "platform/stop_signals.h"
 
 int main(int argc, char** argv) {
     using namespace kel::cli;
     using kel::ExitCode;
-    BlockStopSignals();
+    kel::BlockStopSignals();
     const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.Value) {
         std::fprintf(stderr, "kelmora-cli: %s\n\n%s", parsed.Error.c_str(), UsageText());
         return static_cast<int>(ExitCode::Usage);
     }
     const Options& options = *parsed.Value;
-    if (options.Kind != Command::Harvest) UnblockStopSignals();
+    if (options.Kind != Command::Harvest) kel::UnblockStopSignals();
     try {
         if (options.Kind == Command::Help) {
             std::fputs(UsageText(), stdout);

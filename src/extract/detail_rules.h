@@ -4,12 +4,12 @@
 // extractor hands its units to these rules through a small reader.
 #pragma once
 
-#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/text.h"
+#include "extract/page_stop.h"
 #include "extract/salon_record.h"
 
 namespace kel {
@@ -55,7 +55,7 @@ struct TableRowReading {
 // Reads the row whose label is `label` (the label's unit is `i`).
 template <class Reader>
 void ReadTableRow(const TableRowReading& how, Reader& reader, int i, const std::string& label,
-                  SalonRecord& record, const std::atomic<bool>& terminated) {
+                  SalonRecord& record, const PageStop& terminated) {
     const int field = TableRowField(label);
     const int count = reader.Count();
     if (field < 0) return;
@@ -97,7 +97,7 @@ void ReadTableRow(const TableRowReading& how, Reader& reader, int i, const std::
 // `endMark` or a "<div"; returns the collected list, not trimmed.
 template <class Reader>
 std::string CollectFeatures(Reader& reader, int i, std::string_view endMark,
-                            const std::atomic<bool>& terminated) {
+                            const PageStop& terminated) {
     std::string collected;
     const int count = reader.Count();
     for (int k = 1; k <= 9 && !terminated && i + k < count - 3; ++k) {

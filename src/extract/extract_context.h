@@ -3,15 +3,14 @@
 // saved-page mode build their own.
 #pragma once
 
-#include <atomic>
-
 #include "extract/page_source.h"
+#include "extract/page_stop.h"
 #include "extract/postal_lookup.h"
 
 namespace kel {
 
 struct ExtractContext {
-    const std::atomic<bool>& Terminated;
+    const PageStop& Terminated;
     PageSource& Pages;
     PostalLookup& Postal;
 };

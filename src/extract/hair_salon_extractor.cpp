@@ -29,7 +29,7 @@ constexpr int StopCheckInterval = 4096;
 class PieceWindow {
 public:
     // A stop request ends the count early: the walk stops at once then anyway.
-    PieceWindow(std::string text, const std::atomic<bool>& terminated)
+    PieceWindow(std::string text, const PageStop& terminated)
         : text_(std::move(text)), cutter_(text_, '>', '"') {
         DelimitedCutter counter(text_, '>', '"');
         while (counter.Next(nullptr))
@@ -71,7 +71,7 @@ private:
 };
 
 // The page's lines trimmed, converted and joined (as far as a stop request lets).
-std::string JoinedText(const LineList& lines, const std::atomic<bool>& terminated) {
+std::string JoinedText(const LineList& lines, const PageStop& terminated) {
     std::size_t size = 0;
     for (std::string_view line : lines) size += line.size();
     std::string text;

@@ -19,8 +19,9 @@ const std::string& UrlForTestWaits(const std::string& requested, const DownloadR
 
 }  // namespace
 
-NetworkPageSource::NetworkPageSource(std::string pageFilePath, DownloadOptions options)
-    : pageFilePath_(std::move(pageFilePath)), downloader_(std::move(options)) {}
+NetworkPageSource::NetworkPageSource(std::string pageFilePath, DownloadOptions options,
+                                     PageStop* stop)
+    : pageFilePath_(std::move(pageFilePath)), downloader_(std::move(options)), stop_(stop) {}
 
 Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
     Page page;
@@ -47,8 +48,15 @@ Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
     page.Failure = result.Failure;
     page.Problem = result.Problem;
     PauseAfterDownload(kind, UrlForTestWaits(url, result));
-    // No page file means no page: the download removes it when it fails.
-    LoadLines(pageFilePath_, page.Lines);
+    // No page file means no page: the download removes it when it fails. A page
+    // whose loading the stop request cut short is no page either.
+    if (stop_ != nullptr) stop_->BeginPage();
+    const auto stopped = [this] { return stop_ != nullptr && static_cast<bool>(*stop_); };
+    if (!LoadLines(pageFilePath_, page.Lines, stopped) && page.Read && stopped()) {
+        page.Read = false;
+        page.Failure = DownloadFailure::Stopped;
+        page.Problem = FailureText(page.Failure, 0);
+    }
     return page;
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/download.h"
 #include "common/pacing.h"
+#include "extract/page_stop.h"
 #include "platform/line_list.h"
 
 namespace kel {
@@ -43,16 +44,19 @@ public:
 // Downloads into the page file over the connections of one downloader, tries a
 // page that failed for a moment again (after 2, 6 and 18 s, or the server's
 // Retry-After up to 120 s; a stop request ends the wait), pauses, and loads the
-// page file. A certificate failure throws CertificateError.
+// page file. A certificate failure throws CertificateError. With `stop`, loading
+// a page gives way to the stop request as its reading does (the page then
+// counts as stopped, not read).
 class NetworkPageSource : public PageSource {
 public:
-    NetworkPageSource(std::string pageFilePath, DownloadOptions options);
+    NetworkPageSource(std::string pageFilePath, DownloadOptions options, PageStop* stop = nullptr);
     Page Fetch(const std::string& url, PageKind kind) override;
     const std::string& PageFilePath() const { return pageFilePath_; }
 
 private:
     std::string pageFilePath_;
     Downloader downloader_;
+    PageStop* stop_;
 };
 
 // Serves saved pages by URL, without network and without pauses. A URL that

@@ -101,6 +101,7 @@ Extraction RunRecordFrame(ExtractContext& context, const std::string& url, int c
     if (!context.Terminated && !record[sfAddress].empty()) {
         record[sfPostalCode] = context.Postal.LookupPostalCode(record[sfAddress]);
     }
+    result.CutShort = context.Terminated.CutShort();
     return result;
 }
 

@@ -29,6 +29,7 @@ struct UnreadPage {
 struct Extraction {
     SalonRecord Record;
     std::vector<UnreadPage> UnreadPages;
+    bool CutShort = false;  // the stop request ended the reading before the record was whole
 };
 
 // Runs the frame around `readPage`, which fetches its pages through the context

@@ -16,12 +16,13 @@ namespace kel {
 namespace {
 
 std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup,
-                                           const std::atomic<bool>& terminated) {
+                                           const std::atomic<bool>& terminated,
+                                           PageStop& pageStop) {
     if (setup.Pages) return setup.Pages;
     DownloadOptions options;
     options.CaFile = setup.Sites.CaFile;
     options.Stop = &terminated;
-    return std::make_shared<NetworkPageSource>(setup.PageFilePath, options);
+    return std::make_shared<NetworkPageSource>(setup.PageFilePath, options, &pageStop);
 }
 
 std::vector<int> CheckedIndexes(const std::vector<bool>& checked) {
@@ -81,14 +82,15 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
       state_(state),
       selection_(std::move(selection)),
       setup_(std::move(setup)),
-      pages_(MakePageSource(setup_, TerminatedFlag())),
+      pageStop_(TerminatedFlag(), setup_.PageStopGrace),
+      pages_(MakePageSource(setup_, TerminatedFlag(), pageStop_)),
       report_(FailureReportPath(setup_.OutputPath)),
       runPages_(*pages_, state_, selection_.AreaMode, report_,
                 [this] {
                     gaveUp_ = true;
                     Terminate();
                 }),
-      extraction_{salonsReadWhole_, runPages_, *setup_.Postal} {}
+      extraction_{pageStop_, runPages_, *setup_.Postal} {}
 
 HarvestWorker::~HarvestWorker() {
     Terminate();

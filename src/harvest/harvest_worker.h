@@ -2,6 +2,7 @@
 // every checked area, and hands each pair to its listing harvester.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,10 @@ struct RunSetup {
     // The file an earlier run left, to carry on from: its records stay, and the
     // detail pages it holds are not fetched again. Empty: the file is written afresh.
     std::shared_ptr<const ExistingOutput> Resume;
+    // How long the reading of a page may go on after the stop request: a real
+    // page is read in a few milliseconds, and a stop still ends the run within a
+    // second.
+    std::chrono::milliseconds PageStopGrace{250};
 };
 
 class HarvestWorker : public WorkerThread {
@@ -64,15 +69,17 @@ private:
     RunState& state_;
     Selection selection_;
     RunSetup setup_;
+    // The extractors and the page loading see the stop request with a grace: a
+    // salon being read when it comes is read whole (its telephone sub-page and
+    // postal code included), since a record cut short would count as done for a
+    // later resume and stay short. Only a page whose reading outlasts the grace
+    // is cut short, and its salon then writes no record.
+    PageStop pageStop_;
     std::shared_ptr<PageSource> pages_;
     FailureReport report_;
     bool gaveUp_ = false;         // too many pages in a row got no response
     bool headerWritten_ = false;  // the file was written afresh
     RunPageSource runPages_;
-    // The extractors never see the stop request: a salon being read when it comes
-    // is read whole (its telephone sub-page and postal code included), since a
-    // record cut short would count as done for a later resume and stay short.
-    const std::atomic<bool> salonsReadWhole_{false};
     ExtractContext extraction_;
 };
 

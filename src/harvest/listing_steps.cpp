@@ -61,8 +61,9 @@ void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) 
     } else {
         thread.Pages().BeginRecord();
         const Extraction extraction = extract(thread.Extraction(), url, state.CategoryIndex);
-        // A salon that lost a page it needs writes no record: a resume fetches it again.
-        if (!thread.Pages().RecordLost()) {
+        // A salon that lost a page it needs, or whose reading the stop request cut
+        // short, writes no record: a resume fetches it again.
+        if (!thread.Pages().RecordLost() && !extraction.CutShort) {
             if (!state.OutputFile.WriteLine(BuildCsvLine(extraction.Record.Values))) {
                 throw OutputFileError(
                     "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してくださ"

@@ -25,6 +25,50 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The page as the scan reads it, each line followed by "\n", held a stretch at
+// a time: the scan only looks ahead of where it is, never more than a tag or an
+// anchor's content, so the page is never copied whole.
+class PageText {
+public:
+    explicit PageText(const LineList& lines) : lines_(lines) {}
+
+    // The page from position `from` on: at least `length` bytes of it, or up to
+    // its end. `from` is never before an earlier call's, nor past what it returned.
+    std::string_view From(std::size_t from, std::size_t length) {
+        while (start_ + held_.size() < from + length + Slack && line_ < lines_.size()) Hold();
+        // What lies before `from` is let go a stretch at a time, so that each
+        // byte is moved a few times at most.
+        if (from - start_ >= Slack) {
+            held_.erase(0, from - start_);
+            start_ = from;
+        }
+        return std::string_view(held_).substr(std::min(from - start_, held_.size()));
+    }
+
+private:
+    static constexpr std::size_t Slack = 64 * 1024;
+
+    // Holds the rest of the current line (up to a stretch) or its line end.
+    void Hold() {
+        const std::string_view line = lines_[line_];
+        if (offset_ < line.size()) {
+            const std::string_view part = line.substr(offset_, Slack);
+            held_.append(part);
+            offset_ += part.size();
+        } else {
+            held_ += '\n';
+            ++line_;
+            offset_ = 0;
+        }
+    }
+
+    const LineList& lines_;
+    std::string held_;
+    std::size_t start_ = 0;   // the page position of held_[0]
+    std::size_t line_ = 0;    // the line being held,
+    std::size_t offset_ = 0;  // and how much of it
+};
+
 // One start tag: its lower-case name and the text between the name and ">".
 struct StartTag {
     std::string name;
@@ -32,9 +76,9 @@ struct StartTag {
     std::size_t end;  // just after its ">"
 };
 
-// The start tag opening at `text[at]` ("<" followed by a letter), or nothing.
-std::optional<StartTag> ReadStartTag(std::string_view text, std::size_t at) {
-    std::size_t pos = at + 1;
+// The start tag opening at `text[0]` ("<" followed by a letter), or nothing.
+std::optional<StartTag> ReadStartTag(std::string_view text) {
+    std::size_t pos = 1;
     StartTag tag;
     while (pos < text.size() &&
            ((text[pos] >= 'a' && text[pos] <= 'z') || (text[pos] >= 'A' && text[pos] <= 'Z') ||
@@ -43,15 +87,17 @@ std::optional<StartTag> ReadStartTag(std::string_view text, std::size_t at) {
     if (tag.name.empty()) return std::nullopt;
     const std::size_t attributesStart = pos;
     // A quoted value may hold ">". A tag runs to a few hundred bytes at most;
-    // a longer one is not looked at, so that a page of unclosed quotes cannot
-    // make the scan quadratic.
-    const std::size_t limit = std::min(text.size(), at + MaxTagLength);
+    // a longer one, or one with a "<" outside quotes, is not looked at, so that
+    // a page of unclosed quotes or tags cannot make the scan quadratic.
+    const std::size_t limit = std::min(text.size(), MaxTagLength);
     for (char quote = 0; pos < limit; ++pos) {
         const char c = text[pos];
         if (quote) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
+        } else if (c == '<') {
+            return std::nullopt;
         } else if (c == '>') {
             tag.attributes = text.substr(attributesStart, pos - attributesStart);
             tag.end = pos + 1;
@@ -152,49 +198,58 @@ std::string DecodeHref(std::string_view href) {
     return decoded;
 }
 
-// The position of the first "</a>" (or "</a ...>") at or after `from`, or the page's size.
-std::size_t FindAnchorEnd(std::string_view page, std::size_t from) {
-    for (std::size_t close = page.find("</", from); close != std::string_view::npos;
-         close = page.find("</", close + 2)) {
-        if (close + 3 <= page.size() && Lower(page[close + 2]) == 'a' &&
-            (close + 3 == page.size() || page[close + 3] == '>' || IsSpace(page[close + 3])))
-            return close;
+// How much of `text` (what follows an anchor's start tag) is the anchor's
+// content: up to its "</a>" (or "</a ...>"), or to the next anchor, which ends
+// it as a browser would; at most MaxAnchorContent bytes.
+std::size_t AnchorContentLength(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+    const std::size_t limit = std::min(text.size(), MaxAnchorContent);
+    for (std::size_t at = text.find('<'); at < limit; at = text.find('<', at + 1)) {
+        const bool closes = byte(at + 1) == '/' && Lower(byte(at + 2)) == 'a' &&
+                            (byte(at + 3) == '>' || IsSpace(byte(at + 3)));
+        const bool opens = Lower(byte(at + 1)) == 'a' &&
+                           (byte(at + 2) == '>' || byte(at + 2) == '/' || IsSpace(byte(at + 2)));
+        if (closes || opens) return at;
     }
-    return page.size();
+    return limit;
 }
 
 // The visible text of an anchor's content, as the page's other texts are read:
 // converted, tags removed, entities cleaned, trimmed.
 std::string AnchorText(std::string_view content) {
-    return Trim(CleanText(StripTags(Utf8ToShiftJis(content.substr(0, MaxAnchorContent)))));
+    return Trim(CleanText(StripTags(Utf8ToShiftJis(content))));
 }
 
 }  // namespace
 
-std::optional<std::string> FindNextPageLink(const LineList& lines) {
-    std::string page;
-    for (std::string_view line : lines) {
-        page += line;
-        page += '\n';
-    }
+std::optional<std::string> FindNextPageLink(const LineList& lines, const std::atomic<bool>& stop) {
+    PageText page(lines);
     std::optional<std::string> byText;
-    std::size_t anchorEnd =
-        0;  // the first "</a>" after the latest anchor; found once per anchor end
-    for (std::size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {
-        const std::optional<StartTag> tag = ReadStartTag(page, at);
+    for (std::size_t pos = 0; !stop;) {
+        const std::string_view rest = page.From(pos, MaxTagLength);
+        if (rest.empty()) break;
+        const std::size_t lt = rest.find('<');
+        if (lt == std::string_view::npos) {
+            pos += rest.size();
+            continue;
+        }
+        const std::size_t at = pos + lt;
+        pos = at + 1;
+        const std::optional<StartTag> tag = ReadStartTag(page.From(at, MaxTagLength));
         if (!tag || (tag->name != "a" && tag->name != "link")) continue;
+        pos = at + tag->end;
         const std::optional<std::string_view> href = Attribute(tag->attributes, "href");
         if (!href) continue;
         const std::optional<std::string_view> rel = Attribute(tag->attributes, "rel");
         if (rel && RelNamesNext(*rel)) return DecodeHref(*href);
         if (!byText && tag->name == "a") {
-            if (anchorEnd < tag->end) anchorEnd = FindAnchorEnd(page, tag->end);
-            const std::string text =
-                AnchorText(std::string_view(page).substr(tag->end, anchorEnd - tag->end));
+            // Taken before the page moves on: the tag's text may then go.
+            std::string link = DecodeHref(*href);
+            const std::string_view content = page.From(pos, MaxAnchorContent + 4);
+            const std::string text = AnchorText(content.substr(0, AnchorContentLength(content)));
             if (text.starts_with(KEL_SJIS("次へ")) || text.starts_with(KEL_SJIS("次の")))
-                byText = DecodeHref(*href);
+                byText = std::move(link);
         }
-        at = tag->end - 1;
     }
     return byText;
 }

@@ -27,7 +27,7 @@ bool ResultPages::FetchNext(LineList& lines) {
     if (countEndsPaging_ && state.DoneCount >= state.ResultCount) return false;
     if (static_cast<int>(fetched_.size()) >= thread_.GetSelection().MaxPages) return false;
 
-    const std::optional<std::string> href = FindNextPageLink(lines);
+    const std::optional<std::string> href = FindNextPageLink(lines, thread_.TerminatedFlag());
     if (!href) return false;
     const std::optional<std::string> resolved = ResolveUrl(url_, *href);
     const std::optional<std::string> next =

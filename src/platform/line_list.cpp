@@ -83,13 +83,15 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Feeds the whole file to `sink`; false on a read error.
+// Feeds the whole file to `sink`; false on a read error or when `stop` says so.
 template <class Sink>
-bool FeedFile(std::FILE* file, Sink& sink) {
+bool FeedFile(std::FILE* file, Sink& sink, const std::function<bool()>& stop) {
     std::array<char, 64 * 1024> chunk;
     LineSplitter splitter;
-    while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file))
+    while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file)) {
+        if (stop && stop()) return false;
         splitter.Feed(std::string_view(chunk.data(), n), sink);
+    }
     return std::ferror(file) == 0;
 }
 
@@ -113,7 +115,7 @@ std::vector<std::string> LineList::Strings() const {
 
 std::vector<std::string> SplitLines(std::string_view text) { return LineList(text).Strings(); }
 
-bool LoadLines(const std::string& path, LineList& lines) {
+bool LoadLines(const std::string& path, LineList& lines, const std::function<bool()>& stop) {
     lines = LineList();
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return false;  // opens, but reads nothing
@@ -128,7 +130,7 @@ bool LoadLines(const std::string& path, LineList& lines) {
     read.text_.reserve(size);
     read.starts_.reserve(size + 1);
     LineFiller fill{read.text_, read.starts_};
-    if (!FeedFile(file.get(), fill) || read.text_.size() > MaxIndexedBytes) return false;
+    if (!FeedFile(file.get(), fill, stop) || read.text_.size() > MaxIndexedBytes) return false;
     lines = std::move(read);
     return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,8 @@ public:
     std::vector<std::string> Strings() const;
 
 private:
-    friend bool LoadLines(const std::string& path, LineList& lines);
+    friend bool LoadLines(const std::string& path, LineList& lines,
+                          const std::function<bool()>& stop);
     std::string text_;
     std::vector<std::uint32_t> starts_;
 };
@@ -55,9 +57,10 @@ private:
 // The lines of `text` as separate strings, for small texts (settings files).
 std::vector<std::string> SplitLines(std::string_view text);
 
-// Reads a file as lines. Returns false (and no lines) when it cannot be read or
-// is too large to index (4 GB).
-bool LoadLines(const std::string& path, LineList& lines);
+// Reads a file as lines. Returns false (and no lines) when it cannot be read, is
+// too large to index (4 GB), or `stop` (asked between stretches of the file)
+// says to stop.
+bool LoadLines(const std::string& path, LineList& lines, const std::function<bool()>& stop = {});
 
 // Cuts a text at a delimiter by delimited-text rules, one piece at a time:
 // quoted pieces, doubled quotes, empty pieces and a final empty piece. The text

@@ -8,9 +8,11 @@
 // The local faults need a private mount namespace (unshare -m): a small tmpfs
 // over db/ stands in for a full disk and a read-only bind mount for a data
 // folder owned by someone else, which works for root as well.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +264,39 @@ TEST(LocalFaults, NamedPipeAsOutputIsRefusedBeforeTheRun) {
     EXPECT_TRUE(portal.Requests().empty());
 }
 
+// Whether the program has `path` open.
+bool HasOpen(pid_t pid, const fs::path& path) {
+    std::error_code error;
+    for (const fs::directory_entry& fd :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+        if (fs::read_symlink(fd.path(), error) == path) return true;
+    return false;
+}
+
+// A write lock over a whole file, as a program rewriting it would hold: a reader
+// of the database waits for it (up to its busy timeout).
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;  // from 0 with no length: the whole file
+        held_ = fd_ >= 0 && ::fcntl(fd_, F_SETLK, &whole) == 0;
+    }
+    ~WriteLock() { Release(); }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool Held() const { return held_; }
+    void Release() {
+        if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
 // Whether the program has blocked `signal` (its first act in main).
 bool HasBlocked(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -274,14 +309,19 @@ bool HasBlocked(pid_t pid, int signal) {
 TEST(LocalFaults, StopSignalInTheFirstMomentsIsANormalStop) {
     SamplePortal portal(SiteRoot);
     const Install cli(portal);
+    const std::string database = cli.File("db/kel_data.db");
     // Also where SIGINT comes inherited as ignored, as in a script's background
-    // job: the signal must not be lost.
+    // job: the signal must not be lost. The postal database stays locked until
+    // the signal has gone, so the program waits at its start-up check of it:
+    // however loaded the machine, the run cannot be over before the signal.
     for (const int delayMs : {0, 10, 30, 60}) {
         for (const int signal : {SIGINT, SIGTERM}) {
             for (const bool inheritedIgnored : {false, true}) {
                 SCOPED_TRACE(std::to_string(delayMs) + " ms, signal " + std::to_string(signal) +
                              (inheritedIgnored ? ", SIGINT ignored" : ""));
                 fs::remove(cli.File("out.csv"));
+                WriteLock lock(database);
+                ASSERT_TRUE(lock.Held());
                 struct sigaction previous {};
                 struct sigaction ignore {};
                 ignore.sa_handler = SIG_IGN;
@@ -294,11 +334,52 @@ TEST(LocalFaults, StopSignalInTheFirstMomentsIsANormalStop) {
                             std::this_thread::sleep_for(100us);
                         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
                         p.Signal(signal);
+                        lock.Release();
                     });
                 ASSERT_FALSE(run.TimedOut);
                 EXPECT_EQ(run.ExitCode, Cancelled) << run.Errors;
                 if (fs::exists(cli.File("out.csv"))) WholeCsv(cli.File("out.csv"));
             }
+        }
+    }
+}
+
+// The rows above start counting once the program shows the signals blocked,
+// which its stop handling does as well. Here the signal comes at a point that
+// proves main has run without presupposing the block: the program holds the
+// postal database open at its start-up check (the file locked for writing),
+// before its stop handling starts. A signal then must be a normal stop, also
+// when SIGINT was inherited as ignored.
+TEST(LocalFaults, StopSignalWhileTheProgramStartsIsANormalStop) {
+    SamplePortal portal(SiteRoot);
+    const Install cli(portal);
+    const fs::path database = fs::canonical(cli.File("db/kel_data.db"));
+    for (const int signal : {SIGINT, SIGTERM}) {
+        for (const bool inheritedIgnored : {false, true}) {
+            SCOPED_TRACE("signal " + std::to_string(signal) +
+                         (inheritedIgnored ? ", SIGINT ignored" : ""));
+            fs::remove(cli.File("out.csv"));
+            WriteLock lock(database);
+            ASSERT_TRUE(lock.Held());
+            struct sigaction previous {};
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            if (inheritedIgnored) sigaction(SIGINT, &ignore, &previous);
+            bool held = false;
+            const Outcome run =
+                cli.Run(With(NailTokyo, cli.File("out.csv")), {}, [&](BackgroundProgram& p) {
+                    if (inheritedIgnored) sigaction(SIGINT, &previous, nullptr);
+                    for (int wait = 0; wait < 40000 && !held; ++wait) {
+                        held = HasOpen(p.Pid(), database);
+                        if (!held) std::this_thread::sleep_for(100us);
+                    }
+                    p.Signal(signal);
+                    lock.Release();
+                });
+            ASSERT_TRUE(held) << "the program never opened " << database;
+            ASSERT_FALSE(run.TimedOut);
+            EXPECT_EQ(run.ExitCode, Cancelled) << run.Errors;
+            if (fs::exists(cli.File("out.csv"))) WholeCsv(cli.File("out.csv"));
         }
     }
 }

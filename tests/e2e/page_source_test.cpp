@@ -41,6 +41,26 @@ TEST(PageSourceTest, NetworkSourceReadsThePageFileAsLines) {
     unsetenv("KELMORA_TEST_RETRY_WAIT_MS");
 }
 
+TEST(PageSourceTest, LoadingGivesWayToAStopOnlyOnceItsGraceHasRunOut) {
+    TempDir pages, work;
+    WriteFile(pages.File("a/index.html"), "one\ntwo\n");
+    SamplePortal portal(pages.Path());
+    setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+    const std::atomic<bool> stopRequested{true};
+    for (const auto& [grace, whole] :
+         {std::pair{std::chrono::milliseconds(std::chrono::hours(1)), true},
+          std::pair{std::chrono::milliseconds(0), false}}) {
+        PageStop stop(stopRequested, grace);
+        NetworkPageSource source(work.File("tmp.dat"), {.CaFile = portal.CaFile()}, &stop);
+        const Page page = source.Fetch(portal.Url("/a/"), PageKind::Detail);
+        EXPECT_EQ(page.Read, whole);
+        EXPECT_EQ(page.Failure, whole ? DownloadFailure::None : DownloadFailure::Stopped);
+        EXPECT_EQ(page.Lines.Strings(), (whole ? Lines{"one", "two"} : Lines{}));
+        EXPECT_EQ(stop.CutShort(), !whole);
+    }
+    unsetenv("KELMORA_TEST_PAUSE_MS");
+}
+
 // A portal with one page, and a page source on it with the retry waits shortened.
 class RetryTest : public ::testing::Test {
 protected:

@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     kel::fuzz::InputPages pages(body);
     kel::fuzz::NoPostal postal;
-    std::atomic<bool> terminated{false};
-    kel::ExtractContext context{terminated, pages, postal};
+    const kel::PageStop neverStops;
+    kel::ExtractContext context{neverStops, pages, postal};
     std::string csv;
     for (const kel::Extraction& result :
          {kel::ExtractHairSalon(context, "https://127.0.0.1/slnH000000001/", 1),

@@ -52,10 +52,11 @@ public:
 
 struct ExtractBench {
     std::atomic<bool> Terminated{false};
+    PageStop Stop{Terminated};  // at once, with no grace
     int CategoryIndex;
     MemoryPageSource Pages;
     FakePostalLookup Postal;
-    ExtractContext Context{Terminated, Pages, Postal};
+    ExtractContext Context{Stop, Pages, Postal};
     std::vector<Extraction> Results;  // every extraction run so far
 
     explicit ExtractBench(int categoryIndex = 0) : CategoryIndex(categoryIndex) {}

@@ -67,6 +67,7 @@ HarvestWorker& HarvestRig::Make(Selection selection) {
     setup.Postal = &Postal;
     setup.Pages = Pages;
     setup.Resume = Resume;
+    setup.PageStopGrace = PageStopGrace;
     Thread = std::make_unique<HarvestWorker>(Front, State, std::move(selection), std::move(setup));
     return *Thread;
 }

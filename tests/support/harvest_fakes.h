@@ -61,6 +61,7 @@ struct HarvestRig {
     int MaxPages = Selection::DefaultMaxPages;
     // The file the runs made from here on carry on from (empty: written afresh).
     std::shared_ptr<const ExistingOutput> Resume;
+    std::chrono::milliseconds PageStopGrace = RunSetup().PageStopGrace;
 
     HarvestRig();
     // Creates the worker (not started) for `selection`.

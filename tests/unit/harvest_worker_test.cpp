@@ -133,6 +133,28 @@ TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
     EXPECT_EQ(rig.Front.HarvestResult, HarvestState::RecordWritten);
 }
 
+TEST(RunLoop, SalonWhoseReadingTheStopCutsShortWritesNoRecord) {
+    // A page still being read when the grace after the stop has run out (none
+    // here) is given up: a record read so far is not whole, and a resume
+    // fetches that salon again.
+    HarvestRig rig;
+    rig.PageStopGrace = std::chrono::milliseconds(0);
+    const std::string base = MainBase;
+    const std::string detail = base + "/kr/slnHpre13/";
+    rig.Pages->Bodies[base + "/g-nail/pre13/"] = SalonListing(detail);
+    rig.Pages->Bodies[detail] = "<h2>サロンデータ</h2>\n<th>住所</th>\n<td>東京都港区</td>\n";
+    HarvestWorker& thread = rig.Make(MakeSelection({1}, {12}));
+    rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
+        if (url == detail) thread.Terminate();
+    };
+    thread.Start();
+    thread.WaitFor();
+
+    EXPECT_EQ(rig.OutputLines(), std::vector<std::string>{CsvHeaderLine()});
+    EXPECT_TRUE(rig.Postal.Addresses.empty());
+    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::NothingYet);
+}
+
 TEST(RunLoop, RunWithoutRecordsLeavesHeaderOnlyAndResultZero) {
     HarvestRig rig;
     rig.Pages->Bodies[std::string(MainBase) + "/pre13/"] = "<html>\n<p>該当なし</p>\n</html>\n";

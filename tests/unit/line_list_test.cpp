@@ -76,6 +76,16 @@ TEST_F(LoadLinesTest, AFileThatCannotBeReadGivesFalseAndNoLines) {
     EXPECT_FALSE(LoadLines(path_.string(), lines));  // a folder
 }
 
+TEST_F(LoadLinesTest, AStopPartWayGivesFalseAndNoLines) {
+    // Asked between the file's 64 KB pieces: here before the third.
+    Write(std::string(200000, '\n'));
+    int asked = 0;
+    LineList lines(std::string_view("stale"));
+    EXPECT_FALSE(LoadLines(path_.string(), lines, [&] { return ++asked == 3; }));
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST(SplitDelimitedText, CutsAtTheDelimiterByQuoteRules) {
     const Case cases[] = {
         {"", {}},

@@ -6,7 +6,11 @@
 namespace kel {
 namespace {
 
-LineList Lines(const std::string& page) { return LineList(page); }
+const std::atomic<bool> NoStop{false};
+
+std::optional<std::string> Find(const std::string& page) {
+    return FindNextPageLink(LineList(page), NoStop);
+}
 
 TEST(FindNextPageLink, LinkFormsInOrderOfPreference) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
@@ -17,7 +21,10 @@ TEST(FindNextPageLink, LinkFormsInOrderOfPreference) {
         {R"(<a href="/a/">次へ</a><link rel="next" href="/b/">)", "/b/"},
         {R"(<a href="/a/"><span class="ico"></span> 次へ &gt;</a>)", "/a/"},
         {R"(<a href="/a/">&nbsp;次の20件</a>)", "/a/"},
-        {"<a href=\"/a/\">\n  次へ\n</a>", "/a/"},  // the text on the lines after the tag
+        {"<a href=\"/a/\">\n  次へ\n</a>", "/a/"},          // the text on the lines after the tag
+        {"<a\r\nhref=\"/a/\"\nrel=\"next\">2</a>", "/a/"},  // a tag over several lines
+        // A new anchor ends the one before it, as in a browser.
+        {R"(<a href="/a/"><a href="/b/">次へ</a>)", "/b/"},
         {R"(<a href="/prev/">前へ</a> <a href="/next/">次へ</a>)", "/next/"},
         // Entities of the href are decoded.
         {R"(<a href="?pn=2&amp;sort=1&#38;x=&#x3D;">次へ</a>)", "?pn=2&sort=1&x=="},
@@ -32,18 +39,37 @@ TEST(FindNextPageLink, LinkFormsInOrderOfPreference) {
         {R"(<a href="/a/">次</a>へ)", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& [page, expected] : cases)
-        EXPECT_EQ(FindNextPageLink(Lines(page)), expected) << page;
+    for (const auto& [page, expected] : cases) EXPECT_EQ(Find(page), expected) << page;
 }
 
 TEST(FindNextPageLink, UnclosedTagsAndAnchorsEndTheScanQuietly) {
-    EXPECT_EQ(FindNextPageLink(Lines(R"(<a href="/a/)")), std::nullopt);
-    EXPECT_EQ(FindNextPageLink(Lines(R"(<a href="/a/">次へ)")), "/a/");
+    EXPECT_EQ(Find(R"(<a href="/a/)"), std::nullopt);
+    EXPECT_EQ(Find(R"(<a href="/a/">次へ)"), "/a/");
     // Many anchors without an end, then one with the words: still found.
     std::string page;
     for (int i = 0; i < 5000; ++i) page += "<a href=\"/x/\">x";
     page += "<a href=\"/next/\">次へ</a>";
-    EXPECT_EQ(FindNextPageLink(Lines(page)), "/next/");
+    EXPECT_EQ(Find(page), "/next/");
+}
+
+TEST(FindNextPageLink, LongPagesAreReadByteForByte) {
+    // Pages far longer than the stretch the scan holds at a time, of anchors
+    // whose text is "x次へ": losing or repeating one byte anywhere (the "x" at
+    // the point where the scan moves on) would find one of them. Every shift of
+    // the anchors against that point is tried, on one long line and on many.
+    for (const std::string unit : {R"(<a href="/n/">x次へ</a>)", "<a\nhref=\"/n/\">x次へ</a>\n"}) {
+        for (std::size_t shift = 0; shift <= unit.size(); ++shift) {
+            std::string page(shift, ' ');
+            while (page.size() < 300000) page += unit;
+            page += R"(<a href="/b/">次へ</a>)";
+            EXPECT_EQ(Find(page), "/b/") << shift;
+        }
+    }
+}
+
+TEST(FindNextPageLink, StopRequestEndsTheScanWithNothing) {
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(FindNextPageLink(LineList(R"(<link rel="next" href="/a/">)"), stop), std::nullopt);
 }
 
 }  // namespace

@@ -255,7 +255,12 @@ class Handler(BaseHTTPRequestHandler):
         elif name in ("huge", "huge-unsized"):
             self.send_huge(int(argument or "100") * 1024 * 1024, name == "huge")
         elif name in BOMB_UNITS:
-            self.send_huge(int(argument or "16") * 1024 * 1024, True, BOMB_UNITS[name])
+            # BOMB:MB, or BOMB:MB:after-page for the page's own body followed by the
+            # bomb, MB in all.
+            megabytes, _, where = argument.partition(":")
+            head = body if where == "after-page" and body else b""
+            self.send_huge(int(megabytes or "16") * 1024 * 1024 - len(head), True,
+                           BOMB_UNITS[name], head)
         elif name == "many-links":
             self.send_body(200, many_links_page(portal.base, int(argument or "80000")))
         elif body is None:
@@ -318,8 +323,9 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", "0")
         self.end_headers()
 
-    def send_huge(self, size, sized, unit=b"<p>" + b"x" * 60 + b"</p>\n"):
-        self.send_head(200, size if sized else None)
+    def send_huge(self, size, sized, unit=b"<p>" + b"x" * 60 + b"</p>\n", head=b""):
+        self.send_head(200, len(head) + size if sized else None)
+        self.wfile.write(head)
         block = unit * (CHUNK // len(unit))
         sent = 0
         while sent < size and not STOP.is_set():

@@ -1,9 +1,9 @@
-#include "cli/stop_signals.h"
+#include "platform/stop_signals.h"
 
 #include <pthread.h>
 #include <signal.h>
 
-namespace kel::cli {
+namespace kel {
 
 namespace {
 
@@ -40,6 +40,13 @@ void UnblockStopSignals() {
 StopSignals::StopSignals(std::function<void()> onStop) : onStop_(std::move(onStop)) {
     const sigset_t set = WatchedSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    // A signal that came while the program started is taken here and now: left
+    // to the watcher, it would wait until the watcher first gets to run, which
+    // on a busy machine may be after a short run has ended.
+    const sigset_t stopSet = StopSignalSet();
+    const timespec noWait{};
+    const int pending = sigtimedwait(&stopSet, nullptr, &noWait);
+    if (pending == SIGINT || pending == SIGTERM) onStop_();
     watcher_ = std::thread([this, set] {
         while (!finished_) {
             int signal = 0;
@@ -55,4 +62,4 @@ StopSignals::~StopSignals() {
     watcher_.join();
 }
 
-}  // namespace kel::cli
+}  // namespace kel

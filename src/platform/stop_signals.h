@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-namespace kel::cli {
+namespace kel {
 
 // Blocks SIGINT and SIGTERM in the calling thread: the first thing main does, so
 // that a signal that comes before the watcher starts waits for it instead of
@@ -20,7 +20,8 @@ void UnblockStopSignals();
 class StopSignals {
 public:
     // Blocks the signals in the calling thread (and every thread started after);
-    // create it before any other thread.
+    // create it before any other thread. A signal already waiting calls
+    // `onStop` before the constructor returns.
     explicit StopSignals(std::function<void()> onStop);
     ~StopSignals();  // stops the watcher; the signals stay blocked until exit
     StopSignals(const StopSignals&) = delete;
@@ -32,4 +33,4 @@ private:
     std::thread watcher_;
 };
 
-}  // namespace kel::cli
+}  // namespace kel
