@@ -6,7 +6,9 @@
 // of the run without it, and the page file is gone. The stop request is moved
 // through every stage of an in-memory run at the engine level.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +64,23 @@ struct RunResult {
 
 std::string Slurp(const std::string& path) { return ReadFile(path).value_or(""); }
 
+// What a run is confined by, as stand-ins for faults of the machine.
+struct Confinement {
+    std::optional<rlim_t> FileSizeLimit;  // a full disk
+    // A folder the run may not write to. Its permissions say so to other users;
+    // root, which writes past them, gets it mounted read-only in a private mount
+    // namespace instead.
+    std::string ReadOnlyFolder;
+};
+
+// In a child about to run the program: `folder` read-only for it alone.
+bool MountReadOnly(const std::string& folder) {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
 // Hard-links (or copies) `from` to `to`: every cell gets its own program folder.
 void LinkOrCopy(const std::string& from, const std::string& to) {
     std::error_code error;
@@ -95,8 +114,8 @@ public:
         return config.substr(at + 9, config.find_first_of("\r\n", at) - at - 9);
     }
 
-    // Runs the program with `args`; a file-size limit stands in for a full disk.
-    RunResult Run(std::vector<std::string> args, std::optional<rlim_t> fileSizeLimit = {},
+    // Runs the program with `args`, confined as `confine` says.
+    RunResult Run(std::vector<std::string> args, const Confinement& confine = {},
                   std::chrono::seconds deadline = std::chrono::seconds(90)) const {
         const std::string log = dir_.File("run.log");
         std::vector<char*> argv{const_cast<char*>("kelmora-cli")};
@@ -111,11 +130,14 @@ public:
             dup2(in, 0);
             dup2(out, 1);
             dup2(out, 2);
-            if (fileSizeLimit) {
+            if (confine.FileSizeLimit) {
                 signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail with EFBIG instead
-                const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+                const rlimit limit{*confine.FileSizeLimit, *confine.FileSizeLimit};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
+            if (!confine.ReadOnlyFolder.empty() && geteuid() == 0 &&
+                !MountReadOnly(confine.ReadOnlyFolder))
+                _exit(126);
             execv(program.c_str(), argv.data());
             _exit(127);
         }
@@ -138,11 +160,11 @@ public:
 
     // A harvest run into `output` (a name in this folder).
     RunResult Harvest(const std::string& output, std::vector<std::string> extra = {},
-                      std::optional<rlim_t> fileSizeLimit = {}) const {
+                      const Confinement& confine = {}) const {
         std::vector<std::string> args = NailTokyo;
         args.insert(args.end(), {"-o", File(output)});
         args.insert(args.end(), extra.begin(), extra.end());
-        return Run(args, fileSizeLimit);
+        return Run(args, confine);
     }
 
 private:
@@ -360,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(Matrix, NetworkFaults, ::testing::ValuesIn(AllCells()),
 struct Arrangement {
     std::vector<std::string> Extra;  // after "-o FILE"
     std::string Output = "out.csv";
-    std::optional<rlim_t> FileSizeLimit;
+    Confinement Confine;
     SqliteConnection Lock;  // held for the whole run
 };
 
@@ -402,6 +424,7 @@ const SetupCell SetupCells[] = {
      [](const CliFolder& cli, Arrangement& a) {
          fs::create_directory(cli.File("locked"));
          fs::permissions(cli.File("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+         a.Confine.ReadOnlyFolder = cli.File("locked");
          a.Output = "locked/out.csv";
      },
      OutputFile, Leaves::Untouched},
@@ -410,7 +433,7 @@ const SetupCell SetupCells[] = {
     {"DiskFillsPartWay",
      [](const CliFolder&, Arrangement& a) {
          a.Extra = {"-c", "all"};
-         a.FileSizeLimit = 8 * 1024;
+         a.Confine.FileSizeLimit = 8 * 1024;
      },
      OutputFile, Leaves::WholePrefix},
     {"PostalDatabaseMissing",
@@ -484,16 +507,13 @@ class SetupFaults : public ::testing::TestWithParam<SetupCell> {};
 
 TEST_P(SetupFaults, RunIsReportedAndLeavesNoBrokenFile) {
     const SetupCell& cell = GetParam();
-    if (std::string(cell.Name) == "OutputFolderReadOnly" && geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     SamplePortal portal(SiteRoot);
     CliFolder cli(portal.Base(), portal.CaFile());
     Arrangement arrangement;
     cell.Arrange(cli, arrangement);
     ASSERT_FALSE(HasFatalFailure());
 
-    const RunResult run =
-        cli.Harvest(arrangement.Output, arrangement.Extra, arrangement.FileSizeLimit);
+    const RunResult run = cli.Harvest(arrangement.Output, arrangement.Extra, arrangement.Confine);
     ASSERT_FALSE(run.TimedOut) << "the run did not end";
     EXPECT_EQ(run.ExitCode, cell.ExitCode) << run.Errors;
     EXPECT_FALSE(fs::exists(cli.PageFile()));
