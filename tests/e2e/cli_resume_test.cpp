@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -98,21 +99,33 @@ protected:
         return targets;
     }
 
+    void CutAndResumeAtEveryPoint(int signal);
+
     static std::unique_ptr<SamplePortal> portal_;
     CliInstall cli_;
 };
 
 std::unique_ptr<SamplePortal> CliResume::portal_;
 
-TEST_F(CliResume, RunsCutShortAnywhereResumeToTheUninterruptedFile) {
+// Cuts a run short with `signal` at each of its points, resumes it, and compares
+// the file with a run that was never cut short.
+void CliResume::CutAndResumeAtEveryPoint(int signal) {
     const std::size_t before = portal_->Requests().size();
     const ProgramResult whole = cli_.Run(Args("whole.csv", false));
     ASSERT_EQ(whole.ExitCode, 0) << whole.Errors;
     const std::string expected = Slurp(cli_.File("whole.csv"));
     const std::vector<std::string> targets = TargetsSince(before);
     ASSERT_EQ(SplitLines(expected).size(), 20u);
+    // The run's last page that it asks for once: an interrupted run is held
+    // there, so that it cannot end before its interrupt, however slow the
+    // machine.
+    std::string lastPage;
+    for (auto page = targets.rbegin(); page != targets.rend() && lastPage.empty(); ++page)
+        if (std::count(targets.begin(), targets.end(), *page) == 1) lastPage = *page;
+    ASSERT_FALSE(lastPage.empty());
 
     for (const CutPoint& point : CutPoints) {
+        if (point.Signal != signal) continue;
         // The target of the nth page of its kind, for the page points.
         std::string target;
         std::size_t occurrence = 0;  // of that target before it, in the run
@@ -135,6 +148,7 @@ TEST_F(CliResume, RunsCutShortAnywhereResumeToTheUninterruptedFile) {
         // it); an interrupt lands in the pause after it.
         const bool hold = point.Signal == SIGKILL && point.Where != At::BetweenRecords;
         if (hold) portal_->SetFault(target, "hang");
+        if (point.Signal == SIGINT) portal_->SetFault(lastPage, "hang");
         setenv("KELMORA_TEST_PAUSE_MS", hold ? "0" : "40", 1);
         const std::size_t start = portal_->Requests().size();
         BackgroundProgram run(cli_.Program(), Args(output, false), "", cli_.File("out.txt"),
@@ -163,6 +177,10 @@ TEST_F(CliResume, RunsCutShortAnywhereResumeToTheUninterruptedFile) {
         EXPECT_TRUE(Slurp(cli_.File(output)) == expected) << "the resumed file differs";
     }
 }
+
+TEST_F(CliResume, KilledRunsResumeToTheUninterruptedFile) { CutAndResumeAtEveryPoint(SIGKILL); }
+
+TEST_F(CliResume, InterruptedRunsResumeToTheUninterruptedFile) { CutAndResumeAtEveryPoint(SIGINT); }
 
 TEST_F(CliResume, ResumeSkipsTheSalonsInTheFileAndSaysSoInItsSummary) {
     ASSERT_EQ(cli_.Run(Args("whole.csv", false)).ExitCode, 0);
