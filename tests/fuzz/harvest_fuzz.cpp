@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     selection.AllPages = size % 2 == 1;
     selection.MaxPages = 3;
     kel::RunSetup setup;
+    setup.OutputPath = output;  // its failure report goes beside it
     setup.Sites.MainSiteBase = "https://127.0.0.1";
     setup.Sites.ClinicSiteBase = "https://127.0.0.1";
     setup.Postal = &postal;
