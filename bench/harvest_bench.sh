@@ -20,28 +20,8 @@ CLI="$BUILD_DIR/bin/kelmora-cli"
 [ -x "$CLI" ] && [ -f "$BUILD_DIR/bin/db/kel_data.db" ] || {
     echo "harvest_bench: build first (scripts/setup, or cmake --build $BUILD_DIR)" >&2; exit 2; }
 
-WORK=$(mktemp -d)
-SERVER=
-stop_server() {
-    [ -z "$SERVER" ] || { kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true; }
-    SERVER=
-}
-trap 'stop_server; rm -rf "$WORK"' EXIT
-python3 tools/sample_portal/make_site.py --fixtures tests/fixtures/pages --out "$WORK/site" \
-    --salons "$SALONS" >/dev/null
-
-# Starts the portal with a round-trip time of $1 ms; sets BASE, CA and LOG.
-start_server() {
-    rm -rf "$WORK/state"
-    python3 tools/sample_portal/server.py --root "$WORK/site" --state "$WORK/state" \
-        --latency-ms "$1" >"$WORK/server.log" 2>&1 &
-    SERVER=$!
-    for _ in $(seq 600); do [ -f "$WORK/state/ready.json" ] && break; sleep 0.1; done
-    BASE=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["base"])' \
-        "$WORK/state/ready.json")
-    CA="$WORK/state/ca.pem"
-    LOG="$WORK/state/requests.log"
-}
+source bench/sample_portal.sh
+make_portal_site "$SALONS"
 
 # Runs a command, prints "SECONDS PEAK_KB" of it (its children included).
 measure() {

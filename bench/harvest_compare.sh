@@ -22,15 +22,8 @@ for build in "${BUILDS[@]}"; do
         echo "harvest_compare: $build has no kelmora-cli and postal database" >&2; exit 2; }
 done
 
-WORK=$(mktemp -d)
-SERVER=
-stop_server() {
-    [ -z "$SERVER" ] || { kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true; }
-    SERVER=
-}
-trap 'stop_server; rm -rf "$WORK"' EXIT
-python3 tools/sample_portal/make_site.py --fixtures tests/fixtures/pages --out "$WORK/site" \
-    --salons 42 >/dev/null
+source bench/sample_portal.sh
+make_portal_site 42
 
 # Runs a command, prints "SECONDS CPU_SECONDS PEAK_KB" of it.
 measure() {
@@ -49,13 +42,7 @@ PY
 export KELMORA_TEST_PAUSE_MS=0
 RESULTS=()
 for RTT in "${RTTS[@]}"; do
-    rm -rf "$WORK/state"
-    python3 tools/sample_portal/server.py --root "$WORK/site" --state "$WORK/state" \
-        --latency-ms "$RTT" >"$WORK/server.log" 2>&1 &
-    SERVER=$!
-    for _ in $(seq 600); do [ -f "$WORK/state/ready.json" ] && break; sleep 0.1; done
-    BASE=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["base"])' \
-        "$WORK/state/ready.json")
+    start_server "$RTT"
     for ((round = 0; round < ROUNDS; round++)); do
         order=(0 1)
         ((round % 2 == 0)) || order=(1 0)
@@ -63,7 +50,7 @@ for RTT in "${RTTS[@]}"; do
             rm -f "$WORK/out.csv"
             read -r seconds cpu peak < <(measure "${BUILDS[b]}/bin/kelmora-cli" \
                 -c all -a 北海道,東京都,大阪府,福岡県 -o "$WORK/out.csv" \
-                --main-site "$BASE" --clinic-site "$BASE" --ca-file "$WORK/state/ca.pem")
+                --main-site "$BASE" --clinic-site "$BASE" --ca-file "$CA")
             records=$(($(wc -l <"$WORK/out.csv") - 1))
             RESULTS+=("$RTT $round $b $seconds $cpu $peak $records")
             echo "  ${RTT} ms, round $((round + 1)), build $((b == 0 ? 1 : 2)):" \
