@@ -306,82 +306,74 @@ bool HasBlocked(pid_t pid, int signal) {
     return false;
 }
 
+// Polls `condition` every 0.1 ms for up to `seconds`; whether it came true.
+bool WaitUntil(const std::function<bool()>& condition, int seconds) {
+    for (int wait = 0; wait < seconds * 10000; ++wait) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(100us);
+    }
+    return condition();
+}
+
+// A harvest whose start-up check of the postal database is held (the file
+// locked for writing) until `signal` has been sent, at the moment `ready` waits
+// for: however loaded the machine, the run cannot be over before the signal.
+// With `inheritedIgnored`, SIGINT comes inherited as ignored, as in a script's
+// background job. The signal must not be lost: the run ends as a normal stop,
+// with a whole file or none.
+void StopWhileStarting(const Install& cli, int signal, bool inheritedIgnored,
+                       const std::function<bool(pid_t)>& ready) {
+    SCOPED_TRACE("signal " + std::to_string(signal) + (inheritedIgnored ? ", SIGINT ignored" : ""));
+    fs::remove(cli.File("out.csv"));
+    WriteLock lock(cli.File("db/kel_data.db"));
+    ASSERT_TRUE(lock.Held());
+    struct sigaction previous {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    if (inheritedIgnored) sigaction(SIGINT, &ignore, &previous);
+    bool came = false;
+    const Outcome run =
+        cli.Run(With(NailTokyo, cli.File("out.csv")), {}, [&](BackgroundProgram& p) {
+            if (inheritedIgnored) sigaction(SIGINT, &previous, nullptr);
+            came = ready(p.Pid());
+            p.Signal(signal);
+            lock.Release();
+        });
+    ASSERT_TRUE(came) << "the program never got to the moment of the signal";
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, Cancelled) << run.Errors;
+    if (fs::exists(cli.File("out.csv"))) WholeCsv(cli.File("out.csv"));
+}
+
+// Counted from the moment main has run its first line, which blocks the signals.
 TEST(LocalFaults, StopSignalInTheFirstMomentsIsANormalStop) {
     SamplePortal portal(SiteRoot);
     const Install cli(portal);
-    const std::string database = cli.File("db/kel_data.db");
-    // Also where SIGINT comes inherited as ignored, as in a script's background
-    // job: the signal must not be lost. The postal database stays locked until
-    // the signal has gone, so the program waits at its start-up check of it:
-    // however loaded the machine, the run cannot be over before the signal.
-    for (const int delayMs : {0, 10, 30, 60}) {
-        for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int delayMs : {0, 10, 30, 60})
+        for (const int signal : {SIGINT, SIGTERM})
             for (const bool inheritedIgnored : {false, true}) {
-                SCOPED_TRACE(std::to_string(delayMs) + " ms, signal " + std::to_string(signal) +
-                             (inheritedIgnored ? ", SIGINT ignored" : ""));
-                fs::remove(cli.File("out.csv"));
-                WriteLock lock(database);
-                ASSERT_TRUE(lock.Held());
-                struct sigaction previous {};
-                struct sigaction ignore {};
-                ignore.sa_handler = SIG_IGN;
-                if (inheritedIgnored) sigaction(SIGINT, &ignore, &previous);
-                const Outcome run =
-                    cli.Run(With(NailTokyo, cli.File("out.csv")), {}, [&](BackgroundProgram& p) {
-                        if (inheritedIgnored) sigaction(SIGINT, &previous, nullptr);
-                        // Counted from the moment main has run its first line.
-                        for (int wait = 0; wait < 20000 && !HasBlocked(p.Pid(), signal); ++wait)
-                            std::this_thread::sleep_for(100us);
-                        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-                        p.Signal(signal);
-                        lock.Release();
-                    });
-                ASSERT_FALSE(run.TimedOut);
-                EXPECT_EQ(run.ExitCode, Cancelled) << run.Errors;
-                if (fs::exists(cli.File("out.csv"))) WholeCsv(cli.File("out.csv"));
+                SCOPED_TRACE(std::to_string(delayMs) + " ms");
+                StopWhileStarting(cli, signal, inheritedIgnored, [&](pid_t pid) {
+                    const bool blocked = WaitUntil([&] { return HasBlocked(pid, signal); }, 2);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                    return blocked;
+                });
             }
-        }
-    }
 }
 
 // The rows above start counting once the program shows the signals blocked,
 // which its stop handling does as well. Here the signal comes at a point that
 // proves main has run without presupposing the block: the program holds the
-// postal database open at its start-up check (the file locked for writing),
-// before its stop handling starts. A signal then must be a normal stop, also
-// when SIGINT was inherited as ignored.
+// postal database open at its start-up check, before its stop handling starts.
 TEST(LocalFaults, StopSignalWhileTheProgramStartsIsANormalStop) {
     SamplePortal portal(SiteRoot);
     const Install cli(portal);
     const fs::path database = fs::canonical(cli.File("db/kel_data.db"));
-    for (const int signal : {SIGINT, SIGTERM}) {
-        for (const bool inheritedIgnored : {false, true}) {
-            SCOPED_TRACE("signal " + std::to_string(signal) +
-                         (inheritedIgnored ? ", SIGINT ignored" : ""));
-            fs::remove(cli.File("out.csv"));
-            WriteLock lock(database);
-            ASSERT_TRUE(lock.Held());
-            struct sigaction previous {};
-            struct sigaction ignore {};
-            ignore.sa_handler = SIG_IGN;
-            if (inheritedIgnored) sigaction(SIGINT, &ignore, &previous);
-            bool held = false;
-            const Outcome run =
-                cli.Run(With(NailTokyo, cli.File("out.csv")), {}, [&](BackgroundProgram& p) {
-                    if (inheritedIgnored) sigaction(SIGINT, &previous, nullptr);
-                    for (int wait = 0; wait < 40000 && !held; ++wait) {
-                        held = HasOpen(p.Pid(), database);
-                        if (!held) std::this_thread::sleep_for(100us);
-                    }
-                    p.Signal(signal);
-                    lock.Release();
-                });
-            ASSERT_TRUE(held) << "the program never opened " << database;
-            ASSERT_FALSE(run.TimedOut);
-            EXPECT_EQ(run.ExitCode, Cancelled) << run.Errors;
-            if (fs::exists(cli.File("out.csv"))) WholeCsv(cli.File("out.csv"));
-        }
-    }
+    for (const int signal : {SIGINT, SIGTERM})
+        for (const bool inheritedIgnored : {false, true})
+            StopWhileStarting(cli, signal, inheritedIgnored, [&](pid_t pid) {
+                return WaitUntil([&] { return HasOpen(pid, database); }, 4);
+            });
 }
 
 }  // namespace
