@@ -15,27 +15,15 @@
 #include "harvest/output_file.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
-#include "support/sample_portal.h"
+#include "support/portal_suite.h"
 
 namespace kel {
 namespace {
 
-const std::string SiteRoot = KELMORA_SAMPLE_SITE_DIR;
 const std::string GoldenDir = KELMORA_FIXTURE_DIR "/golden/";
 
-class CliHarvest : public testing::Test {
+class CliHarvest : public test::PortalSuite {
 protected:
-    static void SetUpTestSuite() {
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
-        portal_ = std::make_unique<SamplePortal>(SiteRoot);
-    }
-    static void TearDownTestSuite() { portal_.reset(); }
-
-    // The site options pointing both sites at the sample portal.
-    static std::vector<std::string> Sites(const std::string& base) {
-        return {"--main-site", base, "--clinic-site", base, "--ca-file", portal_->CaFile()};
-    }
     static std::vector<std::string> Args(std::vector<std::string> args) {
         for (std::string& site : Sites(portal_->Base())) args.push_back(site);
         return args;
@@ -68,11 +56,8 @@ protected:
                       << "\n(line ends or other bytes differ when both lines look equal)";
     }
 
-    static std::unique_ptr<SamplePortal> portal_;
     CliInstall cli_;
 };
-
-std::unique_ptr<SamplePortal> CliHarvest::portal_;
 
 // Every line ends in CR LF and holds 23 quoted fields; the first is the header.
 void ExpectWholeFile(const std::string& csv) {

@@ -18,13 +18,12 @@
 #include "harvest/run_lock.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
-#include "support/sample_portal.h"
+#include "support/portal_suite.h"
 
 namespace kel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-const std::string SiteRoot = KELMORA_SAMPLE_SITE_DIR;
 
 enum class At { Listing, Detail, Telephone, BetweenRecords };
 
@@ -64,29 +63,13 @@ At KindOf(const std::string& target) {
 
 std::string Slurp(const std::string& path) { return ReadFile(path).value_or(""); }
 
-class CliResume : public testing::Test {
+class CliResume : public test::PortalSuite {
 protected:
-    static void SetUpTestSuite() {
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
-        portal_ = std::make_unique<SamplePortal>(SiteRoot);
-    }
-    static void TearDownTestSuite() { portal_.reset(); }
-
     // Every category of the golden all-stores run in 東京都 and 福岡県.
     std::vector<std::string> Args(const std::string& output, bool resume) const {
-        std::vector<std::string> args = {"-c",
-                                         "美容クリニック,0,ネイルサロン,3",
-                                         "-a",
-                                         "福岡県,12",
-                                         "-o",
-                                         cli_.File(output),
-                                         "--main-site",
-                                         portal_->Base(),
-                                         "--clinic-site",
-                                         portal_->Base(),
-                                         "--ca-file",
-                                         portal_->CaFile()};
+        std::vector<std::string> args = {
+            "-c", "美容クリニック,0,ネイルサロン,3", "-a", "福岡県,12", "-o", cli_.File(output)};
+        for (std::string& site : Sites(portal_->Base())) args.push_back(site);
         if (resume) args.push_back("--resume");
         return args;
     }
@@ -101,11 +84,8 @@ protected:
 
     void CutAndResumeAtEveryPoint(int signal);
 
-    static std::unique_ptr<SamplePortal> portal_;
     CliInstall cli_;
 };
-
-std::unique_ptr<SamplePortal> CliResume::portal_;
 
 // Cuts a run short with `signal` at each of its points, resumes it, and compares
 // the file with a run that was never cut short.
@@ -170,7 +150,9 @@ void CliResume::CutAndResumeAtEveryPoint(int signal) {
         run.Signal(point.Signal);
         const int cutExit = run.Wait();
         portal_->ClearFaults();
-        if (point.Signal == SIGINT) EXPECT_EQ(cutExit, 3) << Slurp(cli_.File("err.txt"));
+        if (point.Signal == SIGINT) {
+            EXPECT_EQ(cutExit, 3) << Slurp(cli_.File("err.txt"));
+        }
 
         const ProgramResult resumed = cli_.Run(Args(output, true));
         EXPECT_EQ(resumed.ExitCode, 0) << resumed.Errors;

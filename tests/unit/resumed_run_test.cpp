@@ -33,6 +33,12 @@ void ServeTwoListings(test::MemoryPageSource& pages) {
 
 std::string Content(const std::string& path) { return ReadFile(path).value_or(""); }
 
+// Makes `rig` carry on from a file holding `content`, as a resumed run does.
+void CarryOnFrom(HarvestRig& rig, const std::string& content) {
+    WriteFile(rig.OutputPath(), content);
+    rig.Resume = std::make_shared<ExistingOutput>(ReadExistingOutput(rig.OutputPath()));
+}
+
 TEST(ResumedRun, SkipsTheSalonsInTheFileAndAppendsTheRestInRunOrder) {
     HarvestRig whole;
     ServeTwoListings(*whole.Pages);
@@ -43,9 +49,8 @@ TEST(ResumedRun, SkipsTheSalonsInTheFileAndAppendsTheRestInRunOrder) {
     // An earlier run stopped while it wrote its third record.
     HarvestRig rig;
     ServeTwoListings(*rig.Pages);
-    WriteFile(rig.OutputPath(),
-              lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3].substr(0, 9));
-    rig.Resume = std::make_shared<ExistingOutput>(ReadExistingOutput(rig.OutputPath()));
+    CarryOnFrom(rig,
+                lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3].substr(0, 9));
     rig.Run(MakeSelection({1}, {0, 1}));
 
     EXPECT_EQ(Content(rig.OutputPath()), Content(whole.OutputPath()));
@@ -69,8 +74,7 @@ TEST(ResumedRun, AFileThatHoldsEverySalonFetchesNoDetailPageAndStillSucceeds) {
 
     HarvestRig rig;
     ServeTwoListings(*rig.Pages);
-    WriteFile(rig.OutputPath(), Content(whole.OutputPath()));
-    rig.Resume = std::make_shared<ExistingOutput>(ReadExistingOutput(rig.OutputPath()));
+    CarryOnFrom(rig, Content(whole.OutputPath()));
     rig.Run(MakeSelection({1}, {0, 1}));
 
     EXPECT_EQ(Content(rig.OutputPath()), Content(whole.OutputPath()));
@@ -87,8 +91,7 @@ TEST(ResumedRun, AFileStoppedBeforeItsHeaderIsWrittenAfresh) {
 
     HarvestRig rig;
     ServeTwoListings(*rig.Pages);
-    WriteFile(rig.OutputPath(), CsvHeaderLine().substr(0, 40));
-    rig.Resume = std::make_shared<ExistingOutput>(ReadExistingOutput(rig.OutputPath()));
+    CarryOnFrom(rig, CsvHeaderLine().substr(0, 40));
     rig.Run(MakeSelection({1}, {0}));
     EXPECT_EQ(Content(rig.OutputPath()), Content(whole.OutputPath()));
 }
@@ -121,9 +124,7 @@ TEST(ResumedRun, CarriesOnAcrossEveryResultPage) {
     HarvestRig rig;
     rig.AllPages = true;
     serve(*rig.Pages);
-    WriteFile(rig.OutputPath(),
-              lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n");
-    rig.Resume = std::make_shared<ExistingOutput>(ReadExistingOutput(rig.OutputPath()));
+    CarryOnFrom(rig, lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n");
     rig.Run(MakeSelection({1}, {12}));
 
     EXPECT_EQ(Content(rig.OutputPath()), Content(whole.OutputPath()));
