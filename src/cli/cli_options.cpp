@@ -2,10 +2,34 @@
 
 #include <charconv>
 #include <map>
+#include <optional>
+#include <string_view>
 
 namespace kel::cli {
 
 namespace {
+
+// The options without a value: each sets its switch, and most belong to one command.
+struct FlagOption {
+    std::string_view Name;
+    bool Options::*Field;
+    std::optional<Command> Bound;  // the command it goes with, if only one
+    const char* Misplaced;         // said when it comes with another command
+};
+
+const FlagOption* FindFlag(std::string_view name) {
+    static const FlagOption flags[] = {
+        {"--resume", &Options::Resume, Command::Harvest,
+         "--resume は取得（-c、-a、-o）と一緒に使います。"},
+        {"--all-pages", &Options::AllPages, Command::Harvest,
+         "--all-pages は取得（-c、-a、-o）と一緒に使います。"},
+        {"--utf8", &Options::Utf8, Command::Extract, "--utf8 は --extract と一緒に使います。"},
+        {"--postal-literal", &Options::PostalLiteral, std::nullopt, nullptr},
+    };
+    for (const FlagOption& flag : flags)
+        if (flag.Name == name) return &flag;
+    return nullptr;
+}
 
 // Options that take a value, and the command each belongs to.
 const std::map<std::string, Command>& ValueOptions() {
@@ -118,29 +142,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             options.Kind = name == "--version" ? Command::Version : Command::Help;
             return {options, {}};
         }
-        if (name == "--resume") {
-            options.Resume = true;
-            if (command && *command != Command::Harvest)
-                return {std::nullopt, "--resume は取得（-c、-a、-o）と一緒に使います。"};
-            command = Command::Harvest;
-            continue;
-        }
-        if (name == "--postal-literal") {
-            options.PostalLiteral = true;
-            continue;
-        }
-        if (name == "--utf8") {
-            options.Utf8 = true;
-            if (command && *command != Command::Extract)
-                return {std::nullopt, "--utf8 は --extract と一緒に使います。"};
-            command = Command::Extract;
-            continue;
-        }
-        if (name == "--all-pages") {
-            options.AllPages = true;
-            if (command && *command != Command::Harvest)
-                return {std::nullopt, "--all-pages は取得（-c、-a、-o）と一緒に使います。"};
-            command = Command::Harvest;
+        if (const FlagOption* flag = FindFlag(name)) {
+            options.*flag->Field = true;
+            if (flag->Bound) {
+                if (command && *command != *flag->Bound) return {std::nullopt, flag->Misplaced};
+                command = flag->Bound;
+            }
             continue;
         }
         if (const std::size_t equals = name.find('=');
