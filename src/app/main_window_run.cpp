@@ -176,7 +176,7 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
             break;
     }
     const RunCounts& counts = run_->Counts;
-    const RunFile file{outputPath_, countCsvRecords(outputPath_), counts.FailedPages,
+    const RunFile file{outputPath_, counts.RecordsInFile(), counts.FailedPages,
                        QFile::decodeName(QByteArray::fromStdString(counts.ReportPath)),
                        counts.ReportWritten};
     const MessageRequest box = endOfRunBox(outcome, run_->errorText(), file);

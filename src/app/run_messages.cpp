@@ -1,7 +1,6 @@
 #include "run_messages.h"
 
 #include <QDir>
-#include <QFile>
 
 #include "harvest/run_report.h"
 
@@ -48,23 +47,6 @@ MessageRequest errorBox(const QString& text) { return notice(text, QStringLitera
 
 MessageRequest question(const QString& text, const QString& caption, MsgAnswer defaultButton) {
     return {text, caption, MsgIcon::Question, MsgButtons::YesNo, defaultButton, true};
-}
-
-int countCsvRecords(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    // CP932 trail bytes are never '"' or LF, so the bytes can be scanned as they are.
-    int lines = 0;
-    bool quoted = false;
-    char previous = '\n';
-    char byte = 0;
-    while (file.getChar(&byte)) {
-        if (byte == '"') quoted = !quoted;
-        if (byte == '\n' && !quoted) ++lines;
-        previous = byte;
-    }
-    if (previous != '\n') ++lines;  // a last line without its line end
-    return std::max(lines - 1, 0);  // the header line
 }
 
 MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const RunFile& file) {

@@ -15,10 +15,6 @@ MessageRequest errorBox(const QString& text);
 MessageRequest question(const QString& text, const QString& caption,
                         MsgAnswer defaultButton = MsgAnswer::Yes);
 
-// The record lines of a CSV file written by a run (its lines after the header;
-// a line break inside quotes belongs to its record); 0 when it cannot be read.
-int countCsvRecords(const QString& path);
-
 // What a finished run left on disk.
 struct RunFile {
     QString Path;

@@ -1,7 +1,9 @@
 #include "window_rig.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -148,6 +150,23 @@ std::vector<std::string> ServeListing(MemoryPageSource& pages, int prefecture, i
     for (const std::string& salon : salons) pages.Bodies[salon] = "<html>\n</html>\n";
     pages.Bodies[ListingUrl(1, prefecture)] = ListingPage(salons);
     return salons;
+}
+
+int countCsvRecords(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    // CP932 trail bytes are never '"' or LF, so the bytes can be scanned as they are.
+    int lines = 0;
+    bool quoted = false;
+    char previous = '\n';
+    char byte = 0;
+    while (file.getChar(&byte)) {
+        if (byte == '"') quoted = !quoted;
+        if (byte == '\n' && !quoted) ++lines;
+        previous = byte;
+    }
+    if (previous != '\n') ++lines;  // a last line without its line end
+    return std::max(lines - 1, 0);  // the header line
 }
 
 }  // namespace kel::test

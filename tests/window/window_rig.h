@@ -104,6 +104,10 @@ struct WindowRig {
     bool Idle() const;
 };
 
+// The record lines of a CSV file written by a run (its lines after the header;
+// a line break inside quotes belongs to its record); 0 when it cannot be read.
+int countCsvRecords(const QString& path);
+
 // The listing URL of a salon category (1-4) for a prefecture index.
 std::string ListingUrl(int category, int prefecture);
 // A salon listing page reporting `count` salons, one link each to `detailUrls`.
