@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "common/download.h"
+#include "net/download.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 

@@ -12,8 +12,8 @@
 #include "common/config.h"
 #include "common/paths.h"
 #include "common/text.h"
-#include "extract/cipher_database.h"
-#include "extract/postal_lookup.h"
+#include "postal/cipher_database.h"
+#include "postal/postal_lookup.h"
 
 namespace kel {
 namespace {

@@ -17,8 +17,8 @@
 
 namespace {
 
-// Errors escaping an event handler are shown and the program goes on, the way
-// the original platform's application object handles them.
+// Errors escaping an event handler are shown in a message box and the program
+// goes on, rather than ending with the unsaved state of a run lost.
 class KelmoraApplication : public QApplication {
 public:
     KelmoraApplication(int& argc, char** argv, kel::Dialogs& dialogs)

@@ -59,7 +59,7 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
       dialogs_(dialogs),
       files_(std::move(files)),
       run_(std::make_unique<RunController>(this)) {
-    setObjectName(QStringLiteral("FrmMain"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("ケルモラ"));
     setWindowIcon(applicationIcon());
     setFont(gothicFont(12));

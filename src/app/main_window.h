@@ -11,7 +11,7 @@
 
 #include "data_files.h"
 #include "dialogs.h"
-#include "extract/postal_lookup.h"
+#include "postal/postal_lookup.h"
 #include "run_controller.h"
 #include "run_messages.h"
 

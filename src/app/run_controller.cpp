@@ -17,7 +17,7 @@ RunController::~RunController() {
         const std::lock_guard lock(dispatchMutex_);
         closing_ = true;
     }
-    if (worker_) worker_->Terminate();
+    if (worker_) worker_->requestStop();
     // Calls the worker posted before closing_ was set release it without running.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     worker_.reset();
@@ -27,7 +27,7 @@ RunController::~RunController() {
 void RunController::start(Selection selection, RunSetup setup) {
     endedWorker_.reset();  // the previous run's worker has made its last call
     state_.Outcome = RunOutcome::Normal;
-    HarvestResult = HarvestState::NothingYet;
+    FoundSoFar = HarvestState::NothingYet;
     RunError = RunOutcome::Normal;
     RunErrorText.clear();
     Counts = {};     // also when the worker cannot start: no earlier run's figures
@@ -35,7 +35,7 @@ void RunController::start(Selection selection, RunSetup setup) {
     try {
         worker_ =
             std::make_unique<HarvestWorker>(*this, state_, std::move(selection), std::move(setup));
-        worker_->Start();
+        worker_->start();
     } catch (const std::exception& error) {
         worker_.reset();
         RunErrorText = std::string("取得処理を開始できませんでした。\n") + error.what();
@@ -48,13 +48,13 @@ void RunController::start(Selection selection, RunSetup setup) {
 void RunController::cancel() {
     if (!canCancel()) return;
     state_.Outcome = RunOutcome::Cancelled;
-    worker_->Terminate();
+    worker_->requestStop();
 }
 
 void RunController::requestClose() {
     // Once the worker has left its run, its end (still on its way) ends the program.
     state_.Outcome = Running ? RunOutcome::ClosePending : RunOutcome::CloseRequested;
-    if (worker_) worker_->Terminate();
+    if (worker_) worker_->requestStop();
 }
 
 void RunController::reapWorker() {
@@ -74,7 +74,7 @@ void RunController::ShowProgressStatus() {
 
 void RunController::EndRunOnMainThread() {
     endedWorker_ = std::move(worker_);
-    state_.Outcome = OutcomeOfRun(state_.Outcome, RunError, HarvestResult);
+    state_.Outcome = OutcomeOfRun(state_.Outcome, RunError, FoundSoFar);
     emit ended(state_.Outcome);
 }
 

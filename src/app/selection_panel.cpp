@@ -10,14 +10,12 @@
 
 #include "check_list_box.h"
 #include "common/text.h"
+#include "extract/category.h"
 #include "harvest/selection_lists.h"
 
 namespace kel {
 
 namespace {
-
-constexpr int ClinicCategory = 5;
-constexpr int NewListingsMode = 1;
 
 // The select-all box follows its list without running its own handler.
 void matchSelectAll(QCheckBox* box, const CheckListBox* list) {
@@ -100,21 +98,27 @@ SelectionPanel::SelectionPanel(QWidget* underCategories, QWidget* parent)
 
 int SelectionPanel::mode() const { return cmbArea_->currentIndex(); }
 
+AreaMode SelectionPanel::areaMode() const {
+    return mode() == static_cast<int>(AreaMode::NewListings) ? AreaMode::NewListings
+                                                             : AreaMode::AllStores;
+}
+
 void SelectionPanel::setMode(int mode) {
     cmbArea_->setCurrentIndex(mode >= 0 && mode < cmbArea_->count() ? mode : -1);
     fillAreaList();
 }
 
 void SelectionPanel::fillAreaList() {
-    lstArea_->setItems(utf8Items(mode() > 0 ? std::span<const std::string_view>(RegionItemNames)
-                                            : std::span<const std::string_view>(PrefectureNames)));
+    lstArea_->setItems(utf8Items(areaMode() == AreaMode::NewListings
+                                     ? std::span<const std::string_view>(RegionItemNames)
+                                     : std::span<const std::string_view>(PrefectureNames)));
     showCategoryAvailability();
 }
 
 void SelectionPanel::showCategoryAvailability() {
     lstCtgr_->setItemUnavailable(
-        ClinicCategory,
-        mode() == NewListingsMode
+        static_cast<int>(Category::Clinic),
+        areaMode() == AreaMode::NewListings
             ? QStringLiteral(
                   "新規掲載店の検索は美容クリニックにはないため、このモードでは取得できません。")
             : QString());
@@ -137,7 +141,7 @@ Selection SelectionPanel::takeSelection() const {
         selection.AreaChecked.push_back(lstArea_->isItemChecked(i));
         selection.AreaItems.push_back(Utf8ToShiftJis(lstArea_->itemText(i).toStdString()));
     }
-    selection.AreaMode = mode();
+    selection.Mode = areaMode();
     selection.AllPages = chkAllPages_->isChecked();
     return selection;
 }

@@ -30,6 +30,8 @@ public:
     QCheckBox* allPagesBox() const { return chkAllPages_; }
     // The drop-down's index: 0 all stores, 1 new listings, -1 none.
     int mode() const;
+    // The mode of that index (no selection walks the prefectures).
+    AreaMode areaMode() const;
     // Sets the index (one the drop-down does not have leaves it without a
     // selection) and fills the area list of that mode.
     void setMode(int mode);

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "extract/postal_lookup.h"
 #include "platform/ini_file.h"
+#include "postal/postal_lookup.h"
 
 namespace kel {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "extract/postal_lookup.h"
+#include "postal/postal_lookup.h"
 
 namespace kel::cli {
 

@@ -47,7 +47,7 @@ void CliFrontEnd::HandleCancel(HarvestWorker& worker) {
     // As the cancel button: only a running harvest that is not stopping yet.
     if (state_.Outcome != RunOutcome::Normal || !Running) return;
     state_.Outcome = RunOutcome::Cancelled;
-    worker.Terminate();
+    worker.requestStop();
     EndStatusLine();
     std::fputs("取得処理を中断しています。読み込み中の店舗情報を書き込んでから終了します...\n",
                statusOut_);

@@ -67,9 +67,9 @@ std::string Apply(Options& options, const std::string& name, const std::string& 
     if (name == "--pages") options.PagesList = value;
     if (name == "-m") {
         if (value == "all")
-            options.AreaMode = 0;
+            options.Mode = AreaMode::AllStores;
         else if (value == "new")
-            options.AreaMode = 1;
+            options.Mode = AreaMode::NewListings;
         else
             return "-m には all（全店舗）か new（新規掲載店のみ）を指定してください。";
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "harvest/area_mode.h"
+
 namespace kel::cli {
 
 enum class Command { Harvest, Postal, Extract, Help, Version };
@@ -14,8 +16,9 @@ struct Options {
     // Harvest.
     std::string Categories;  // -c LIST
     std::string Areas;       // -a LIST
-    int AreaMode = 0;        // -m all (0) | new (1)
-    std::string Output;      // -o FILE
+    // -m all | new
+    AreaMode Mode = AreaMode::AllStores;
+    std::string Output;  // -o FILE
     std::optional<std::string> MainSite, ClinicSite, CaFile;
     bool AllPages = false;        // --all-pages
     std::optional<int> MaxPages;  // --max-pages N

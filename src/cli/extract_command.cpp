@@ -10,9 +10,9 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "extract/extractors.h"
-#include "extract/postal_lookup.h"
 #include "harvest/output_file.h"
 #include "platform/line_list.h"
+#include "postal/postal_lookup.h"
 
 namespace kel::cli {
 

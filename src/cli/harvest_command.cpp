@@ -30,7 +30,7 @@ ExitCode Message(ExitCode exitCode, std::string text) {
 // The end of the run, told as the window tells it, with how many salons the
 // file holds and where it is.
 ExitCode ReportEnd(const CliFrontEnd& front, const RunState& state, const std::string& outputPath) {
-    const RunOutcome outcome = OutcomeOfRun(state.Outcome, front.RunError, front.HarvestResult);
+    const RunOutcome outcome = OutcomeOfRun(state.Outcome, front.RunError, front.FoundSoFar);
     std::string text = EndMessage(outcome, front.RunErrorText);
     const std::string saved = std::to_string(front.Counts.RecordsInFile()) + "件の店舗情報を " +
                               outputPath + " に保存しました。";
@@ -66,7 +66,7 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     const CheckedItems categories =
         ParseItemList(options.Categories, CategoryNames, "美容サロン分類");
     if (!categories.Error.empty()) return Message(ExitCode::Usage, categories.Error);
-    const CheckedItems areas = options.AreaMode > 0
+    const CheckedItems areas = options.Mode == AreaMode::NewListings
                                    ? ParseItemList(options.Areas, RegionItemNames, "エリア")
                                    : ParseItemList(options.Areas, PrefectureNames, "エリア");
     if (!areas.Error.empty()) return Message(ExitCode::Usage, areas.Error);
@@ -79,8 +79,8 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     Selection selection;
     selection.CategoryChecked = categories.Checked;
     selection.AreaChecked = areas.Checked;
-    selection.AreaItems = AreaItemsForMode(options.AreaMode);
-    selection.AreaMode = options.AreaMode;
+    selection.AreaItems = AreaItemsForMode(options.Mode);
+    selection.Mode = options.Mode;
     selection.AllPages = options.AllPages;
     if (options.MaxPages) selection.MaxPages = *options.MaxPages;
 
@@ -115,9 +115,9 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
         HarvestWorker worker(front, state, std::move(selection), std::move(setup));
         state.Outcome = RunOutcome::Normal;
         front.Running = true;  // a stop request from now on stops the run
-        worker.Start();
+        worker.start();
         front.RunMainLoop(worker);
-        worker.WaitFor();
+        worker.join();
     }
     const ExitCode exitCode = ReportEnd(front, state, outputPath);
     std::fputs(

@@ -6,7 +6,7 @@
 
 #include "cli/cli_config.h"
 #include "common/text.h"
-#include "extract/postal_lookup.h"
+#include "postal/postal_lookup.h"
 
 namespace kel::cli {
 

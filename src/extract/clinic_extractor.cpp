@@ -128,7 +128,7 @@ public:
         const int count = static_cast<int>(lines_.size());
         for (int i = 0; i < count; ++i) {
             ApplyRule(i, record);
-            if (context_.Terminated) break;
+            if (context_.Stop) break;
         }
         AssembleHours(record);
     }

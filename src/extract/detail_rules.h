@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "extract/page_stop.h"
 #include "extract/salon_record.h"
+#include "net/page_stop.h"
 
 namespace kel {
 

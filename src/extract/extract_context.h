@@ -3,14 +3,14 @@
 // saved-page mode build their own.
 #pragma once
 
-#include "extract/page_source.h"
-#include "extract/page_stop.h"
-#include "extract/postal_lookup.h"
+#include "net/page_source.h"
+#include "net/page_stop.h"
+#include "postal/postal_lookup.h"
 
 namespace kel {
 
 struct ExtractContext {
-    const PageStop& Terminated;
+    const PageStop& Stop;
     PageSource& Pages;
     PostalLookup& Postal;
 };

@@ -88,7 +88,7 @@ std::string JoinedText(const LineList& lines, const PageStop& terminated) {
 class HairPage {
 public:
     HairPage(const LineList& lines, ExtractContext& context)
-        : context_(context), pieces_(JoinedText(lines, context.Terminated), context.Terminated) {}
+        : context_(context), pieces_(JoinedText(lines, context.Stop), context.Stop) {}
 
     // The reader of the shared table-row and feature-list rules.
     int Count() const { return pieces_.Count(); }
@@ -114,7 +114,7 @@ public:
         for (int i = 0; i < count; ++i) {
             pieces_.Release(i);
             if (!ApplyRule(i, record)) break;
-            if (context_.Terminated) break;
+            if (context_.Stop) break;
         }
     }
 
@@ -144,7 +144,7 @@ private:
             }
         } else if (StartsWith(piece, "<th") && Has(i + 1)) {
             ReadTableRow(kHairRow, *this, i, RemoveAll(pieces_[i + 1], "</th"), record,
-                         context_.Terminated);
+                         context_.Stop);
         } else if (StartsWith(piece, "{\"@c") && HasMarker(piece, "telephone")) {
             return !ReadTelephone(piece, record);
         }
@@ -155,7 +155,7 @@ private:
         if (!Has(i + 1)) return;
         record[sfKana] = Trim(CleanText(RemoveAll(pieces_[i + 1], "</p")));
         if (Has(i + 2) && StartsWith(pieces_[i + 2], "<dl")) {
-            const std::string features = CollectFeatures(*this, i, "</dl", context_.Terminated);
+            const std::string features = CollectFeatures(*this, i, "</dl", context_.Stop);
             if (!features.empty()) record[sfConditions] = Trim(features);
         }
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "extract/category.h"
 
 namespace kel {
 
@@ -48,9 +49,9 @@ bool Applies(ForCategory category, int categoryIndex) {
         case ForCategory::Any:
             return true;
         case ForCategory::Hair:
-            return categoryIndex == 0;
+            return CategoryAt(categoryIndex) == Category::Hair;
         case ForCategory::NotHair:
-            return categoryIndex != 0;
+            return CategoryAt(categoryIndex) != Category::Hair;
     }
     return false;
 }
@@ -94,14 +95,14 @@ Extraction RunRecordFrame(ExtractContext& context, const std::string& url, int c
     WritePresets(record, kind, categoryIndex);
 
     NotingPageSource pages(context.Pages, result.UnreadPages);
-    ExtractContext noting{context.Terminated, pages, context.Postal};
+    ExtractContext noting{context.Stop, pages, context.Postal};
     readPage(record, noting);
 
     // A stopped run skips the lookup but still hands back what it has gathered.
-    if (!context.Terminated && !record[sfAddress].empty()) {
+    if (!context.Stop && !record[sfAddress].empty()) {
         record[sfPostalCode] = context.Postal.LookupPostalCode(record[sfAddress]);
     }
-    result.CutShort = context.Terminated.CutShort();
+    result.CutShort = context.Stop.CutShort();
     return result;
 }
 

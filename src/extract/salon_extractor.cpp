@@ -73,9 +73,9 @@ public:
                 }
             }
             if (inTable && StartsWith(line, "<th")) {
-                ReadTableRow(kSalonRow, *this, i, Text(i), record, context_.Terminated);
+                ReadTableRow(kSalonRow, *this, i, Text(i), record, context_.Stop);
             }
-            if (context_.Terminated) break;
+            if (context_.Stop) break;
         }
     }
 
@@ -84,7 +84,7 @@ private:
         record[sfName] = CutShopName(Trim(CleanText(Text(i))));
         if (i + 1 < Count()) record[sfKana] = Trim(CleanText(Text(i + 1)));
         if (i + 2 < Count() && StartsWith(Trimmed(i + 2), "<dl")) {
-            const std::string features = CollectFeatures(*this, i, "</dl>", context_.Terminated);
+            const std::string features = CollectFeatures(*this, i, "</dl>", context_.Stop);
             if (!features.empty()) record[sfConditions] = Trim(features);
         }
     }
@@ -92,7 +92,7 @@ private:
     // The category list: the "<li" lines after the "cFix" list's opening line.
     void ReadCategories(int i, SalonRecord& record) {
         std::string collected;
-        for (int k = 1; k <= 9 && !context_.Terminated && i + k < Count() - 1; ++k) {
+        for (int k = 1; k <= 9 && !context_.Stop && i + k < Count() - 1; ++k) {
             if (!StartsWith(Trimmed(i + k), "<li")) break;
             AppendListItem(collected, Text(i + k));
         }

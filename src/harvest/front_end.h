@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "harvest/area_mode.h"
 #include "harvest/run_counts.h"
 #include "harvest/run_outcome.h"
 #include "platform/thread.h"
@@ -15,10 +16,11 @@ namespace kel {
 // The selection a run works on, taken when the run starts (the window keeps its
 // controls disabled for the whole run, so this equals reading them live).
 struct Selection {
-    std::vector<bool> CategoryChecked;   // lstCtgr, 6 items
-    std::vector<bool> AreaChecked;       // lstArea, 47 or 9 items
-    std::vector<std::string> AreaItems;  // lstArea item texts, CP932
-    int AreaMode = 0;                    // cmbArea ItemIndex: 0 all stores, 1 new listings, -1 none
+    std::vector<bool> CategoryChecked;   // by category index, 6 items
+    std::vector<bool> AreaChecked;       // by area index, 47 prefectures or 9 regions
+    std::vector<std::string> AreaItems;  // the areas' names as listed, CP932
+    // The prefectures' listing pages or the regions' new-listing search.
+    AreaMode Mode = AreaMode::AllStores;
     // Every result page: each pair follows its listing's or search's next-page
     // links, reading at most MaxPages pages. Off, a pair reads its first page only.
     static constexpr int DefaultMaxPages = 500;
@@ -28,15 +30,15 @@ struct Selection {
 
 class FrontEnd : public MainThreadDispatcher {
 public:
-    // Run on the main thread through Synchronize while the worker waits.
+    // Run on the main thread through runOnMainThread while the worker waits.
     virtual void ResetProgress() = 0;
     virtual void StepProgress() = 0;
     virtual void ShowProgressStatus() = 0;
     virtual void EndRunOnMainThread() = 0;
 
     // Written by the worker only; read by the main thread when the run has ended
-    // (HarvestResult, RunError, RunErrorText) or on a cancel or close (Running).
-    std::atomic<HarvestState> HarvestResult{HarvestState::NothingYet};
+    // (FoundSoFar, RunError, RunErrorText) or on a cancel or close (Running).
+    std::atomic<HarvestState> FoundSoFar{HarvestState::NothingYet};
     std::atomic<bool> Running{false};
     std::atomic<RunOutcome> RunError{RunOutcome::Normal};  // Normal, OutputFileError or RunFailed
     std::string RunErrorText;  // plain Japanese (UTF-8) detail of RunError

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "extract/category.h"
 #include "harvest/harvesters.h"
 #include "harvest/run_lock.h"
 #include "platform/file_lock.h"
@@ -82,32 +83,32 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
       state_(state),
       selection_(std::move(selection)),
       setup_(std::move(setup)),
-      pageStop_(TerminatedFlag(), setup_.PageStopGrace),
-      pages_(MakePageSource(setup_, TerminatedFlag(), pageStop_)),
+      pageStop_(stopFlag(), setup_.PageStopGrace),
+      pages_(MakePageSource(setup_, stopFlag(), pageStop_)),
       report_(FailureReportPath(setup_.OutputPath)),
-      runPages_(*pages_, state_, selection_.AreaMode, report_,
+      runPages_(*pages_, state_, selection_.Mode, report_,
                 [this] {
                     gaveUp_ = true;
-                    Terminate();
+                    requestStop();
                 }),
       extraction_{pageStop_, runPages_, *setup_.Postal} {}
 
 HarvestWorker::~HarvestWorker() {
-    Terminate();
-    WaitFor();
+    requestStop();
+    join();
 }
 
 bool HarvestWorker::AlreadyInFile(const std::string& url) const {
     return setup_.Resume && setup_.Resume->DoneUrls.contains(url);
 }
 
-void HarvestWorker::Synchronize(void (FrontEnd::*routine)()) {
-    WorkerThread::Synchronize([this, routine] { (frontEnd_.*routine)(); });
+void HarvestWorker::runOnMainThread(void (FrontEnd::*routine)()) {
+    WorkerThread::runOnMainThread([this, routine] { (frontEnd_.*routine)(); });
 }
 
-void HarvestWorker::Execute() {
+void HarvestWorker::run() {
     frontEnd_.Running = true;
-    frontEnd_.HarvestResult = HarvestState::NothingYet;
+    frontEnd_.FoundSoFar = HarvestState::NothingYet;
     frontEnd_.RunError = RunOutcome::Normal;
     frontEnd_.RunErrorText.clear();
     frontEnd_.Counts = {};
@@ -138,7 +139,7 @@ void HarvestWorker::Execute() {
         counts.ReportWritten = report_.AllWritten();
         // A portal that stopped answering ends the run as unreachable, whatever
         // was written before.
-        if (gaveUp_) frontEnd_.HarvestResult = HarvestState::SiteUnreachable;
+        if (gaveUp_) frontEnd_.FoundSoFar = HarvestState::SiteUnreachable;
 
         std::error_code ignored;
         std::filesystem::remove(setup_.PageFilePath, ignored);
@@ -147,8 +148,8 @@ void HarvestWorker::Execute() {
     setup_.RunLock.reset();
 
     frontEnd_.Running = false;
-    Terminate();
-    Synchronize(&FrontEnd::EndRunOnMainThread);
+    requestStop();
+    runOnMainThread(&FrontEnd::EndRunOnMainThread);
 }
 
 // Opens the output: appended to when the run carries on from a file of ours,
@@ -182,23 +183,23 @@ void HarvestWorker::RunHarvest() {
     const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);
     if (!categories.empty() && !areas.empty()) {
         state_.ProgressTotal = static_cast<int>(categories.size() * areas.size());
-        Synchronize(&FrontEnd::ResetProgress);
+        runOnMainThread(&FrontEnd::ResetProgress);
         for (int category : categories) {
             state_.CategoryIndex = category;
             for (int area : areas) {
                 state_.AreaIndex = area;
-                Synchronize(&FrontEnd::StepProgress);
-                if (selection_.AreaMode > 0)
+                runOnMainThread(&FrontEnd::StepProgress);
+                if (selection_.Mode == AreaMode::NewListings)
                     HarvestNewListings(*this);
-                else if (category == 0)
+                else if (CategoryAt(category) == Category::Hair)
                     HarvestHairList(*this);
-                else if (category == 5)
+                else if (CategoryAt(category) == Category::Clinic)
                     HarvestClinicList(*this);
                 else
                     HarvestSalonList(*this);
-                if (Terminated()) break;
+                if (stopRequested()) break;
             }
-            if (Terminated()) break;
+            if (stopRequested()) break;
         }
     }
     if (!state_.OutputFile.Close()) throw OutputFileError("the output file could not be closed");

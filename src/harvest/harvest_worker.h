@@ -43,7 +43,7 @@ class HarvestWorker : public WorkerThread {
 public:
     HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection selection, RunSetup setup);
     // Stops a run still going and joins it before any member below is destroyed:
-    // the running Execute uses them all.
+    // the running run uses them all.
     ~HarvestWorker() override;
 
     // What the harvesters use.
@@ -56,10 +56,10 @@ public:
     // Whether `url`'s record is already in the file the run carries on from.
     bool AlreadyInFile(const std::string& url) const;
     // Runs one of the front end's progress routines on the main thread.
-    void Synchronize(void (FrontEnd::*routine)());
+    void runOnMainThread(void (FrontEnd::*routine)());
 
 protected:
-    void Execute() override;
+    void run() override;
 
 private:
     void RunHarvest();

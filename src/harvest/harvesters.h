@@ -8,10 +8,10 @@
 
 namespace kel {
 
-void HarvestHairList(HarvestWorker& thread);
-void HarvestSalonList(HarvestWorker& thread);
-void HarvestClinicList(HarvestWorker& thread);
-void HarvestNewListings(HarvestWorker& thread);
+void HarvestHairList(HarvestWorker& worker);
+void HarvestSalonList(HarvestWorker& worker);
+void HarvestClinicList(HarvestWorker& worker);
+void HarvestNewListings(HarvestWorker& worker);
 
 // "svcSD" ... "svcSG" for the regions 0..8; empty for any other index.
 std::string ServiceAreaCode(int regionIndex);

@@ -24,9 +24,10 @@ struct ListingRules {
     Extractor extract;
 };
 
-enum Harvester { hvHair, hvSalon, hvClinic };
+// The three forms of listing page, one row each in the table below.
+enum class ListingForm { Hair, Salon, Clinic };
 
-const ListingRules& RulesFor(Harvester harvester) {
+const ListingRules& RulesFor(ListingForm form) {
     static const std::array<ListingRules, 3> table = {{
         {false, "", "numberOfResult", Pattern(ResultCountPattern), "<h3 class=",
          Pattern(R"(<h3 class="slnName"><a href="(.*?)</a>)"), false, ExtractHairSalon},
@@ -36,7 +37,7 @@ const ListingRules& RulesFor(Harvester harvester) {
          Pattern(R"(<span class="c-search-result-heading__count">(.*?)</span>件)"), "",
          Pattern(R"(<p class="clinic__name"><a href="(.*?)</a></p></div>)"), true, ExtractClinic},
     }};
-    return table[harvester];
+    return table[static_cast<std::size_t>(form)];
 }
 
 // The path before the two-digit prefecture number, by category.
@@ -44,15 +45,15 @@ constexpr std::array<std::string_view, 6> ListingPaths = {
     "/pre", "/g-nail/pre", "/g-eyelash/pre", "/relax/pre", "/esthe/pre", "/prefecture",
 };
 
-const std::string& SiteBase(const ListingRules& rules, const HarvestWorker& thread) {
-    return rules.onClinicSite ? thread.Sites().ClinicSiteBase : thread.Sites().MainSiteBase;
+const std::string& SiteBase(const ListingRules& rules, const HarvestWorker& worker) {
+    return rules.onClinicSite ? worker.Sites().ClinicSiteBase : worker.Sites().MainSiteBase;
 }
 
-std::string ListingUrl(const ListingRules& rules, const HarvestWorker& thread, int category,
+std::string ListingUrl(const ListingRules& rules, const HarvestWorker& worker, int category,
                        int area) {
     char number[16];
     std::snprintf(number, sizeof number, "%2.2d", area + 1);
-    return SiteBase(rules, thread) + std::string(ListingPaths.at(category)) + number + "/";
+    return SiteBase(rules, worker) + std::string(ListingPaths.at(category)) + number + "/";
 }
 
 bool IsCountLine(const ListingRules& rules, std::string_view trimmed) {
@@ -60,7 +61,7 @@ bool IsCountLine(const ListingRules& rules, std::string_view trimmed) {
 }
 
 // Hair and salon listings: the links of the first block, each handed over.
-void HandOverLinkBlock(HarvestWorker& thread, const ListingRules& rules, const LineList& lines,
+void HandOverLinkBlock(HarvestWorker& worker, const ListingRules& rules, const LineList& lines,
                        ResultPages& pages) {
     std::size_t start = 0;
     for (;; ++start) {
@@ -69,13 +70,13 @@ void HandOverLinkBlock(HarvestWorker& thread, const ListingRules& rules, const L
         const bool opens = rules.blockStart.empty() ? IsCountLine(rules, trimmed)
                                                     : HasMarker(trimmed, rules.blockStart);
         if (opens) break;
-        if (thread.Terminated()) return;
+        if (worker.stopRequested()) return;
     }
 
     // The block ends at the first empty line and never takes the page's last line.
     std::vector<std::string> links;
     for (std::size_t i = start; i + 1 < lines.size(); ++i) {
-        if (thread.Terminated()) break;
+        if (worker.stopRequested()) break;
         const std::string trimmed = Trim(lines[i]);
         if (trimmed.empty()) break;
         for (const std::string& match : rules.linkPattern.FindAll(Utf8ToShiftJis(trimmed))) {
@@ -87,18 +88,18 @@ void HandOverLinkBlock(HarvestWorker& thread, const ListingRules& rules, const L
             links.push_back("https" + match.substr(colon, quote - colon));
         }
     }
-    if (links.empty() || thread.Terminated()) return;
+    if (links.empty() || worker.stopRequested()) return;
 
     for (const std::string& link : links) {
         pages.HandOver(rules.extract, CutAtQuery(link));
-        if (thread.Terminated()) break;
+        if (worker.stopRequested()) break;
     }
 }
 
 // Clinic listings: one link per "clinic__name" line, until the reported count.
-void HandOverClinicLines(HarvestWorker& thread, const ListingRules& rules, const LineList& lines,
+void HandOverClinicLines(HarvestWorker& worker, const ListingRules& rules, const LineList& lines,
                          ResultPages& pages) {
-    const RunState& state = thread.State();
+    const RunState& state = worker.State();
     for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (HasMarker(trimmed, "clinic__name")) {
@@ -108,43 +109,43 @@ void HandOverClinicLines(HarvestWorker& thread, const ListingRules& rules, const
                     slash == std::string::npos ? slash : match->find('"', slash);
                 if (quote != std::string::npos) {
                     const std::string path = CutAtQuery(match->substr(slash, quote - slash));
-                    pages.HandOver(rules.extract, thread.Sites().ClinicSiteBase + Trim(path));
+                    pages.HandOver(rules.extract, worker.Sites().ClinicSiteBase + Trim(path));
                 }
             }
         }
-        if (state.DoneCount >= state.ResultCount || thread.Terminated()) break;
+        if (state.DoneCount >= state.ResultCount || worker.stopRequested()) break;
     }
 }
 
-void HarvestListing(HarvestWorker& thread, Harvester harvester) {
-    const ListingRules& rules = RulesFor(harvester);
-    RunState& state = thread.State();
-    BeginPair(thread);
+void HarvestListing(HarvestWorker& worker, ListingForm form) {
+    const ListingRules& rules = RulesFor(form);
+    RunState& state = worker.State();
+    BeginPair(worker);
     // Clinics are handed over up to the reported count, so their pages end there too.
-    ResultPages pages(thread, ListingUrl(rules, thread, state.CategoryIndex, state.AreaIndex),
-                      SiteBase(rules, thread), rules.onePerLine);
+    ResultPages pages(worker, ListingUrl(rules, worker, state.CategoryIndex, state.AreaIndex),
+                      SiteBase(rules, worker), rules.onePerLine);
     LineList lines = pages.FetchFirst();
 
     ReadResultCount(
-        thread, lines, [&](std::string_view trimmed) { return IsCountLine(rules, trimmed); },
+        worker, lines, [&](std::string_view trimmed) { return IsCountLine(rules, trimmed); },
         rules.countPattern);
-    if (state.ResultCount < 1 || thread.Terminated()) {
-        ShowStatus(thread);
+    if (state.ResultCount < 1 || worker.stopRequested()) {
+        ShowStatus(worker);
         return;
     }
     // Further pages are read like the first, without their count line.
     do {
         if (rules.onePerLine)
-            HandOverClinicLines(thread, rules, lines, pages);
+            HandOverClinicLines(worker, rules, lines, pages);
         else
-            HandOverLinkBlock(thread, rules, lines, pages);
+            HandOverLinkBlock(worker, rules, lines, pages);
     } while (pages.FetchNext(lines));
 }
 
 }  // namespace
 
-void HarvestHairList(HarvestWorker& thread) { HarvestListing(thread, hvHair); }
-void HarvestSalonList(HarvestWorker& thread) { HarvestListing(thread, hvSalon); }
-void HarvestClinicList(HarvestWorker& thread) { HarvestListing(thread, hvClinic); }
+void HarvestHairList(HarvestWorker& worker) { HarvestListing(worker, ListingForm::Hair); }
+void HarvestSalonList(HarvestWorker& worker) { HarvestListing(worker, ListingForm::Salon); }
+void HarvestClinicList(HarvestWorker& worker) { HarvestListing(worker, ListingForm::Clinic); }
 
 }  // namespace kel

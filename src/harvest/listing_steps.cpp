@@ -6,22 +6,22 @@
 
 namespace kel {
 
-void BeginPair(HarvestWorker& thread) {
-    RunState& state = thread.State();
+void BeginPair(HarvestWorker& worker) {
+    RunState& state = worker.State();
     state.ResultCount = 0;
     state.DoneCount = 0;
     state.PageNumber = 0;
-    const std::vector<std::string>& items = thread.GetSelection().AreaItems;
+    const std::vector<std::string>& items = worker.GetSelection().AreaItems;
     const int index = state.AreaIndex;
     state.AreaName = index >= 0 && index < static_cast<int>(items.size()) ? Trim(items[index]) : "";
 }
 
-LineList FetchListingPage(HarvestWorker& thread, const std::string& url) {
-    Page page = thread.Pages().Fetch(url, PageKind::Listing);
+LineList FetchListingPage(HarvestWorker& worker, const std::string& url) {
+    Page page = worker.Pages().Fetch(url, PageKind::Listing);
     if (!page.Responded) {
         HarvestState nothingYet = HarvestState::NothingYet;
-        thread.Front().HarvestResult.compare_exchange_strong(nothingYet,
-                                                             HarvestState::SiteUnreachable);
+        worker.Front().FoundSoFar.compare_exchange_strong(nothingYet,
+                                                          HarvestState::SiteUnreachable);
     }
     return std::move(page.Lines);
 }
@@ -33,7 +33,7 @@ int CountFromText(std::string_view text) {
     return value;
 }
 
-void ReadResultCount(HarvestWorker& thread, const LineList& lines,
+void ReadResultCount(HarvestWorker& worker, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern) {
     for (std::string_view line : lines) {
@@ -41,40 +41,40 @@ void ReadResultCount(HarvestWorker& thread, const LineList& lines,
         if (isCountLine(trimmed)) {
             if (auto match = countPattern.FindFirst(Utf8ToShiftJis(trimmed))) {
                 const std::string digits = Trim(RemoveAll(Trim(StripTags(*match)), KEL_SJIS("件")));
-                thread.State().ResultCount = CountFromText(digits);
+                worker.State().ResultCount = CountFromText(digits);
             }
             return;
         }
-        if (thread.Terminated()) return;
+        if (worker.stopRequested()) return;
     }
 }
 
-void ShowStatus(HarvestWorker& thread) { thread.Synchronize(&FrontEnd::ShowProgressStatus); }
+void ShowStatus(HarvestWorker& worker) { worker.runOnMainThread(&FrontEnd::ShowProgressStatus); }
 
-void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) {
-    RunState& state = thread.State();
-    FrontEnd& front = thread.Front();
-    if (thread.AlreadyInFile(url)) {
+void HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) {
+    RunState& state = worker.State();
+    FrontEnd& front = worker.Front();
+    if (worker.AlreadyInFile(url)) {
         // Carrying on from an earlier run: this salon is in the file already.
         ++front.Counts.DetailsSkipped;
-        front.HarvestResult = HarvestState::RecordWritten;
+        front.FoundSoFar = HarvestState::RecordWritten;
     } else {
-        thread.Pages().BeginRecord();
-        const Extraction extraction = extract(thread.Extraction(), url, state.CategoryIndex);
+        worker.Pages().BeginRecord();
+        const Extraction extraction = extract(worker.Extraction(), url, state.CategoryIndex);
         // A salon that lost a page it needs, or whose reading the stop request cut
         // short, writes no record: a resume fetches it again.
-        if (!thread.Pages().RecordLost() && !extraction.CutShort) {
+        if (!worker.Pages().RecordLost() && !extraction.CutShort) {
             if (!state.OutputFile.WriteLine(BuildCsvLine(extraction.Record.Values))) {
                 throw OutputFileError(
                     "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してくださ"
                     "い"
                     "。");
             }
-            front.HarvestResult = HarvestState::RecordWritten;
+            front.FoundSoFar = HarvestState::RecordWritten;
         }
     }
     ++state.DoneCount;
-    ShowStatus(thread);
+    ShowStatus(worker);
 }
 
 std::string CutAtQuery(const std::string& url) { return url.substr(0, url.find('?')); }

@@ -15,18 +15,18 @@
 namespace kel {
 
 // Zeroes ResultCount, DoneCount and PageNumber and sets AreaName from the area list.
-void BeginPair(HarvestWorker& thread);
+void BeginPair(HarvestWorker& worker);
 
 // Fetches a listing or search page and returns its lines (none when there is no
 // page). A page that got no response at all, before any record was written,
 // marks the run as unable to reach the site.
-LineList FetchListingPage(HarvestWorker& thread, const std::string& url);
+LineList FetchListingPage(HarvestWorker& worker, const std::string& url);
 
 // Reads ResultCount from the first count line: the whole match of `countPattern`
 // on that line, tags removed, trimmed, every "件" removed, trimmed again, as a
 // plain decimal number (0 otherwise). Lines that are not count lines are
 // followed by a look at the stop request.
-void ReadResultCount(HarvestWorker& thread, const LineList& lines,
+void ReadResultCount(HarvestWorker& worker, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern);
 
@@ -37,15 +37,15 @@ inline constexpr std::string_view ResultCountPattern =
 // A plain decimal integer, or 0 for any other text.
 int CountFromText(std::string_view text);
 
-// Runs ShowProgressStatus on the main thread.
-void ShowStatus(HarvestWorker& thread);
+// Runs ShowProgressStatus on the main worker.
+void ShowStatus(HarvestWorker& worker);
 
 // The one place where a salon's record is written: calls `extract` for `url`,
 // writes the record line unless a page the record needs could not be read, marks
 // the run as having found the salon, counts the page in DoneCount and shows the
 // status. A salon already in the file the run carries on from is counted and
 // shown without any fetch. Throws OutputFileError when the line cannot be written.
-void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url);
+void HandOver(HarvestWorker& worker, Extractor extract, const std::string& url);
 
 // `url` up to its first "?".
 std::string CutAtQuery(const std::string& url);

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "common/text.h"
+#include "extract/category.h"
 #include "extract/extractors.h"
 #include "harvest/harvesters.h"
 #include "harvest/listing_steps.h"
@@ -99,14 +100,14 @@ std::string LiteralPattern(std::string_view text) {
     return pattern;
 }
 
-bool StopsHandOff(HarvestWorker& thread) {
-    const RunState& state = thread.State();
-    return state.DoneCount >= state.ResultCount || thread.Terminated();
+bool StopsHandOff(HarvestWorker& worker) {
+    const RunState& state = worker.State();
+    return state.DoneCount >= state.ResultCount || worker.stopRequested();
 }
 
 // Nail, eyelash, relaxation and esthetic results: the line after each salon
 // heading holds its link.
-void HandOverHeadings(HarvestWorker& thread, const LineList& lines, ResultPages& pages) {
+void HandOverHeadings(HarvestWorker& worker, const LineList& lines, ResultPages& pages) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
         if (StartsWith(trimmed, "<h3") && i + 1 < lines.size() && HasMarker(trimmed, "slcHead\"")) {
@@ -116,12 +117,12 @@ void HandOverHeadings(HarvestWorker& thread, const LineList& lines, ResultPages&
             if (quote != std::string::npos)
                 pages.HandOver(ExtractSalon, CutAtQuery(next.substr(http, quote - http)));
         }
-        if (StopsHandOff(thread)) break;
+        if (StopsHandOff(worker)) break;
     }
 }
 
 // Hair results: the salon links inside the result block, each salon once.
-void HandOverHairLinks(HarvestWorker& thread, const LineList& lines, ResultPages& pages) {
+void HandOverHairLinks(HarvestWorker& worker, const LineList& lines, ResultPages& pages) {
     std::string gathered;
     bool gathering = false;
     for (std::string_view line : lines) {
@@ -133,22 +134,22 @@ void HandOverHairLinks(HarvestWorker& thread, const LineList& lines, ResultPages
             if (StartsWith(trimmed, "$(fu")) break;
             gathered += Utf8ToShiftJis(trimmed);
         }
-        if (thread.Terminated()) break;
+        if (worker.stopRequested()) break;
     }
 
-    const Pattern linkPattern(LiteralPattern(thread.Sites().MainSiteBase) +
+    const Pattern linkPattern(LiteralPattern(worker.Sites().MainSiteBase) +
                               "/slnH([-_.!~*'()a-zA-Z0-9;/?:@&=+$,%#]+)");
     UniqueLinks links;
     linkPattern.ForEach(gathered, [&](std::string match) {
         links.Add(
             CutAtQuery(RemoveAll(RemoveAll(RemoveAll(match, "blog/"), "coupon/"), "review/")));
-        return !thread.Terminated();
+        return !worker.stopRequested();
     });
     gathered = std::string();
 
-    for (std::size_t i = 0; i < links.size() && !thread.Terminated(); ++i) {
+    for (std::size_t i = 0; i < links.size() && !worker.stopRequested(); ++i) {
         pages.HandOver(ExtractHairSalon, std::string(links[i]));
-        if (StopsHandOff(thread)) break;
+        if (StopsHandOff(worker)) break;
     }
 }
 
@@ -159,37 +160,37 @@ std::string ServiceAreaCode(int regionIndex) {
     return std::string(ServiceAreaCodes[regionIndex]);
 }
 
-void HarvestNewListings(HarvestWorker& thread) {
-    RunState& state = thread.State();
-    BeginPair(thread);
+void HarvestNewListings(HarvestWorker& worker) {
+    RunState& state = worker.State();
+    BeginPair(worker);
     const std::string code = ServiceAreaCode(state.AreaIndex);
     const std::string letters = code.size() >= 5 ? code.substr(3, 2) : "";
     if (state.CategoryIndex < 0 || state.CategoryIndex >= static_cast<int>(SearchUrls.size())) {
-        ShowStatus(thread);
+        ShowStatus(worker);
         return;
     }
     const SearchUrlParts& parts = SearchUrls[state.CategoryIndex];
     // The hand-off stops at the reported count, so following the pages does too.
     ResultPages pages(
-        thread,
-        thread.Sites().MainSiteBase + std::string(parts.path) + letters + std::string(parts.tail),
-        thread.Sites().MainSiteBase, true);
+        worker,
+        worker.Sites().MainSiteBase + std::string(parts.path) + letters + std::string(parts.tail),
+        worker.Sites().MainSiteBase, true);
     LineList lines = pages.FetchFirst();
 
     static const Pattern countPattern(ResultCountPattern);
     ReadResultCount(
-        thread, lines,
+        worker, lines,
         [](std::string_view trimmed) { return HasMarker(trimmed, "numberOfResult"); },
         countPattern);
-    if (state.ResultCount < 1 || thread.Terminated()) {
-        ShowStatus(thread);
+    if (state.ResultCount < 1 || worker.stopRequested()) {
+        ShowStatus(worker);
         return;
     }
     do {
-        if (state.CategoryIndex == 0)
-            HandOverHairLinks(thread, lines, pages);
+        if (CategoryAt(state.CategoryIndex) == Category::Hair)
+            HandOverHairLinks(worker, lines, pages);
         else
-            HandOverHeadings(thread, lines, pages);
+            HandOverHeadings(worker, lines, pages);
     } while (pages.FetchNext(lines));
 }
 

@@ -5,29 +5,29 @@
 
 namespace kel {
 
-ResultPages::ResultPages(HarvestWorker& thread, std::string firstUrl, std::string siteBase,
+ResultPages::ResultPages(HarvestWorker& worker, std::string firstUrl, std::string siteBase,
                          bool countEndsPaging)
-    : thread_(thread),
+    : worker_(worker),
       url_(std::move(firstUrl)),
       siteBase_(std::move(siteBase)),
-      following_(thread.GetSelection().AllPages),
+      following_(worker.GetSelection().AllPages),
       countEndsPaging_(countEndsPaging) {}
 
 LineList ResultPages::FetchFirst() {
     if (following_) {
         fetched_.insert(url_);
-        thread_.State().PageNumber = 1;
+        worker_.State().PageNumber = 1;
     }
-    return FetchListingPage(thread_, url_);
+    return FetchListingPage(worker_, url_);
 }
 
 bool ResultPages::FetchNext(LineList& lines) {
-    if (!following_ || thread_.Terminated()) return false;
-    const RunState& state = thread_.State();
+    if (!following_ || worker_.stopRequested()) return false;
+    const RunState& state = worker_.State();
     if (countEndsPaging_ && state.DoneCount >= state.ResultCount) return false;
-    if (static_cast<int>(fetched_.size()) >= thread_.GetSelection().MaxPages) return false;
+    if (static_cast<int>(fetched_.size()) >= worker_.GetSelection().MaxPages) return false;
 
-    const std::optional<std::string> href = FindNextPageLink(lines, thread_.TerminatedFlag());
+    const std::optional<std::string> href = FindNextPageLink(lines, worker_.stopFlag());
     if (!href) return false;
     const std::optional<std::string> resolved = ResolveUrl(url_, *href);
     const std::optional<std::string> next =
@@ -35,14 +35,14 @@ bool ResultPages::FetchNext(LineList& lines) {
     if (!next || !fetched_.insert(*next).second) return false;
 
     url_ = *next;
-    ++thread_.State().PageNumber;
-    lines = FetchListingPage(thread_, url_);
+    ++worker_.State().PageNumber;
+    lines = FetchListingPage(worker_, url_);
     return !lines.empty();
 }
 
 void ResultPages::HandOver(Extractor extract, const std::string& url) {
     if (following_ && !handedOver_.insert(url).second) return;
-    kel::HandOver(thread_, extract, url);
+    kel::HandOver(worker_, extract, url);
 }
 
 }  // namespace kel

@@ -15,7 +15,7 @@ public:
     // `firstUrl` is the pair's listing or search page on the site `siteBase`.
     // With `countEndsPaging`, following also ends once DoneCount has reached
     // ResultCount (for harvesters that hand over no more than the count).
-    ResultPages(HarvestWorker& thread, std::string firstUrl, std::string siteBase,
+    ResultPages(HarvestWorker& worker, std::string firstUrl, std::string siteBase,
                 bool countEndsPaging);
 
     // Fetches the first page and returns its lines.
@@ -33,7 +33,7 @@ public:
     void HandOver(Extractor extract, const std::string& url);
 
 private:
-    HarvestWorker& thread_;
+    HarvestWorker& worker_;
     std::string url_;  // of the page being read
     std::string siteBase_;
     bool following_;

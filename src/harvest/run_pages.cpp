@@ -9,10 +9,11 @@ namespace kel {
 
 namespace {
 
-FailedPageKind ReportKind(PageKind kind, int areaMode) {
+FailedPageKind ReportKind(PageKind kind, AreaMode areaMode) {
     switch (kind) {
         case PageKind::Listing:
-            return areaMode > 0 ? FailedPageKind::Search : FailedPageKind::Listing;
+            return areaMode == AreaMode::NewListings ? FailedPageKind::Search
+                                                     : FailedPageKind::Listing;
         case PageKind::Detail:
             return FailedPageKind::Detail;
         case PageKind::Telephone:
@@ -23,7 +24,7 @@ FailedPageKind ReportKind(PageKind kind, int areaMode) {
 
 }  // namespace
 
-RunPageSource::RunPageSource(PageSource& inner, const RunState& state, int areaMode,
+RunPageSource::RunPageSource(PageSource& inner, const RunState& state, AreaMode areaMode,
                              FailureReport& report, std::function<void()> giveUp)
     : inner_(inner),
       state_(state),

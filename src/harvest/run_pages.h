@@ -7,9 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "extract/page_source.h"
+#include "harvest/area_mode.h"
 #include "harvest/failure_report.h"
 #include "harvest/run_state.h"
+#include "net/page_source.h"
 
 namespace kel {
 
@@ -18,10 +19,10 @@ inline constexpr int GiveUpAfterSilentPages = 5;
 
 class RunPageSource : public PageSource {
 public:
-    // `areaMode` tells listing pages (0) from search pages (1); `giveUp` is
+    // `areaMode` tells listing pages from search pages; `giveUp` is
     // called once, at the page that makes GiveUpAfterSilentPages in a row.
-    RunPageSource(PageSource& inner, const RunState& state, int areaMode, FailureReport& report,
-                  std::function<void()> giveUp);
+    RunPageSource(PageSource& inner, const RunState& state, AreaMode areaMode,
+                  FailureReport& report, std::function<void()> giveUp);
 
     Page Fetch(const std::string& url, PageKind kind) override;
 
@@ -35,7 +36,7 @@ public:
 private:
     PageSource& inner_;
     const RunState& state_;
-    int areaMode_;
+    AreaMode areaMode_;
     FailureReport& report_;
     std::function<void()> giveUp_;
     int silentInARow_ = 0;

@@ -23,12 +23,12 @@ const std::array<std::string_view, 9> RegionItemNames = {
     "関西エリア",   "中国エリア", "四国エリア", "九州・沖縄エリア",
 };
 
-std::vector<std::string> AreaItemsForMode(int areaMode) {
+std::vector<std::string> AreaItemsForMode(AreaMode areaMode) {
     std::vector<std::string> items;
     const auto add = [&](const auto& names) {
         for (std::string_view name : names) items.push_back(Utf8ToShiftJis(name));
     };
-    if (areaMode > 0)
+    if (areaMode == AreaMode::NewListings)
         add(RegionItemNames);
     else
         add(PrefectureNames);

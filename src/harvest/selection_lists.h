@@ -7,18 +7,20 @@
 #include <string_view>
 #include <vector>
 
+#include "harvest/area_mode.h"
+
 namespace kel {
 
-// lstCtgr: the six categories, by category index.
+// The six categories, by category index.
 extern const std::array<std::string_view, 6> CategoryNames;
-// lstArea in the all-stores mode: the 47 prefectures in JIS X 0401 order.
+// The areas of the all-stores mode: the 47 prefectures in JIS X 0401 order.
 extern const std::array<std::string_view, 47> PrefectureNames;
-// lstArea in the new-listings mode: the nine region items ("北海道エリア", ...).
+// The areas of the new-listings mode: the nine region items ("北海道エリア", ...).
 extern const std::array<std::string_view, 9> RegionItemNames;
 
-// The area list's items for a mode (cmbArea index; 1 regions, otherwise
-// prefectures), CP932, as a run's Selection holds them.
-std::vector<std::string> AreaItemsForMode(int areaMode);
+// The area list's items for a mode (regions or prefectures), CP932, as a run's
+// Selection holds them.
+std::vector<std::string> AreaItemsForMode(AreaMode areaMode);
 
 // `path` with ".csv" appended unless its file name already ends in ".csv" in
 // any letter case ("list.txt" -> "list.txt.csv", "list.CSV" stays).

@@ -1,5 +1,5 @@
-// A small INI file reader and writer in the manner of the original platform's
-// INI class: a section line in square brackets, then key=value lines.
+// A small INI file reader and writer: a section line in square brackets, then
+// key=value lines.
 //
 // Every read opens the file afresh and every write rewrites it, so two IniFile
 // objects on the same path always agree. Section and key names compare without

@@ -2,13 +2,13 @@
 
 namespace kel {
 
-WorkerThread::~WorkerThread() { WaitFor(); }
+WorkerThread::~WorkerThread() { join(); }
 
-void WorkerThread::Start() {
-    thread_ = std::thread([this] { Execute(); });
+void WorkerThread::start() {
+    thread_ = std::thread([this] { run(); });
 }
 
-void WorkerThread::WaitFor() {
+void WorkerThread::join() {
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 

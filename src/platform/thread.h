@@ -1,5 +1,5 @@
-// A small worker-thread class in the manner of the original platform's thread:
-// an atomic Terminated flag and a blocking Synchronize onto the main thread.
+// A small worker-thread class: a stop request the work polls, and a blocking
+// hand-over of calls onto the front end's main thread.
 #pragma once
 
 #include <atomic>
@@ -18,25 +18,25 @@ public:
 class WorkerThread {
 public:
     explicit WorkerThread(MainThreadDispatcher& dispatcher) : dispatcher_(dispatcher) {}
-    // Waits for Execute to return. A derived class whose Execute uses its own
+    // Waits for run to return. A derived class whose run uses its own
     // members must join in its own destructor, before they are destroyed.
     virtual ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    void Start();    // starts Execute on a new thread (the thread is created "suspended")
-    void WaitFor();  // joins; safe to call more than once
-    void Terminate() { terminated_.store(true); }
-    bool Terminated() const { return terminated_.load(); }
-    const std::atomic<bool>& TerminatedFlag() const { return terminated_; }
+    void start();  // runs run on a new thread; nothing runs before this is called
+    void join();   // safe to call more than once
+    void requestStop() { stopRequested_.store(true); }
+    bool stopRequested() const { return stopRequested_.load(); }
+    const std::atomic<bool>& stopFlag() const { return stopRequested_; }
 
 protected:
-    virtual void Execute() = 0;
-    void Synchronize(const std::function<void()>& call) { dispatcher_.RunOnMainThread(call); }
+    virtual void run() = 0;
+    void runOnMainThread(const std::function<void()>& call) { dispatcher_.RunOnMainThread(call); }
 
 private:
     MainThreadDispatcher& dispatcher_;
-    std::atomic<bool> terminated_{false};
+    std::atomic<bool> stopRequested_{false};
     std::thread thread_;
 };
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "common/download.h"
 #include "common/text.h"
+#include "net/download.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
 #include "support/sample_portal.h"

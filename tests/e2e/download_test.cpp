@@ -1,6 +1,6 @@
 // Page download against the sample portal: the page-file contract (this URL's whole
 // body or no file), TLS trust, proxies, redirects and the bounded waits.
-#include "common/download.h"
+#include "net/download.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

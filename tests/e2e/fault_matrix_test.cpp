@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "extract/cipher_database.h"
+#include "postal/cipher_database.h"
 #include "support/harvest_fakes.h"
 #include "support/sample_portal.h"
 #include "support/strict_csv.h"
@@ -588,11 +588,11 @@ StoppedRun RunStoppedAt(int areaMode, std::optional<size_t> stopAt) {
     LoadSite(*rig.Pages);
     size_t requests = 0;
     rig.Pages->OnFetch = [&](const std::string&, PageKind) {
-        if (stopAt && requests++ == *stopAt) rig.Thread->Terminate();
+        if (stopAt && requests++ == *stopAt) rig.Worker->requestStop();
     };
     const std::vector<int> areas = areaMode == 0 ? std::vector<int>{0, 12, 26, 39}
                                                  : std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
-    rig.Run(test::MakeSelection({0, 1, 2, 3, 4, 5}, areas, areaMode));
+    rig.Run(test::MakeSelection({0, 1, 2, 3, 4, 5}, areas, static_cast<AreaMode>(areaMode)));
     return {rig.Pages->Fetched(), rig.Front.Events(), WholeCsv(rig.OutputPath()),
             fs::exists(rig.PageFilePath())};
 }

@@ -1,4 +1,4 @@
-#include "extract/page_source.h"
+#include "net/page_source.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

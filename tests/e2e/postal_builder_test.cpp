@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "extract/postal_lookup.h"
+#include "postal/postal_lookup.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 

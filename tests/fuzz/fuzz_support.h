@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "extract/page_source.h"
-#include "extract/postal_lookup.h"
 #include "harvest/front_end.h"
+#include "net/page_source.h"
 #include "platform/line_list.h"
+#include "postal/postal_lookup.h"
 
 namespace kel::fuzz {
 

@@ -36,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.Sites.ClinicSiteBase = "https://127.0.0.1";
     setup.Postal = &postal;
     setup.Pages = std::make_shared<kel::fuzz::InputPages>(body);
-    kel::HarvestWorker thread(frontEnd, state, selection, std::move(setup));
+    kel::HarvestWorker worker(frontEnd, state, selection, std::move(setup));
     state.AreaIndex = size % 9;
     for (int category : {0, 1, 5}) {
         state.CategoryIndex = category;
-        kel::HarvestHairList(thread);
-        kel::HarvestSalonList(thread);
-        kel::HarvestClinicList(thread);
-        kel::HarvestNewListings(thread);
+        kel::HarvestHairList(worker);
+        kel::HarvestSalonList(worker);
+        kel::HarvestClinicList(worker);
+        kel::HarvestNewListings(worker);
     }
     return 0;
 }

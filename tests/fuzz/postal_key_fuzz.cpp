@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "extract/postal_canonical.h"
-#include "extract/postal_lookup.h"
+#include "postal/postal_canonical.h"
+#include "postal/postal_lookup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

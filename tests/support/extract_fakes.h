@@ -51,8 +51,8 @@ public:
 };
 
 struct ExtractBench {
-    std::atomic<bool> Terminated{false};
-    PageStop Stop{Terminated};  // at once, with no grace
+    std::atomic<bool> StopRequested{false};
+    PageStop Stop{StopRequested};  // at once, with no grace
     int CategoryIndex;
     MemoryPageSource Pages;
     FakePostalLookup Postal;

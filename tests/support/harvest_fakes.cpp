@@ -40,10 +40,10 @@ std::vector<std::string> RecordingFrontEnd::StatusEvents() const {
 }
 
 Selection MakeSelection(const std::vector<int>& categories, const std::vector<int>& areas,
-                        int areaMode) {
+                        AreaMode mode) {
     Selection selection;
-    selection.AreaMode = areaMode;
-    selection.AreaItems = AreaItemsForMode(areaMode);
+    selection.Mode = mode;
+    selection.AreaItems = AreaItemsForMode(mode);
     selection.CategoryChecked.assign(6, false);
     selection.AreaChecked.assign(selection.AreaItems.size(), false);
     for (int category : categories) selection.CategoryChecked.at(category) = true;
@@ -68,21 +68,21 @@ HarvestWorker& HarvestRig::Make(Selection selection) {
     setup.Pages = Pages;
     setup.Resume = Resume;
     setup.PageStopGrace = PageStopGrace;
-    Thread = std::make_unique<HarvestWorker>(Front, State, std::move(selection), std::move(setup));
-    return *Thread;
+    Worker = std::make_unique<HarvestWorker>(Front, State, std::move(selection), std::move(setup));
+    return *Worker;
 }
 
 void HarvestRig::Run(Selection selection) {
-    Make(std::move(selection)).Start();
-    Thread->WaitFor();
+    Make(std::move(selection)).start();
+    Worker->join();
 }
 
-HarvestWorker& HarvestRig::MakeForPair(int category, int area, int areaMode) {
-    HarvestWorker& thread = Make(MakeSelection({category}, {area}, areaMode));
+HarvestWorker& HarvestRig::MakeForPair(int category, int area, AreaMode mode) {
+    HarvestWorker& worker = Make(MakeSelection({category}, {area}, mode));
     State.CategoryIndex = category;
     State.AreaIndex = area;
     if (!State.OutputFile.Open(OutputPath())) throw std::runtime_error("cannot open output");
-    return thread;
+    return worker;
 }
 
 std::vector<std::string> HarvestRig::OutputLines() const {

@@ -1,6 +1,6 @@
 // Stand-ins for a harvest run's surroundings: a front end that records what the
 // worker asks of it, and a rig that holds it with the page source and postal
-// lookup fakes and a worker thread.
+// lookup fakes and a worker worker.
 #pragma once
 
 #include <functional>
@@ -46,7 +46,7 @@ inline constexpr const char* ClinicBase = "https://clinic.test";
 
 // A selection with the given category and area indexes checked.
 Selection MakeSelection(const std::vector<int>& categories, const std::vector<int>& areas,
-                        int areaMode = 0);
+                        AreaMode mode = AreaMode::AllStores);
 
 // Everything one run needs, with the output file and page file in a temporary folder.
 struct HarvestRig {
@@ -55,7 +55,7 @@ struct HarvestRig {
     RecordingFrontEnd Front{State};
     FakePostalLookup Postal;  // finds nothing: Code is cleared
     std::shared_ptr<MemoryPageSource> Pages = std::make_shared<MemoryPageSource>();
-    std::unique_ptr<HarvestWorker> Thread;
+    std::unique_ptr<HarvestWorker> Worker;
     std::string MainSite = MainBase;  // MainSiteBase of the runs made from here on
     bool AllPages = false;            // and their every-result-page option
     int MaxPages = Selection::DefaultMaxPages;
@@ -69,7 +69,7 @@ struct HarvestRig {
     // Creates the worker, runs the whole run and waits for its end.
     void Run(Selection selection);
     // For calling a harvester directly: a worker with the output file open.
-    HarvestWorker& MakeForPair(int category, int area, int areaMode = 0);
+    HarvestWorker& MakeForPair(int category, int area, AreaMode mode = AreaMode::AllStores);
 
     std::string OutputPath() const { return Folder.File("out.csv"); }
     std::string PageFilePath() const { return Folder.File("tmp.dat"); }

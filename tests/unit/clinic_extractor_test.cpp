@@ -158,7 +158,7 @@ TEST(ExtractClinic, WithoutAPageWritesPresetsAndEveryDayClosed) {
 
 TEST(ExtractClinic, StopRequestWhileReadingStillAssemblesHoursWithoutPostalCode) {
     ExtractBench bench;
-    bench.Pages.OnFetch = [&](const std::string&, PageKind) { bench.Terminated = true; };
+    bench.Pages.OnFetch = [&](const std::string&, PageKind) { bench.StopRequested = true; };
     const std::vector<std::string> record =
         RunClinic(bench,
                   "oncopy=\"\"><p class=\"c-paragraph\">住所</p></th><td class=\"table__cell\"><p "

@@ -1,11 +1,11 @@
-#include "common/download_retry.h"
+#include "net/download_retry.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "common/download_failure.h"
+#include "net/download_failure.h"
 
 namespace kel {
 namespace {

@@ -133,7 +133,7 @@ TEST(ExtractHairSalon, StopRequestWhileReadingStillWritesTheRecordWithoutPostalC
     ExtractBench bench;
     bench.Pages.Bodies[kUrl] =
         "<th>住所</th><td>東京都渋谷区神南１－１</td>\n<span class=\"rating-score\">4.1</span>";
-    bench.Pages.OnFetch = [&](const std::string&, PageKind) { bench.Terminated = true; };
+    bench.Pages.OnFetch = [&](const std::string&, PageKind) { bench.StopRequested = true; };
     bench.Run(ExtractHairSalon, kUrl);
 
     // The walk reads the row at hand, then stops before the rating.

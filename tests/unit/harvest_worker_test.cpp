@@ -1,7 +1,7 @@
 // The run loop: pair order, progress calls, dispatch, cancel, empty runs and
 // errors, over an in-memory portal.
 #include "harvest/harvest_worker.h"
-#include "common/download.h"
+#include "net/download.h"
 
 #include <gtest/gtest.h>
 
@@ -72,37 +72,37 @@ TEST(RunLoop, WalksEveryCategoryForEveryAreaInListOrder) {
 TEST(RunLoop, DispatchesByModeAndCategory) {
     struct Case {
         int category;
-        int areaMode;
+        AreaMode mode;
         std::string listingUrl;
     };
     const std::string main = MainBase, clinic = test::ClinicBase;
     const Case cases[] = {
-        {0, 0, main + "/pre01/"},
-        {2, 0, main + "/g-eyelash/pre01/"},
-        {4, 0, main + "/esthe/pre01/"},
-        {5, 0, clinic + "/prefecture01/"},
-        {0, 1,
+        {0, AreaMode::AllStores, main + "/pre01/"},
+        {2, AreaMode::AllStores, main + "/g-eyelash/pre01/"},
+        {4, AreaMode::AllStores, main + "/esthe/pre01/"},
+        {5, AreaMode::AllStores, clinic + "/prefecture01/"},
+        {0, AreaMode::NewListings,
          main + "/CSP/bt/salonSearch/search/?serviceAreaCd=SD&freeword=NEWOPEN&searchGender=ALL"
                 "&sortType=popular&fromSearchCondition=true&searchConditionPanelOpenFlg=1"},
-        {3, 1,
+        {3, AreaMode::NewListings,
          main + "/CSP/kr/salonSearch/search/?serviceAreaCd=SD&freeword=NEWOPEN&searchGender=ALL"
                 "&genreAlias=relax"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listingUrl);
         HarvestRig rig;
-        rig.Run(MakeSelection({c.category}, {0}, c.areaMode));
+        rig.Run(MakeSelection({c.category}, {0}, c.mode));
         EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing), std::vector{c.listingUrl});
     }
 }
 
 TEST(RunLoop, ClinicsInNewListingsModeFetchNothingAndShowZeroOfZeroPerRegion) {
     HarvestRig rig;
-    rig.Run(MakeSelection({5}, {0, 8}, 1));
+    rig.Run(MakeSelection({5}, {0, 8}, AreaMode::NewListings));
     EXPECT_TRUE(rig.Pages->Fetched().empty());
     EXPECT_EQ(rig.Front.StatusEvents(),
               (std::vector<std::string>{"5|北海道エリア|0/0", "5|九州・沖縄エリア|0/0"}));
-    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::NothingYet);
+    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::NothingYet);
 }
 
 TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
@@ -113,13 +113,13 @@ TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
         rig.Pages->Bodies[base + "/g-nail/" + pref + "/"] = SalonListing(detail);
         rig.Pages->Bodies[detail] = "";
     }
-    HarvestWorker& thread = rig.Make(MakeSelection({1, 3}, {2, 12, 26}));
+    HarvestWorker& worker = rig.Make(MakeSelection({1, 3}, {2, 12, 26}));
     // The user cancels while the third pair's detail page is being read.
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
-        if (url == base + "/kr/slnHpre27/") thread.Terminate();
+        if (url == base + "/kr/slnHpre27/") worker.requestStop();
     };
-    thread.Start();
-    thread.WaitFor();
+    worker.start();
+    worker.join();
 
     // The third pair's record is still written; no further pair starts.
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 3u);
@@ -130,7 +130,7 @@ TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
     EXPECT_EQ(rig.Front.StatusEvents().back(), "1|大阪府|1/1");
     EXPECT_EQ(rig.Front.Events().back(), "end");
     EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
-    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
 }
 
 TEST(RunLoop, SalonWhoseReadingTheStopCutsShortWritesNoRecord) {
@@ -143,16 +143,16 @@ TEST(RunLoop, SalonWhoseReadingTheStopCutsShortWritesNoRecord) {
     const std::string detail = base + "/kr/slnHpre13/";
     rig.Pages->Bodies[base + "/g-nail/pre13/"] = SalonListing(detail);
     rig.Pages->Bodies[detail] = "<h2>サロンデータ</h2>\n<th>住所</th>\n<td>東京都港区</td>\n";
-    HarvestWorker& thread = rig.Make(MakeSelection({1}, {12}));
+    HarvestWorker& worker = rig.Make(MakeSelection({1}, {12}));
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
-        if (url == detail) thread.Terminate();
+        if (url == detail) worker.requestStop();
     };
-    thread.Start();
-    thread.WaitFor();
+    worker.start();
+    worker.join();
 
     EXPECT_EQ(rig.OutputLines(), std::vector<std::string>{CsvHeaderLine()});
     EXPECT_TRUE(rig.Postal.Addresses.empty());
-    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::NothingYet);
+    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::NothingYet);
 }
 
 TEST(RunLoop, RunWithoutRecordsLeavesHeaderOnlyAndResultZero) {
@@ -163,7 +163,7 @@ TEST(RunLoop, RunWithoutRecordsLeavesHeaderOnlyAndResultZero) {
     std::ifstream in(rig.OutputPath(), std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, CsvHeaderLine() + "\r\n");
-    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::NothingYet);
+    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::NothingYet);
     EXPECT_EQ(rig.Front.RunError, RunOutcome::Normal);
     EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
 }
@@ -173,23 +173,23 @@ TEST(RunLoop, UnreachableSiteIsReportedUntilARecordIsWritten) {
     {
         HarvestRig rig;  // nothing answers
         rig.Run(MakeSelection({1}, {0, 1}));
-        EXPECT_EQ(rig.Front.HarvestResult, HarvestState::SiteUnreachable);
+        EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::SiteUnreachable);
     }
     {
         HarvestRig rig;  // the first listing fails, the second gives a record
         rig.Pages->Bodies[base + "/g-nail/pre02/"] = SalonListing(base + "/kr/slnH1/");
         rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
         rig.Run(MakeSelection({1}, {0, 1, 2}));
-        EXPECT_EQ(rig.Front.HarvestResult, HarvestState::RecordWritten);
+        EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
     }
 }
 
 TEST(RunLoop, OutputFileThatCannotBeOpenedHarvestsNothing) {
     HarvestRig rig;
-    HarvestWorker& thread = rig.Make(MakeSelection({1}, {0}));
+    HarvestWorker& worker = rig.Make(MakeSelection({1}, {0}));
     std::filesystem::create_directory(rig.OutputPath());  // a folder where the file should be
-    thread.Start();
-    thread.WaitFor();
+    worker.start();
+    worker.join();
 
     EXPECT_EQ(rig.Front.RunError, RunOutcome::OutputFileError);
     EXPECT_NE(rig.Front.RunErrorText.find(rig.OutputPath()), std::string::npos);
@@ -298,18 +298,18 @@ TEST(RunLoop, WorkerDestroyedMidRunStopsAndJoinsBeforeItsPartsGo) {
     const std::string base = MainBase;
     rig.Pages->Bodies[base + "/g-nail/pre01/"] = SalonListing(base + "/kr/slnH1/");
     rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
-    HarvestWorker& thread = rig.Make(MakeSelection({1}, {0, 1, 2}));
+    HarvestWorker& worker = rig.Make(MakeSelection({1}, {0, 1, 2}));
     std::promise<void> reading;
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
         if (url != base + "/kr/slnH1/") return;
         reading.set_value();
         // The page is still arriving when the owner lets go of the worker.
-        for (int wait = 0; wait < 200 && !thread.Terminated(); ++wait)
+        for (int wait = 0; wait < 200 && !worker.stopRequested(); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    thread.Start();
+    worker.start();
     reading.get_future().wait();
-    rig.Thread.reset();
+    rig.Worker.reset();
 
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 1u);
     EXPECT_EQ(rig.OutputLines().size(), 2u);  // the header and the salon being read

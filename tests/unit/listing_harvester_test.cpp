@@ -20,13 +20,13 @@ using test::MainBase;
 const std::string Main = MainBase;
 const std::string Clinic = ClinicBase;
 
-void Harvest(HarvestWorker& thread, int category) {
+void Harvest(HarvestWorker& worker, int category) {
     if (category == 0)
-        HarvestHairList(thread);
+        HarvestHairList(worker);
     else if (category == 5)
-        HarvestClinicList(thread);
+        HarvestClinicList(worker);
     else
-        HarvestSalonList(thread);
+        HarvestSalonList(worker);
 }
 
 TEST(ListingHarvest, ListingUrlsUseTwoDigitPrefectureNumbers) {
@@ -76,12 +76,12 @@ TEST(ListingHarvest, ResultCountComesFromTheFirstCountLineOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HarvestRig rig;
-        HarvestWorker& thread = rig.MakeForPair(c.category, 12);
+        HarvestWorker& worker = rig.MakeForPair(c.category, 12);
         const std::string url = c.category == 5   ? Clinic + "/prefecture13/"
                                 : c.category == 0 ? Main + "/pre13/"
                                                   : Main + "/g-nail/pre13/";
         rig.Pages->Bodies[url] = "<html>\n" + c.countLines + "\n</html>\n";
-        Harvest(thread, c.category);
+        Harvest(worker, c.category);
         EXPECT_EQ(rig.State.ResultCount, c.count);
         if (c.count == 0) {
             EXPECT_EQ(rig.Front.StatusEvents().size(), 1u);
@@ -91,7 +91,7 @@ TEST(ListingHarvest, ResultCountComesFromTheFirstCountLineOnly) {
 
 TEST(ListingHarvest, HairBlockLinksAreHandedOverAsHttpsWithoutQueryDuplicatesKept) {
     HarvestRig rig;
-    HarvestWorker& thread = rig.MakeForPair(0, 12);
+    HarvestWorker& worker = rig.MakeForPair(0, 12);
     rig.Pages->Bodies[Main + "/pre13/"] =
         "<p><span class=\"numberOfResult\">2</span>件</p>\n"
         "<ul>\n"
@@ -103,7 +103,7 @@ TEST(ListingHarvest, HairBlockLinksAreHandedOverAsHttpsWithoutQueryDuplicatesKep
         "<li><h3 class=\"slnName\"><a href=\"https://main.test/slnH09/\">空行の後</a></h3></li>\n"
         "</ul>\n";
     for (const char* salon : {"slnH01/", "slnH02/"}) rig.Pages->Bodies[Main + "/" + salon] = "";
-    HarvestHairList(thread);
+    HarvestHairList(worker);
 
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
               (std::vector<std::string>{"https://main.test/slnH01/", "https://main.test/slnH02/",
@@ -116,14 +116,14 @@ TEST(ListingHarvest, HairBlockLinksAreHandedOverAsHttpsWithoutQueryDuplicatesKep
 
 TEST(ListingHarvest, BlockRunningToThePageEndNeverTakesTheLastLine) {
     HarvestRig rig;
-    HarvestWorker& thread = rig.MakeForPair(2, 0);
+    HarvestWorker& worker = rig.MakeForPair(2, 0);
     // The count line opens the salon block and may hold links itself.
     rig.Pages->Bodies[Main + "/g-eyelash/pre01/"] =
         "<option><span class=\"numberOfResult\">3</span>件</option>"
         "<h3 class=\"slcHead\"><a href=\"https://main.test/kr/slnA/\">A</a></h3>\n"
         "<h3 class=\"slcHead\"><a href=\"https://main.test/kr/slnB/\">B</a></h3>\n"
         "<h3 class=\"slcHead\"><a href=\"https://main.test/kr/slnC/\">C</a></h3>";
-    HarvestSalonList(thread);
+    HarvestSalonList(worker);
     EXPECT_EQ(
         rig.Pages->FetchedUrls(PageKind::Detail),
         (std::vector<std::string>{"https://main.test/kr/slnA/", "https://main.test/kr/slnB/"}));
@@ -131,17 +131,17 @@ TEST(ListingHarvest, BlockRunningToThePageEndNeverTakesTheLastLine) {
 
 TEST(ListingHarvest, PageWithCountButNoBlockEndsWithoutStatus) {
     HarvestRig rig;
-    HarvestWorker& thread = rig.MakeForPair(0, 0);
+    HarvestWorker& worker = rig.MakeForPair(0, 0);
     rig.Pages->Bodies[Main + "/pre01/"] =
         "<p><span class=\"numberOfResult\">4</span>件</p>\n<p>no headings</p>\n</html>\n";
-    HarvestHairList(thread);
+    HarvestHairList(worker);
     EXPECT_TRUE(rig.Front.StatusEvents().empty());
     EXPECT_TRUE(rig.Pages->FetchedUrls(PageKind::Detail).empty());
 }
 
 TEST(ListingHarvest, ClinicLinesAreHandedOverUntilTheCountIsReached) {
     HarvestRig rig;
-    HarvestWorker& thread = rig.MakeForPair(5, 46);
+    HarvestWorker& worker = rig.MakeForPair(5, 46);
     const auto clinicLine = [](const std::string& href) {
         return "<div><p class=\"clinic__name\"><a href=\"" + href + "\">院</a></p></div>\n";
     };
@@ -151,7 +151,7 @@ TEST(ListingHarvest, ClinicLinesAreHandedOverUntilTheCountIsReached) {
         "<p class=\"clinic__name\">広告</p>\n" +  // marker without a link: skipped
         clinicLine("nolink") + clinicLine("/clinic/1002/ ") + clinicLine("/clinic/1003/") +
         "</html>\n";
-    HarvestClinicList(thread);
+    HarvestClinicList(worker);
 
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
               (std::vector<std::string>{Clinic + "//clinic.test/clinic/1001/",
@@ -161,7 +161,7 @@ TEST(ListingHarvest, ClinicLinesAreHandedOverUntilTheCountIsReached) {
 
 TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
     HarvestRig rig;
-    HarvestWorker& thread = rig.MakeForPair(0, 12);
+    HarvestWorker& worker = rig.MakeForPair(0, 12);
     rig.Pages->Bodies[Main + "/pre13/"] =
         "<p><span class=\"numberOfResult\">3</span>件</p>\n"
         "<h3 class=\"slnName\"><a href=\"https://main.test/slnH01/\">一</a></h3>\n"
@@ -170,9 +170,9 @@ TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
         "</html>\n";
     for (const char* salon : {"slnH01/", "slnH02/"}) rig.Pages->Bodies[Main + "/" + salon] = "";
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
-        if (url == "https://main.test/slnH02/") thread.Terminate();
+        if (url == "https://main.test/slnH02/") worker.requestStop();
     };
-    HarvestHairList(thread);
+    HarvestHairList(worker);
 
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail).size(), 2u);
     EXPECT_EQ(rig.OutputLines().size(), 2u);  // both records written
@@ -181,19 +181,19 @@ TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
 
 TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
     HarvestRig rig;
-    HarvestWorker& thread = rig.MakeForPair(5, 12);
+    HarvestWorker& worker = rig.MakeForPair(5, 12);
     rig.Pages->Bodies[Clinic + "/clinic/1001/"] = "";  // an empty page: a record all the same
-    HandOver(thread, ExtractClinic, Clinic + "/clinic/1001/");
+    HandOver(worker, ExtractClinic, Clinic + "/clinic/1001/");
     ASSERT_EQ(rig.OutputLines().size(), 1u);
     EXPECT_EQ(rig.OutputLines()[0].substr(0, 7), "\"1001\",");
-    EXPECT_EQ(thread.State().DoneCount, 1);
-    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::RecordWritten);
+    EXPECT_EQ(worker.State().DoneCount, 1);
+    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
     EXPECT_EQ(rig.Front.StatusEvents().size(), 1u);
 }
 
 TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
     HarvestRig rig;
-    HarvestWorker& thread = rig.MakeForPair(5, 12);
+    HarvestWorker& worker = rig.MakeForPair(5, 12);
     rig.Pages->Bodies[Clinic + "/clinic/1001/"] = "";
     // The disk is full from here on: no byte more fits into the open output file.
     const auto size = static_cast<rlim_t>(std::filesystem::file_size(rig.OutputPath()));
@@ -203,20 +203,20 @@ TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
     rlimit full = saved;
     full.rlim_cur = size;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    EXPECT_THROW(HandOver(thread, ExtractClinic, Clinic + "/clinic/1001/"), OutputFileError);
+    EXPECT_THROW(HandOver(worker, ExtractClinic, Clinic + "/clinic/1001/"), OutputFileError);
     setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(thread.State().DoneCount, 0);
-    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::NothingYet);
+    EXPECT_EQ(worker.State().DoneCount, 0);
+    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::NothingYet);
     EXPECT_TRUE(rig.Front.StatusEvents().empty());
 }
 
 TEST(HandOver, ASalonWhosePageCouldNotBeReadWritesNoRecordButIsCounted) {
     HarvestRig rig;
-    HarvestWorker& thread = rig.MakeForPair(5, 12);
-    HandOver(thread, ExtractClinic, Clinic + "/clinic/1001/");  // no response
+    HarvestWorker& worker = rig.MakeForPair(5, 12);
+    HandOver(worker, ExtractClinic, Clinic + "/clinic/1001/");  // no response
     EXPECT_TRUE(rig.OutputLines().empty());
-    EXPECT_EQ(thread.State().DoneCount, 1);
-    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::NothingYet);
+    EXPECT_EQ(worker.State().DoneCount, 1);
+    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::NothingYet);
     EXPECT_EQ(rig.Front.StatusEvents().size(), 1u);
 }
 

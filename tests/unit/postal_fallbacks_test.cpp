@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/text.h"
-#include "extract/cipher_database.h"
-#include "extract/postal_canonical.h"
-#include "extract/postal_lookup.h"
+#include "postal/cipher_database.h"
+#include "postal/postal_canonical.h"
+#include "postal/postal_lookup.h"
 #include "postal_table_builder.h"
 #include "support/temp_dir.h"
 

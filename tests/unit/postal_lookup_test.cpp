@@ -1,4 +1,4 @@
-#include "extract/postal_lookup.h"
+#include "postal/postal_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "extract/cipher_database.h"
+#include "postal/cipher_database.h"
 #include "support/temp_dir.h"
 
 namespace kel {

@@ -64,7 +64,7 @@ TEST(ResumedRun, SkipsTheSalonsInTheFileAndAppendsTheRestInRunOrder) {
     EXPECT_EQ(rig.Front.Counts.RecordsWritten, 2);
     EXPECT_EQ(rig.Front.Counts.DetailsSkipped, 2);
     EXPECT_EQ(rig.Front.Counts.RecordsInFile(), 4);
-    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
 }
 
 TEST(ResumedRun, AFileThatHoldsEverySalonFetchesNoDetailPageAndStillSucceeds) {
@@ -81,7 +81,7 @@ TEST(ResumedRun, AFileThatHoldsEverySalonFetchesNoDetailPageAndStillSucceeds) {
     EXPECT_TRUE(rig.Pages->FetchedUrls(PageKind::Detail).empty());
     EXPECT_EQ(rig.Front.Counts.RecordsWritten, 0);
     EXPECT_EQ(rig.Front.Counts.RecordsInFile(), 4);
-    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
 }
 
 TEST(ResumedRun, AFileStoppedBeforeItsHeaderIsWrittenAfresh) {

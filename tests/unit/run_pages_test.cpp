@@ -34,7 +34,7 @@ TEST(RunPages, FivePagesInARowWithoutResponseEndTheRunAsUnreachable) {
     rig.Run(MakeSelection({1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 1u + GiveUpAfterSilentPages);
-    EXPECT_EQ(rig.Front.HarvestResult, HarvestState::SiteUnreachable);
+    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::SiteUnreachable);
     EXPECT_EQ(rig.Front.Events().back(), "end");
     EXPECT_EQ(rig.OutputLines().size(), 2u);  // the file is closed whole with its record
     EXPECT_EQ(rig.Front.Counts.RecordsWritten, 1);

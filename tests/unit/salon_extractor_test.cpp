@@ -152,7 +152,7 @@ TEST(ExtractSalon, StopRequestWhileReadingStillWritesTheRecordWithoutPostalCode)
     // The stop comes while the telephone page is fetched: that search still
     // finishes, then the walk ends before the 定休日 row.
     bench.Pages.OnFetch = [&](const std::string&, PageKind kind) {
-        if (kind == PageKind::Telephone) bench.Terminated = true;
+        if (kind == PageKind::Telephone) bench.StopRequested = true;
     };
     bench.Run(ExtractSalon, kUrl);
 

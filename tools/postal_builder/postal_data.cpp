@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "common/text.h"
-#include "extract/postal_canonical.h"
-#include "extract/postal_lookup.h"
 #include "jsonp_rows.h"
+#include "postal/postal_canonical.h"
+#include "postal/postal_lookup.h"
 
 namespace kel {
 

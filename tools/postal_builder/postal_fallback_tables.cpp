@@ -7,10 +7,11 @@
 #include <utility>
 
 #include "common/text.h"
-#include "extract/cipher_database.h"
-#include "extract/postal_canonical.h"
-#include "extract/postal_fallbacks.h"
-#include "extract/postal_lookup.h"
+#include "postal/cipher_database.h"
+#include "postal/postal_canonical.h"
+#include "postal/postal_fallbacks.h"
+#include "postal/postal_lookup.h"
+#include "postal/postal_schema.h"
 
 namespace kel {
 
@@ -69,8 +70,9 @@ void WriteFallbackTables(sqlite3* db, const std::vector<PostalArea>& areas) {
         if (!first && town->second != area.Code) town->second.clear();
     }
 
-    Exec(db, std::string("CREATE TABLE ") + kPostalCityTable +
-                 "(Name TEXT PRIMARY KEY, CityId INTEGER, Written INTEGER) WITHOUT ROWID");
+    Exec(db, std::string("CREATE TABLE ") + kPostalCityTable + "(" + kPostalCityNameColumn +
+                 " TEXT PRIMARY KEY, " + kPostalCityIdColumn + " INTEGER, " + kPostalWrittenColumn +
+                 " INTEGER) WITHOUT ROWID");
     SqliteStatement insertName =
         Prepare(db, std::string("INSERT INTO ") + kPostalCityTable + " VALUES(?1, ?2, ?3)");
     for (const auto& [name, use] : names) {
@@ -84,8 +86,10 @@ void WriteFallbackTables(sqlite3* db, const std::vector<PostalArea>& areas) {
         StepOnce(db, insertName.get());
     }
 
-    Exec(db, std::string("CREATE TABLE ") + kPostalTownTable +
-                 "(CityId INTEGER, Town TEXT, Code TEXT, PRIMARY KEY(CityId, Town)) WITHOUT ROWID");
+    Exec(db, std::string("CREATE TABLE ") + kPostalTownTable + "(" + kPostalCityIdColumn +
+                 " INTEGER, " + kPostalTownColumn + " TEXT, " + kPostalCodeColumn +
+                 " TEXT, PRIMARY KEY(" + kPostalCityIdColumn + ", " + kPostalTownColumn +
+                 ")) WITHOUT ROWID");
     SqliteStatement insertTown =
         Prepare(db, std::string("INSERT INTO ") + kPostalTownTable + " VALUES(?1, ?2, ?3)");
     for (const auto& [key, code] : towns) {

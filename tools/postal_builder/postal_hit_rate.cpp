@@ -17,7 +17,7 @@
 #include "address_writings.h"
 #include "common/config.h"
 #include "common/text.h"
-#include "extract/postal_lookup.h"
+#include "postal/postal_lookup.h"
 #include "postal_data.h"
 
 namespace kel {

@@ -4,7 +4,8 @@
 
 #include <filesystem>
 
-#include "extract/cipher_database.h"
+#include "postal/cipher_database.h"
+#include "postal/postal_schema.h"
 #include "postal_fallback_tables.h"
 
 namespace kel {
@@ -17,8 +18,8 @@ namespace fs = std::filesystem;
     throw PostalBuildError(std::string("データベースを書けません（") + sqlite3_errmsg(db) + "）。");
 }
 
-void Exec(sqlite3* db, const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db);
+void Exec(sqlite3* db, const std::string& sql) {
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db);
 }
 
 // Removes the temporary file unless the build got as far as renaming it.
@@ -52,9 +53,13 @@ void BuildPostalDatabase(const std::vector<PostalArea>& areas, const std::string
                                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
         if (!db) throw PostalBuildError(temporary.Path() + " を作れません（" + error + "）。");
         Exec(db.get(), "BEGIN");
-        Exec(db.get(), "CREATE TABLE T04_POST(Address TEXT, Code TEXT)");
-        auto insert =
-            PrepareStatement(db.get(), "INSERT INTO T04_POST(Address, Code) VALUES(?1, ?2)", error);
+        const std::string columns = std::string(kPostalAddressColumn) + ", " + kPostalCodeColumn;
+        Exec(db.get(), std::string("CREATE TABLE ") + kPostalAreaTable + "(" +
+                           kPostalAddressColumn + " TEXT, " + kPostalCodeColumn + " TEXT)");
+        auto insert = PrepareStatement(
+            db.get(),
+            std::string("INSERT INTO ") + kPostalAreaTable + "(" + columns + ") VALUES(?1, ?2)",
+            error);
         if (!insert) Fail(db.get());
         for (const PostalArea& area : areas) {
             const std::string key = PostalAreaKey(area);
@@ -68,7 +73,8 @@ void BuildPostalDatabase(const std::vector<PostalArea>& areas, const std::string
         }
         // Equal keys keep their insertion order in the index, so the first row a
         // lookup gets is the data's first.
-        Exec(db.get(), "CREATE INDEX T04_POST_Address ON T04_POST(Address)");
+        Exec(db.get(), std::string("CREATE INDEX ") + kPostalAreaIndex + " ON " + kPostalAreaTable +
+                           "(" + kPostalAddressColumn + ")");
         WriteFallbackTables(db.get(), areas);
         Exec(db.get(), "COMMIT");
     }

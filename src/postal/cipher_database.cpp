@@ -1,4 +1,4 @@
-#include "extract/cipher_database.h"
+#include "postal/cipher_database.h"
 
 namespace kel {
 

@@ -1,4 +1,4 @@
-#include "extract/postal_canonical.h"
+#include "postal/postal_canonical.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "common/download.h"
+#include "net/download.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -14,8 +14,8 @@
 #include <optional>
 #include <random>
 
-#include "common/download_retry.h"
-#include "common/pacing.h"
+#include "net/download_retry.h"
+#include "net/pacing.h"
 
 namespace kel {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/download.h"
-#include "common/pacing.h"
-#include "extract/page_stop.h"
+#include "net/download.h"
+#include "net/pacing.h"
+#include "net/page_stop.h"
 #include "platform/line_list.h"
 
 namespace kel {

@@ -1,4 +1,4 @@
-#include "extract/postal_lookup.h"
+#include "postal/postal_lookup.h"
 
 #include <filesystem>
 #include <utility>
@@ -6,8 +6,9 @@
 
 #include "common/cp932.h"
 #include "common/text.h"
-#include "extract/cipher_database.h"
-#include "extract/postal_fallbacks.h"
+#include "postal/cipher_database.h"
+#include "postal/postal_fallbacks.h"
+#include "postal/postal_schema.h"
 
 namespace kel {
 
@@ -146,18 +147,25 @@ OpenedDatabase OpenPostalDatabase(const std::string& path, const std::string& pa
 
     // The first read shows whether the key fits; it also tells whether the table is there.
     SqliteStatement probe = PrepareStatement(
-        db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'T04_POST'", error);
+        db,
+        std::string("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
+            kPostalAreaTable + "'",
+        error);
     if (!probe) throw PostalDatabaseError(Describe(sqlite3_errcode(db), path, error));
     const int rc = sqlite3_step(probe.get());
     if (rc != SQLITE_ROW) throw PostalDatabaseError(Describe(rc, path, sqlite3_errmsg(db)));
     if (sqlite3_column_int(probe.get(), 0) == 0) {
-        throw PostalDatabaseError(name + "に表 T04_POST がありません。");
+        throw PostalDatabaseError(name + "に表 " + kPostalAreaTable + " がありません。");
     }
 
-    opened.Query = PrepareStatement(db, "SELECT Code FROM T04_POST WHERE Address = ?1", error);
+    opened.Query =
+        PrepareStatement(db,
+                         std::string("SELECT ") + kPostalCodeColumn + " FROM " + kPostalAreaTable +
+                             " WHERE " + kPostalAddressColumn + " = ?1",
+                         error);
     if (!opened.Query) {
-        throw PostalDatabaseError(name + "の表 T04_POST の形式が正しくありません（" + error +
-                                  "）。");
+        throw PostalDatabaseError(name + "の表 " + kPostalAreaTable +
+                                  " の形式が正しくありません（" + error + "）。");
     }
     return opened;
 }

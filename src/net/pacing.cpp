@@ -1,4 +1,4 @@
-#include "common/pacing.h"
+#include "net/pacing.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/download_failure.h"
+#include "net/download_failure.h"
 
 namespace kel {
 

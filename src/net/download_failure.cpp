@@ -1,4 +1,4 @@
-#include "common/download_failure.h"
+#include "net/download_failure.h"
 
 namespace kel {
 

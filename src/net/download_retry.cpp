@@ -1,4 +1,4 @@
-#include "common/download_retry.h"
+#include "net/download_retry.h"
 
 #include <curl/curl.h>
 

@@ -17,8 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "extract/cipher_database.h"
-#include "extract/postal_lookup.h"
+#include "postal/cipher_database.h"
+#include "postal/postal_lookup.h"
+#include "postal/postal_schema.h"
 
 namespace kel {
 
@@ -27,10 +28,6 @@ struct PostalQueryFailure {
     int Code;
     std::string Detail;
 };
-
-// Names of the tables, shared with the builder.
-inline constexpr const char* kPostalTownTable = "T05_POST_TOWN";
-inline constexpr const char* kPostalCityTable = "T06_POST_CITY";
 
 class PostalFallbacks {
 public:

@@ -1,4 +1,4 @@
-#include "extract/page_stop.h"
+#include "net/page_stop.h"
 
 namespace kel {
 

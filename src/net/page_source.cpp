@@ -1,9 +1,9 @@
-#include "extract/page_source.h"
+#include "net/page_source.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "common/download_retry.h"
+#include "net/download_retry.h"
 #include "platform/line_list.h"
 
 namespace kel {

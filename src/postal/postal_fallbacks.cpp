@@ -1,9 +1,9 @@
-#include "extract/postal_fallbacks.h"
+#include "postal/postal_fallbacks.h"
 
 #include <algorithm>
 
 #include "common/cp932.h"
-#include "extract/postal_canonical.h"
+#include "postal/postal_canonical.h"
 
 namespace kel {
 
@@ -84,14 +84,18 @@ std::unique_ptr<PostalFallbacks> PostalFallbacks::Open(sqlite3* db, sqlite3_stmt
 PostalFallbacks::PostalFallbacks(sqlite3* db, sqlite3_stmt* literal)
     : db_(db),
       literal_(literal),
-      town_(Prepare(db, std::string("SELECT Code FROM ") + kPostalTownTable +
-                            " WHERE CityId = ?1 AND Town = ?2")),
-      townRange_(Prepare(db, std::string("SELECT Town, Code FROM ") + kPostalTownTable +
-                                 " WHERE CityId = ?1 AND Town >= ?2 AND Town <= ?3")) {
+      town_(Prepare(db, std::string("SELECT ") + kPostalCodeColumn + " FROM " + kPostalTownTable +
+                            " WHERE " + kPostalCityIdColumn + " = ?1 AND " + kPostalTownColumn +
+                            " = ?2")),
+      townRange_(Prepare(db, std::string("SELECT ") + kPostalTownColumn + ", " + kPostalCodeColumn +
+                                 " FROM " + kPostalTownTable + " WHERE " + kPostalCityIdColumn +
+                                 " = ?1 AND " + kPostalTownColumn + " >= ?2 AND " +
+                                 kPostalTownColumn + " <= ?3")) {
     // The city names are few (a few thousand); they are held in memory so that
     // finding where the city ends costs no query.
     SqliteStatement names =
-        Prepare(db, std::string("SELECT Name, CityId, Written FROM ") + kPostalCityTable);
+        Prepare(db, std::string("SELECT ") + kPostalCityNameColumn + ", " + kPostalCityIdColumn +
+                        ", " + kPostalWrittenColumn + " FROM " + kPostalCityTable);
     Rows rows(db, names.get());
     while (rows.Next()) {
         std::string name = ColumnText(names.get(), 0);
