@@ -10,6 +10,7 @@
 #include "check_list_box.h"
 #include "common/config.h"
 #include "harvest/existing_output.h"
+#include "harvest/output_path.h"
 #include "harvest/run_lock.h"
 #include "harvest/selection_lists.h"
 #include "launcher_progress.h"
@@ -57,6 +58,16 @@ void MainWindow::startRun() {
         showBox(errorBox(QString::fromStdString(refusal)));
         return;
     }
+    // So does the file's own lock: a copy of the program with another data
+    // folder may be writing it. An existing file is kept as it is until the run
+    // truncates it, so that the lock stays on the file that is written.
+    RunOutcome refusedAs = RunOutcome::RunFailed;
+    std::unique_ptr<FileLock> outputLock =
+        TakeOutputLock(localPath(outputPath_), refusal, refusedAs);
+    if (!outputLock) {
+        showBox(errorBox(QString::fromStdString(refusal)));
+        return;
+    }
     std::shared_ptr<const ExistingOutput> resume;
     if (*use == FileUse::Resume) {
         // Read again now that no other run of this data folder can add to it.
@@ -67,10 +78,6 @@ void MainWindow::startRun() {
             return;
         }
         resume = std::move(existing);
-    } else if (QFileInfo::exists(outputPath_) && !QFile::remove(outputPath_)) {
-        showBox(errorBox(QStringLiteral(
-            "選択されたファイルが他のアプリケーションで使用中の為\n開くことができませんでした。")));
-        return;
     }
 
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -90,6 +97,7 @@ void MainWindow::startRun() {
     setup.Postal = postalDatabase_.get();
     setup.Pages = pages_;
     setup.RunLock = std::move(runLock);
+    setup.OutputLock = std::move(outputLock);
     setup.Resume = std::move(resume);
     run_->start(panel_->takeSelection(), std::move(setup));
 }
@@ -115,12 +123,16 @@ std::optional<MainWindow::FileUse> MainWindow::chooseOutputPath() {
 
 std::optional<MainWindow::FileUse> MainWindow::askFileUse(const QString& path) {
     const std::string local = localPath(path);
-    switch (KindOfPath(local)) {
+    int error = 0;
+    switch (KindOfPath(local, &error)) {
         case PathKind::Missing:
             return FileUse::New;
         case PathKind::Other:
             // Opening a named pipe would wait for a reader; a folder or a device is no CSV file.
             showBox(notRegularFileError(path));
+            return std::nullopt;
+        case PathKind::Unreachable:
+            showBox(errorBox(QString::fromStdString(OutputUnusableText(local, error))));
             return std::nullopt;
         case PathKind::RegularFile:
             break;
@@ -176,9 +188,12 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
             break;
     }
     const RunCounts& counts = run_->Counts;
-    const RunFile file{outputPath_, counts.RecordsInFile(), counts.FailedPages,
+    const RunFile file{outputPath_,
+                       counts.RecordsInFile(),
+                       counts.FailedPages,
+                       counts.ForeignLinks,
                        QFile::decodeName(QByteArray::fromStdString(counts.ReportPath)),
-                       counts.ReportWritten};
+                       QString::fromStdString(counts.ReportProblem)};
     const MessageRequest box = endOfRunBox(outcome, run_->errorText(), file);
     // The report opens beside the box, which comes back for its own answer.
     MsgAnswer answer = showBox(box);

@@ -21,16 +21,17 @@ MessageRequest notice(const QString& text, const QString& caption, bool topmost)
 
 // How many pages could not be read, and where their report is.
 QString failureLines(const RunFile& file) {
-    if (file.FailedPages == 0) return {};
-    QString text =
-        QStringLiteral("\n\n読み込めなかったページが %1件あります。").arg(file.FailedPages);
-    if (file.ReportPath.isEmpty())
-        text += QStringLiteral("\nその一覧のファイルを書き込めませんでした。");
-    else
+    if (file.FailedPages == 0 && file.ForeignLinks == 0) return {};
+    QString text = QStringLiteral("\n\n");
+    if (file.FailedPages > 0)
+        text += QStringLiteral("読み込めなかったページが %1件あります。").arg(file.FailedPages);
+    if (file.ForeignLinks > 0)
+        text += QStringLiteral("ポータル外を指すため読み込まなかったリンクが %1件あります。")
+                    .arg(file.ForeignLinks);
+    if (!file.ReportPath.isEmpty())
         text += QStringLiteral("一覧は次のファイルにあります。\n") +
                 QDir::toNativeSeparators(file.ReportPath);
-    if (!file.ReportPath.isEmpty() && !file.ReportWritten)
-        text += QStringLiteral("\n一覧のファイルに書き込めなかったページがあります。");
+    if (!file.ReportProblem.isEmpty()) text += QStringLiteral("\n") + file.ReportProblem;
     return text;
 }
 
@@ -74,7 +75,8 @@ MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const R
             box = errorBox(message + failures);
             break;
     }
-    box.ReportButton = file.FailedPages > 0 && !file.ReportPath.isEmpty();
+    box.ReportButton =
+        (file.FailedPages > 0 || file.ForeignLinks > 0) && !file.ReportPath.isEmpty();
     return box;
 }
 

@@ -19,9 +19,10 @@ MessageRequest question(const QString& text, const QString& caption,
 struct RunFile {
     QString Path;
     int Records = 0;
-    int FailedPages = 0;        // pages that could not be read
-    QString ReportPath;         // their report, when the run wrote one
-    bool ReportWritten = true;  // false: a failure could not be added to the report
+    int FailedPages = 0;    // pages that could not be read
+    int ForeignLinks = 0;   // salon links off the portal, not read
+    QString ReportPath;     // their report, when the run wrote one
+    QString ReportProblem;  // why the report could not be made or lost lines, with its path
 };
 
 // The box of a run's end (not a close): the end message both front ends share,

@@ -9,6 +9,7 @@
 #include "cli/item_lists.h"
 #include "cli/run_summary.h"
 #include "harvest/existing_output.h"
+#include "harvest/output_path.h"
 #include "harvest/run_lock.h"
 #include "harvest/run_report.h"
 #include "harvest/selection_lists.h"
@@ -90,13 +91,22 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     setup.Sites = *config;
     setup.OutputPath = outputPath;
     // Opening a named pipe would wait for a reader, and a device or folder is no
-    // CSV file: only a regular file is replaced.
-    if (KindOfPath(setup.OutputPath) == PathKind::Other)
-        return Message(ExitCode::OutputFile,
-                       "出力ファイル「" + setup.OutputPath +
-                           "」を開けませんでした。\n"
-                           "名前付きパイプやフォルダーなどで、通常のファイルではありません。"
-                           "別のファイル名を指定してください。");
+    // CSV file: only a regular file is replaced. A path that cannot even be
+    // looked up says why.
+    int pathError = 0;
+    switch (KindOfPath(setup.OutputPath, &pathError)) {
+        case PathKind::Other:
+            return Message(ExitCode::OutputFile,
+                           "出力ファイル「" + setup.OutputPath +
+                               "」を開けませんでした。\n"
+                               "名前付きパイプやフォルダーなどで、通常のファイルではありません。"
+                               "別のファイル名を指定してください。");
+        case PathKind::Unreachable:
+            return Message(ExitCode::OutputFile, OutputUnusableText(setup.OutputPath, pathError));
+        case PathKind::Missing:
+        case PathKind::RegularFile:
+            break;
+    }
     setup.PageFilePath = paths.PageFile;
     setup.RunLockPath = paths.RunLockFile;
     setup.Postal = &postal;
@@ -104,6 +114,10 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     std::string refusal;
     setup.RunLock = TakeRunLock(setup.RunLockPath, setup.PageFilePath, refusal);
     if (!setup.RunLock) return Message(ExitCode::RunFailed, refusal);
+    // Nor before the file is this run's alone.
+    RunOutcome refusedAs = RunOutcome::RunFailed;
+    setup.OutputLock = TakeOutputLock(outputPath, refusal, refusedAs);
+    if (!setup.OutputLock) return Message(ExitCodeFor(refusedAs), refusal);
     if (options.Resume)
         if (const std::string refused = PrepareResume(outputPath, setup); !refused.empty())
             return Message(ExitCode::Usage, refused);

@@ -32,8 +32,11 @@ std::string RunSummary(const RunCounts& counts, const std::string& outputPath,
     text += "読み込めなかったページ: " + std::to_string(counts.FailedPages) + "件";
     if (!counts.ReportPath.empty()) text += "（一覧: " + counts.ReportPath + "）";
     text += "\n";
-    if (!counts.ReportWritten)
-        text += "読み込めなかったページの一覧ファイルに書き込めませんでした。\n";
+    if (counts.ForeignLinks > 0)
+        text +=
+            "ポータル外を指すため読み込まなかったリンク: " + std::to_string(counts.ForeignLinks) +
+            "件\n";
+    if (!counts.ReportProblem.empty()) text += counts.ReportProblem + "\n";
     text += "所要時間: " + Elapsed(elapsed) + "\n";
     return text;
 }

@@ -69,6 +69,13 @@ std::string LowerAscii(std::string_view text) {
 
 }  // namespace
 
+bool IsAbsoluteReference(std::string_view reference) {
+    const std::size_t first = reference.find_first_not_of(" \t\r\n\f");
+    if (first == std::string_view::npos) return false;
+    reference = reference.substr(first);
+    return reference.starts_with("//") || HasScheme(reference);
+}
+
 std::optional<std::string> ResolveUrl(std::string_view pageUrl, std::string_view reference) {
     if (!IsHttpScheme(pageUrl)) return std::nullopt;
     // Whitespace around an href is not part of it; the fragment never reaches the server.

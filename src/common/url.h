@@ -15,6 +15,11 @@ inline std::optional<std::string_view> AfterHttpScheme(std::string_view url) {
     return std::nullopt;
 }
 
+// Whether `reference` (an href as written) names its scheme ("https:",
+// "javascript:") or its host ("//host/..."): a link that says where it leads
+// rather than a path on the page's own site.
+bool IsAbsoluteReference(std::string_view reference);
+
 // The http or https URL that the link `reference` (absolute, scheme-relative,
 // root-relative or relative, as written in an href with its entities already
 // decoded) points to from the page at `pageUrl`, with "." and ".." segments

@@ -59,7 +59,7 @@ private:
                 return true;
             case At::LineFeed:
                 if (c != '\n') return Fail();
-                out_.DoneUrls.insert(value_);  // the last field is the page URL
+                ++out_.DoneUrls[value_];  // the last field is the page URL
                 ++out_.Records;
                 out_.WholeSize = offset_ + 1;
                 fields_ = 0;

@@ -1,11 +1,11 @@
 // An output file that an earlier run left, read before a run carries on from it:
 // it must be one of ours (the exact header line, then whole record lines), and
-// the page URL of every record it holds is done.
+// the page URL of every record it holds is done, as often as the file holds it.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace kel {
 
@@ -25,7 +25,9 @@ struct ExistingOutput {
     // is one of ours that is damaged further on.
     bool HasHeader = false;
     int Records = 0;
-    std::unordered_set<std::string> DoneUrls;  // "ページURL" of every record, CP932
+    // "ページURL" of every record (CP932) and how many records hold it: a salon
+    // listed under two pairs is in the file once per pair.
+    std::unordered_map<std::string, int> DoneUrls;
 };
 
 ExistingOutput ReadExistingOutput(const std::string& path);

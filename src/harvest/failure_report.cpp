@@ -1,6 +1,7 @@
 #include "harvest/failure_report.h"
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 
@@ -42,19 +43,22 @@ bool FailureReport::RemoveStale() {
 bool FailureReport::Add(const FailedPage& page) {
     ++count_;
     if (file_ == nullptr && !cannotCreate_) {
+        errno = 0;
         file_ = std::fopen(path_.c_str(), "wb");
         if (file_ != nullptr) {
             std::setvbuf(file_, nullptr, _IONBF, 0);
             const std::string header = std::string(kHeader) + "\r\n";
             if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+                const int error = errno;
                 std::fclose(file_);
                 file_ = nullptr;
+                errno = error;
             }
         }
         cannotCreate_ = file_ == nullptr;
     }
     if (file_ == nullptr) {
-        writeFailed_ = true;
+        Failed(errno);
         return false;
     }
     const std::string line = Field(LocalTimeText()) + '\t' + Field(page.Category) + '\t' +
@@ -62,8 +66,13 @@ bool FailureReport::Add(const FailedPage& page) {
                              Field(page.Url) + '\t' + Field(page.Problem) + '\t' +
                              std::to_string(page.Attempts) + "\r\n";
     if (std::fwrite(line.data(), 1, line.size(), file_) == line.size()) return true;
-    writeFailed_ = true;
+    Failed(errno);
     return false;
+}
+
+void FailureReport::Failed(int error) {
+    if (!writeFailed_) error_ = error;
+    writeFailed_ = true;
 }
 
 }  // namespace kel

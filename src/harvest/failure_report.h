@@ -43,15 +43,20 @@ public:
     int Count() const { return count_; }
     // Whether the file was created by this run (at least one failure was written).
     bool Exists() const { return file_ != nullptr; }
-    // False when a failure could not be written to the file.
+    // False when a failure could not be written to the file; Error() is then
+    // the errno of the first such failure.
     bool AllWritten() const { return !writeFailed_; }
+    int Error() const { return error_; }
 
 private:
+    void Failed(int error);
+
     std::string path_;
     std::FILE* file_ = nullptr;
     bool cannotCreate_ = false;
     bool writeFailed_ = false;
     int count_ = 0;
+    int error_ = 0;
 };
 
 }  // namespace kel

@@ -8,6 +8,7 @@
 
 #include "extract/category.h"
 #include "harvest/harvesters.h"
+#include "harvest/output_path.h"
 #include "harvest/run_lock.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -98,8 +99,14 @@ HarvestWorker::~HarvestWorker() {
     join();
 }
 
-bool HarvestWorker::AlreadyInFile(const std::string& url) const {
-    return setup_.Resume && setup_.Resume->DoneUrls.contains(url);
+bool HarvestWorker::AlreadyInFile(const std::string& url) {
+    if (!setup_.Resume) return false;
+    const auto done = setup_.Resume->DoneUrls.find(url);
+    if (done == setup_.Resume->DoneUrls.end()) return false;
+    int& used = doneUsed_[url];
+    if (used >= done->second) return false;
+    ++used;
+    return true;
 }
 
 void HarvestWorker::runOnMainThread(void (FrontEnd::*routine)()) {
@@ -115,12 +122,16 @@ void HarvestWorker::run() {
 
     // Every page passes through the one page file: a second run over the same
     // data folder (another window or command line) would read this run's pages.
+    // Nor may two runs of any data folders write one output file.
     std::string refusal;
+    RunOutcome refusedAs = RunOutcome::RunFailed;
     if (!setup_.RunLock)
         setup_.RunLock = TakeRunLock(setup_.RunLockPath, setup_.PageFilePath, refusal);
-    if (!setup_.RunLock) {
+    if (setup_.RunLock && !setup_.OutputLock)
+        setup_.OutputLock = TakeOutputLock(setup_.OutputPath, refusal, refusedAs);
+    if (!setup_.RunLock || !setup_.OutputLock) {
         frontEnd_.RunErrorText = refusal;
-        frontEnd_.RunError = RunOutcome::RunFailed;
+        frontEnd_.RunError = refusedAs;
     } else {
         // Whatever escapes the harvest ends the run, never the program: the file
         // keeps every line written so far and the front end still hears of the end.
@@ -134,9 +145,14 @@ void HarvestWorker::run() {
         RunCounts& counts = frontEnd_.Counts;
         counts.RecordsWritten = state_.OutputFile.LinesWritten() - (headerWritten_ ? 1 : 0);
         state_.OutputFile.Close();
-        counts.FailedPages = report_.Count();
+        counts.ForeignLinks = runPages_.ForeignLinks();
+        counts.FailedPages = report_.Count() - counts.ForeignLinks;
         if (report_.Exists()) counts.ReportPath = report_.Path();
-        counts.ReportWritten = report_.AllWritten();
+        if (!report_.AllWritten())
+            counts.ReportProblem = "読み込めなかったページの一覧「" + report_.Path() +
+                                   (report_.Exists() ? "」に書き込めなかった行があります。\n"
+                                                     : "」を作成できませんでした。\n") +
+                                   FileErrorText(report_.Error());
         // A portal that stopped answering ends the run as unreachable, whatever
         // was written before.
         if (gaveUp_) frontEnd_.FoundSoFar = HarvestState::SiteUnreachable;
@@ -144,7 +160,8 @@ void HarvestWorker::run() {
         std::error_code ignored;
         std::filesystem::remove(setup_.PageFilePath, ignored);
     }
-    // The data folder is free for the next run as soon as this one has ended.
+    // The data folder and the file are free for the next run as soon as this one has ended.
+    setup_.OutputLock.reset();
     setup_.RunLock.reset();
 
     frontEnd_.Running = false;

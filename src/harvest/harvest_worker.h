@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "common/config.h"
 #include "extract/extract_context.h"
@@ -30,6 +31,9 @@ struct RunSetup {
     // The data folder's run lock (TakeRunLock), taken by the front end before it
     // touched the output file. When empty, the worker takes it itself.
     std::unique_ptr<FileLock> RunLock;
+    // The output file's own lock (TakeOutputLock), taken by the front end right
+    // after the run lock. When empty, the worker takes it itself.
+    std::unique_ptr<FileLock> OutputLock;
     // The file an earlier run left, to carry on from: its records stay, and the
     // detail pages it holds are not fetched again. Empty: the file is written afresh.
     std::shared_ptr<const ExistingOutput> Resume;
@@ -54,7 +58,10 @@ public:
     ExtractContext& Extraction() { return extraction_; }
     FrontEnd& Front() { return frontEnd_; }
     // Whether `url`'s record is already in the file the run carries on from.
-    bool AlreadyInFile(const std::string& url) const;
+    // Asked once per hand-over, in walk order: each record of the file answers
+    // one hand-over of its URL, so a salon listed under two pairs that the file
+    // holds once is skipped under the first and read under the second.
+    bool AlreadyInFile(const std::string& url);
     // Runs one of the front end's progress routines on the main thread.
     void runOnMainThread(void (FrontEnd::*routine)());
 
@@ -77,8 +84,9 @@ private:
     PageStop pageStop_;
     std::shared_ptr<PageSource> pages_;
     FailureReport report_;
-    bool gaveUp_ = false;         // too many pages in a row got no response
-    bool headerWritten_ = false;  // the file was written afresh
+    std::unordered_map<std::string, int> doneUsed_;  // records of the file used up, by URL
+    bool gaveUp_ = false;                            // too many pages in a row got no response
+    bool headerWritten_ = false;                     // the file was written afresh
     RunPageSource runPages_;
     ExtractContext extraction_;
 };

@@ -79,19 +79,14 @@ void HandOverLinkBlock(HarvestWorker& worker, const ListingRules& rules, const L
         if (worker.stopRequested()) break;
         const std::string trimmed = Trim(lines[i]);
         if (trimmed.empty()) break;
-        for (const std::string& match : rules.linkPattern.FindAll(Utf8ToShiftJis(trimmed))) {
-            const std::size_t colon = match.find(':');
-            if (colon == std::string::npos) continue;
-            const std::size_t quote = match.find('"', colon);
-            if (quote == std::string::npos) continue;
-            // Whatever scheme the page gave, the link is fetched over https.
-            links.push_back("https" + match.substr(colon, quote - colon));
-        }
+        for (const std::string& match : rules.linkPattern.FindAll(Utf8ToShiftJis(trimmed)))
+            if (std::optional<std::string> href = HrefValue(match)) links.push_back(*href);
     }
     if (links.empty() || worker.stopRequested()) return;
 
+    // Whatever scheme the page gave, a link to the portal is fetched over https.
     for (const std::string& link : links) {
-        pages.HandOver(rules.extract, CutAtQuery(link));
+        pages.HandOverLink(rules.extract, link, true);
         if (worker.stopRequested()) break;
     }
 }

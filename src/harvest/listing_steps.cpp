@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "common/text.h"
+#include "platform/ascii_case.h"
 
 namespace kel {
 
@@ -75,6 +76,18 @@ void HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) 
     }
     ++state.DoneCount;
     ShowStatus(worker);
+}
+
+std::optional<std::string> HrefValue(std::string_view text) {
+    constexpr std::string_view attribute = "href=\"";
+    for (std::size_t at = 0; at + attribute.size() <= text.size(); ++at) {
+        if (!EqualsIgnoringAsciiCase(text.substr(at, attribute.size()), attribute)) continue;
+        const std::size_t start = at + attribute.size();
+        const std::size_t quote = text.find('"', start);
+        if (quote == std::string_view::npos) return std::nullopt;
+        return std::string(text.substr(start, quote - start));
+    }
+    return std::nullopt;
 }
 
 std::string CutAtQuery(const std::string& url) { return url.substr(0, url.find('?')); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ void ShowStatus(HarvestWorker& worker);
 // status. A salon already in the file the run carries on from is counted and
 // shown without any fetch. Throws OutputFileError when the line cannot be written.
 void HandOver(HarvestWorker& worker, Extractor extract, const std::string& url);
+
+// The value of the first href="..." in `text` (the attribute name in any
+// letter case), or nothing when there is none or its closing quote is missing.
+std::optional<std::string> HrefValue(std::string_view text);
 
 // `url` up to its first "?".
 std::string CutAtQuery(const std::string& url);

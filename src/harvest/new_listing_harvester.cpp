@@ -111,11 +111,9 @@ void HandOverHeadings(HarvestWorker& worker, const LineList& lines, ResultPages&
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
         if (StartsWith(trimmed, "<h3") && i + 1 < lines.size() && HasMarker(trimmed, "slcHead\"")) {
-            const std::string next = Utf8ToShiftJis(Trim(lines[i + 1]));
-            const std::size_t http = next.find("http");
-            const std::size_t quote = http == std::string::npos ? http : next.find('"', http);
-            if (quote != std::string::npos)
-                pages.HandOver(ExtractSalon, CutAtQuery(next.substr(http, quote - http)));
+            // The link keeps the scheme the page gave it.
+            if (const auto href = HrefValue(Utf8ToShiftJis(Trim(lines[i + 1]))))
+                pages.HandOverLink(ExtractSalon, *href, false);
         }
         if (StopsHandOff(worker)) break;
     }

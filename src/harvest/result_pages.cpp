@@ -40,6 +40,21 @@ bool ResultPages::FetchNext(LineList& lines) {
     return !lines.empty();
 }
 
+void ResultPages::HandOverLink(Extractor extract, std::string_view href, bool asHttps) {
+    if (!IsAbsoluteReference(href)) return;
+    const std::optional<std::string> resolved = ResolveUrl(url_, href);
+    std::optional<std::string> onSite;
+    if (resolved)
+        for (const std::string* site :
+             {&worker_.Sites().MainSiteBase, &worker_.Sites().ClinicSiteBase})
+            if (!onSite) onSite = OnSiteAsHttps(*resolved, *site);
+    if (!onSite) {
+        worker_.Pages().ReportForeignLink(std::string(href));
+        return;
+    }
+    HandOver(extract, CutAtQuery(asHttps ? *onSite : *resolved));
+}
+
 void ResultPages::HandOver(Extractor extract, const std::string& url) {
     if (following_ && !handedOver_.insert(url).second) return;
     kel::HandOver(worker_, extract, url);

@@ -32,6 +32,14 @@ public:
     // the run was reading).
     void HandOver(Extractor extract, const std::string& url);
 
+    // Hands over the salon link `href`, as written on the page being read, up
+    // to its query: only an http or https link to the main or the clinic site
+    // (host and port), over https when `asHttps`, else with the page's scheme.
+    // Any other link that names its scheme or host (another site, "javascript:",
+    // "mailto:") is never requested: it is counted and reported as off the
+    // portal. A link without either is no salon link and is passed by.
+    void HandOverLink(Extractor extract, std::string_view href, bool asHttps);
+
 private:
     HarvestWorker& worker_;
     std::string url_;  // of the page being read

@@ -32,6 +32,18 @@ RunPageSource::RunPageSource(PageSource& inner, const RunState& state, AreaMode 
       report_(report),
       giveUp_(std::move(giveUp)) {}
 
+void RunPageSource::Report(FailedPageKind kind, const std::string& url, const std::string& problem,
+                           int attempts) {
+    const int category = state_.CategoryIndex;
+    report_.Add({std::string(category >= 0 && category < 6 ? CategoryNames[category] : ""),
+                 ShiftJisToUtf8(state_.AreaName), kind, ShiftJisToUtf8(url), problem, attempts});
+}
+
+void RunPageSource::ReportForeignLink(const std::string& link) {
+    ++foreignLinks_;
+    Report(FailedPageKind::Detail, link, "対象外のリンク", 0);
+}
+
 Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     Page page = inner_.Fetch(url, kind);
     if (page.Read) {
@@ -52,10 +64,7 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     // A transfer ended by the user's stop is no failure of the portal.
     if (stopped) return page;
 
-    const int category = state_.CategoryIndex;
-    report_.Add({std::string(category >= 0 && category < 6 ? CategoryNames[category] : ""),
-                 ShiftJisToUtf8(state_.AreaName), ReportKind(kind, areaMode_), ShiftJisToUtf8(url),
-                 page.Problem, page.Attempts});
+    Report(ReportKind(kind, areaMode_), url, page.Problem, page.Attempts);
     // Only pages without any response count towards giving up: an error status
     // is an answer, so the portal is still there.
     if (!IsNoResponse(page.Failure))

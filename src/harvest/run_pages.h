@@ -26,6 +26,11 @@ public:
 
     Page Fetch(const std::string& url, PageKind kind) override;
 
+    // Writes a salon link that leads off the portal to the report, without any
+    // request: the link as written, with the problem "対象外のリンク".
+    void ReportForeignLink(const std::string& link);
+    int ForeignLinks() const { return foreignLinks_; }
+
     // Starts the hand-over of one salon.
     void BeginRecord() { recordLost_ = false; }
     // Whether a page of that salon could not be read so that its record must not
@@ -34,12 +39,17 @@ public:
     bool RecordLost() const { return recordLost_; }
 
 private:
+    // One line of the report, for the pair being harvested; `url` in CP932.
+    void Report(FailedPageKind kind, const std::string& url, const std::string& problem,
+                int attempts);
+
     PageSource& inner_;
     const RunState& state_;
     AreaMode areaMode_;
     FailureReport& report_;
     std::function<void()> giveUp_;
     int silentInARow_ = 0;
+    int foreignLinks_ = 0;
     bool recordLost_ = false;
 };
 

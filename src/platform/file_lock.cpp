@@ -2,22 +2,47 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace kel {
 
+namespace {
+
+struct OpenRule {
+    int flags;
+    mode_t mode;
+    bool regularOnly;
+};
+
+OpenRule RuleFor(LockedFile kind) {
+    // A pipe without a reader must fail at once instead of blocking the open.
+    if (kind == LockedFile::Document)
+        return {O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666, true};
+    return {O_RDWR | O_CREAT | O_CLOEXEC, 0600, false};
+}
+
+}  // namespace
+
 FileLock::~FileLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
-bool FileLock::TryLock(const std::string& path) {
+bool FileLock::TryLock(const std::string& path, LockedFile kind) {
     if (fd_ >= 0) return true;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    heldElsewhere_ = false;
+    const OpenRule rule = RuleFor(kind);
+    const int fd = ::open(path.c_str(), rule.flags, rule.mode);
     if (fd < 0) {
         lastError_ = errno;
-        heldElsewhere_ = false;
+        return false;
+    }
+    struct stat info {};
+    if (rule.regularOnly && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        lastError_ = ENOTSUP;
+        ::close(fd);
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -1,10 +1,15 @@
 // An exclusive advisory lock on a file, held until the object is destroyed, so
-// that two runs never share the one page file.
+// that two runs never share the one page file, nor write one output file.
 #pragma once
 
 #include <string>
 
 namespace kel {
+
+// What the locked file is: a lock file of the program's own (private to the
+// user, created for reading and writing), or a document the user chose (made
+// as any file the user writes is, and only ever a regular file).
+enum class LockedFile { Private, Document };
 
 class FileLock {
 public:
@@ -14,8 +19,10 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     // Creates `path` if needed and takes the lock without waiting; false when
-    // another process or object holds it (or the file cannot be opened).
-    bool TryLock(const std::string& path);
+    // another process or object holds it (or the file cannot be opened). A
+    // document is opened for writing without waiting and without truncating;
+    // a named pipe, a device or a folder is refused (ENOTSUP).
+    bool TryLock(const std::string& path, LockedFile kind = LockedFile::Private);
     // After a failed TryLock: whether another holder was the cause (rather than a
     // file that could not be opened), and the errno of the failure.
     bool HeldElsewhere() const { return heldElsewhere_; }

@@ -28,10 +28,13 @@ bool DeviceOf(const std::string& path, dev_t& device) {
 
 }  // namespace
 
-PathKind KindOfPath(const std::string& path) {
+PathKind KindOfPath(const std::string& path, int* error) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? PathKind::Missing : PathKind::Other;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return PathKind::Missing;
+        if (error != nullptr) *error = errno;
+        return PathKind::Unreachable;
+    }
     return S_ISREG(info.st_mode) ? PathKind::RegularFile : PathKind::Other;
 }
 
@@ -72,8 +75,40 @@ std::string FileErrorText(int error) {
             return "読み取り専用の場所です。";
         case ENOENT:
             return "フォルダーが見つかりません。";
+        case ENAMETOOLONG:
+            return "ファイル名が長すぎます。";
         default:
             return std::string("ファイルを書き込めませんでした（") + std::strerror(error) + "）。";
+    }
+}
+
+std::string PathErrorText(const std::string& path, int error) {
+    switch (error) {
+        case ENAMETOOLONG:
+            return "ファイル名（またはフォルダー名）が長すぎます。短い名前を指定してください。";
+        case EACCES:
+        case EPERM: {
+            // The first folder on the way that cannot be entered, else the file's own.
+            std::filesystem::path folder;
+            for (const std::filesystem::path& part : std::filesystem::path(path).parent_path()) {
+                folder /= part;
+                if (::access(folder.c_str(), X_OK) != 0)
+                    return "フォルダー「" + folder.string() + "」を開く権限がありません。";
+            }
+            if (::access(path.c_str(), F_OK) != 0 && !folder.empty())
+                return "フォルダー「" + folder.string() + "」に書き込む権限がありません。";
+            return "「" + path + "」に書き込む権限がありません。";
+        }
+        case ENOTSUP:
+        case ENXIO:
+        case EISDIR:
+            return "名前付きパイプやフォルダーなどで、通常のファイルではありません。";
+        case ENOTDIR:
+            return "途中の名前がフォルダーではありません。";
+        case ELOOP:
+            return "シンボリックリンクが循環しています。";
+        default:
+            return FileErrorText(error);
     }
 }
 

@@ -7,11 +7,13 @@
 
 namespace kel {
 
-enum class PathKind { Missing, RegularFile, Other };
+// Unreachable: the path cannot be examined at all (a folder on the way without
+// search permission, a name too long for the file system, ...).
+enum class PathKind { Missing, RegularFile, Other, Unreachable };
 
-// What `path` names, following symbolic links. A path that cannot be examined
-// (a folder on the way is not readable) counts as Other.
-PathKind KindOfPath(const std::string& path);
+// What `path` names, following symbolic links; for Unreachable, `error` (when
+// given) gets the errno that says why.
+PathKind KindOfPath(const std::string& path, int* error = nullptr);
 
 // Creates or truncates `path` for writing, as a regular file only: a named
 // pipe, a device or a folder is refused (nullptr) without ever waiting for a
@@ -27,5 +29,10 @@ std::string FolderOf(const std::string& path);
 
 // The cause of a failed file operation (an errno value), in plain Japanese.
 std::string FileErrorText(int error);
+
+// Why `path` cannot be reached (an errno value from looking it up or opening
+// it), in plain Japanese: for a missing permission, the folder on the way that
+// cannot be entered, with its path.
+std::string PathErrorText(const std::string& path, int error);
 
 }  // namespace kel

@@ -174,6 +174,49 @@ TEST_F(CliHarvest, OutputFileThatCannotBeOpenedEndsWithCodeFiveBeforeAnyRequest)
     EXPECT_EQ(portal_->Requests().size(), before);
 }
 
+TEST_F(CliHarvest, SalonLinksOffThePortalAreReportedWithoutARequest) {
+    // A nail listing of one salon of the sample site among links that lead elsewhere.
+    TempDir site;
+    const std::string salon = "/kr/slnH000234567/";
+    for (const std::string page : {"", "tel/"})
+        WriteFile(site.File(salon.substr(1) + page + "index.html"),
+                  ReadFile(std::string(KELMORA_SAMPLE_SITE_DIR) + salon + page + "index.html")
+                      .value_or(""));
+    const std::string closedPort = std::to_string(SamplePortal::ClosedPort());
+    const std::vector<std::string> foreign = {
+        "https://127.0.0.1:" + closedPort + salon, "https://localhost:1/", "javascript:void(0)",
+        "mailto:salon@example.com", "//other.example" + salon};
+    std::string listing = "<option><span class=\"numberOfResult\">6</span>件</option>\n";
+    for (const std::string& href : foreign)
+        listing += "<h3 class=\"slcHead\"><a href=\"" + href + "\">広告</a></h3>\n";
+    listing +=
+        "<h3 class=\"slcHead\"><a href=\"@@HTTPBASE@@" + salon + "\">サロン</a></h3>\n</div>\n";
+    WriteFile(site.File("g-nail/pre13/index.html"), listing);
+    SamplePortal portal(site.Path());
+
+    const ProgramResult result =
+        cli_.Run({"-c", "ネイルサロン", "-a", "東京都", "-o", cli_.File("links.csv"), "--main-site",
+                  portal.Base(), "--clinic-site", portal.Base(), "--ca-file", portal.CaFile()});
+    EXPECT_EQ(result.ExitCode, 0) << result.Errors;
+    std::vector<std::string> targets;
+    for (const SamplePortal::Request& request : portal.Requests())
+        targets.push_back(request.Target);
+    EXPECT_EQ(targets, (std::vector<std::string>{"/g-nail/pre13/", salon, salon + "tel/"}));
+    EXPECT_EQ(SplitLines(ReadFile(cli_.File("links.csv")).value_or("")).size(), 2u);
+    const std::vector<std::string> report =
+        SplitLines(ReadFile(cli_.File("links.csv.failed.tsv")).value_or(""));
+    ASSERT_EQ(report.size(), foreign.size() + 1);
+    for (std::size_t i = 0; i < foreign.size(); ++i)
+        EXPECT_TRUE(report[i + 1].ends_with("\t詳細\t" + foreign[i] + "\t対象外のリンク\t0"))
+            << report[i + 1];
+    EXPECT_NE(result.Errors.find(
+                  "読み込めなかったページ: 0件（一覧: " + cli_.File("links.csv.failed.tsv") + "）"),
+              std::string::npos)
+        << result.Errors;
+    EXPECT_NE(result.Errors.find("ポータル外を指すため読み込まなかったリンク: 5件"),
+              std::string::npos);
+}
+
 TEST_F(CliHarvest, InterruptStopsLikeCancelAndKeepsAWholeFile) {
     setenv("KELMORA_TEST_PAUSE_MS", "150", 1);
     BackgroundProgram run(cli_.Program(), Args({"-c", "all", "-a", "all", "-o", cli_.File("stop")}),

@@ -27,31 +27,55 @@ using Clock = std::chrono::steady_clock;
 
 enum class At { Listing, Detail, Telephone, BetweenRecords };
 
+// The portal a cut run works on: the sample site, or the sample site with
+// 東京都's eyelash listing answered by its nail listing, so that every salon of
+// that listing is listed under two pairs and written once for each.
+enum class Listed { Once, Twice };
+
 struct CutPoint {
     int Signal;
     At Where;
     int Nth;  // the nth page of that kind (from 0), or the nth record written
+    Listed Salons = Listed::Once;
 };
 
 // Spread over the run: listing pages, detail pages, telephone sub-pages, and
 // the moments just after a record line was written.
 const CutPoint CutPoints[] = {
-    {SIGKILL, At::Listing, 0},         {SIGKILL, At::Listing, 2},
-    {SIGKILL, At::Listing, 5},         {SIGKILL, At::Listing, 7},
-    {SIGKILL, At::Detail, 0},          {SIGKILL, At::Detail, 4},
-    {SIGKILL, At::Detail, 9},          {SIGKILL, At::Detail, 13},
-    {SIGKILL, At::Detail, 18},         {SIGKILL, At::Telephone, 0},
-    {SIGKILL, At::Telephone, 3},       {SIGKILL, At::Telephone, 6},
-    {SIGKILL, At::Telephone, 8},       {SIGKILL, At::BetweenRecords, 1},
-    {SIGKILL, At::BetweenRecords, 5},  {SIGKILL, At::BetweenRecords, 10},
-    {SIGKILL, At::BetweenRecords, 15}, {SIGKILL, At::BetweenRecords, 18},
-    {SIGINT, At::Listing, 0},          {SIGINT, At::Listing, 3},
-    {SIGINT, At::Listing, 6},          {SIGINT, At::Detail, 1},
-    {SIGINT, At::Detail, 6},           {SIGINT, At::Detail, 12},
-    {SIGINT, At::Detail, 17},          {SIGINT, At::Telephone, 1},
-    {SIGINT, At::Telephone, 5},        {SIGINT, At::Telephone, 8},
-    {SIGINT, At::BetweenRecords, 2},   {SIGINT, At::BetweenRecords, 8},
+    {SIGKILL, At::Listing, 0},
+    {SIGKILL, At::Listing, 2},
+    {SIGKILL, At::Listing, 5},
+    {SIGKILL, At::Listing, 7},
+    {SIGKILL, At::Detail, 0},
+    {SIGKILL, At::Detail, 4},
+    {SIGKILL, At::Detail, 9},
+    {SIGKILL, At::Detail, 13},
+    {SIGKILL, At::Detail, 18},
+    {SIGKILL, At::Telephone, 0},
+    {SIGKILL, At::Telephone, 3},
+    {SIGKILL, At::Telephone, 6},
+    {SIGKILL, At::Telephone, 8},
+    {SIGKILL, At::BetweenRecords, 1},
+    {SIGKILL, At::BetweenRecords, 5},
+    {SIGKILL, At::BetweenRecords, 10},
+    {SIGKILL, At::BetweenRecords, 15},
+    {SIGKILL, At::BetweenRecords, 18},
+    {SIGINT, At::Listing, 0},
+    {SIGINT, At::Listing, 3},
+    {SIGINT, At::Listing, 6},
+    {SIGINT, At::Detail, 1},
+    {SIGINT, At::Detail, 6},
+    {SIGINT, At::Detail, 12},
+    {SIGINT, At::Detail, 17},
+    {SIGINT, At::Telephone, 1},
+    {SIGINT, At::Telephone, 5},
+    {SIGINT, At::Telephone, 8},
+    {SIGINT, At::BetweenRecords, 2},
+    {SIGINT, At::BetweenRecords, 8},
     {SIGINT, At::BetweenRecords, 14},
+    // Killed while the second pair's listing is read: the file holds the
+    // salons of the first pair, which the second lists again.
+    {SIGKILL, At::Listing, 1, Listed::Twice},
 };
 
 At KindOf(const std::string& target) {
@@ -65,13 +89,24 @@ std::string Slurp(const std::string& path) { return ReadFile(path).value_or("");
 
 class CliResume : public test::PortalSuite {
 protected:
-    // Every category of the golden all-stores run in 東京都 and 福岡県.
-    std::vector<std::string> Args(const std::string& output, bool resume) const {
-        std::vector<std::string> args = {
-            "-c", "美容クリニック,0,ネイルサロン,3", "-a", "福岡県,12", "-o", cli_.File(output)};
+    // Every category of the golden all-stores run in 東京都 and 福岡県; with
+    // salons listed twice, the nail and eyelash listings of 東京都.
+    std::vector<std::string> Args(const std::string& output, bool resume,
+                                  Listed salons = Listed::Once) const {
+        std::vector<std::string> args = {"-c", "美容クリニック,0,ネイルサロン,3", "-a",
+                                         "福岡県,12"};
+        if (salons == Listed::Twice) args = {"-c", "ネイルサロン,まつげサロン", "-a", "東京都"};
+        args.insert(args.end(), {"-o", cli_.File(output)});
         for (std::string& site : Sites(portal_->Base())) args.push_back(site);
         if (resume) args.push_back("--resume");
         return args;
+    }
+
+    // Clears the faults, keeping the eyelash listing's answer when salons are listed twice.
+    static void ServeListings(Listed salons) {
+        portal_->ClearFaults();
+        if (salons == Listed::Twice)
+            portal_->SetFault("/g-eyelash/pre13/", "redirect:/g-nail/pre13/");
     }
 
     // The request targets the portal received from `from` on.
@@ -82,7 +117,17 @@ protected:
         return targets;
     }
 
+    // The run's last page that it asks for once: an interrupted run is held
+    // there, so that it cannot end before its interrupt, however slow the machine.
+    static std::string LastPageAskedOnce(const std::vector<std::string>& targets) {
+        for (auto page = targets.rbegin(); page != targets.rend(); ++page)
+            if (std::count(targets.begin(), targets.end(), *page) == 1) return *page;
+        return {};
+    }
+
     void CutAndResumeAtEveryPoint(int signal);
+    void CutAndResumeAt(const CutPoint& point, const std::vector<std::string>& targets,
+                        const std::string& lastPage, const std::string& expected);
 
     CliInstall cli_;
 };
@@ -90,74 +135,79 @@ protected:
 // Cuts a run short with `signal` at each of its points, resumes it, and compares
 // the file with a run that was never cut short.
 void CliResume::CutAndResumeAtEveryPoint(int signal) {
-    const std::size_t before = portal_->Requests().size();
-    const ProgramResult whole = cli_.Run(Args("whole.csv", false));
-    ASSERT_EQ(whole.ExitCode, 0) << whole.Errors;
-    const std::string expected = Slurp(cli_.File("whole.csv"));
-    const std::vector<std::string> targets = TargetsSince(before);
-    ASSERT_EQ(SplitLines(expected).size(), 20u);
-    // The run's last page that it asks for once: an interrupted run is held
-    // there, so that it cannot end before its interrupt, however slow the
-    // machine.
-    std::string lastPage;
-    for (auto page = targets.rbegin(); page != targets.rend() && lastPage.empty(); ++page)
-        if (std::count(targets.begin(), targets.end(), *page) == 1) lastPage = *page;
-    ASSERT_FALSE(lastPage.empty());
+    for (const Listed salons : {Listed::Once, Listed::Twice}) {
+        SCOPED_TRACE(salons == Listed::Twice ? "salons listed twice" : "salons listed once");
+        ServeListings(salons);
+        const std::size_t before = portal_->Requests().size();
+        const ProgramResult whole = cli_.Run(Args("whole.csv", false, salons));
+        ASSERT_EQ(whole.ExitCode, 0) << whole.Errors;
+        const std::string expected = Slurp(cli_.File("whole.csv"));
+        const std::vector<std::string> targets = TargetsSince(before);
+        ASSERT_EQ(SplitLines(expected).size(), salons == Listed::Twice ? 7u : 20u);
+        const std::string lastPage = LastPageAskedOnce(targets);
+        ASSERT_FALSE(lastPage.empty());
 
-    for (const CutPoint& point : CutPoints) {
-        if (point.Signal != signal) continue;
-        // The target of the nth page of its kind, for the page points.
-        std::string target;
-        std::size_t occurrence = 0;  // of that target before it, in the run
-        if (point.Where != At::BetweenRecords) {
-            int seen = 0;
-            for (std::size_t i = 0; i < targets.size() && target.empty(); ++i)
-                if (KindOf(targets[i]) == point.Where && seen++ == point.Nth) {
-                    target = targets[i];
-                    occurrence = std::count(targets.begin(), targets.begin() + i, target);
-                }
-            ASSERT_FALSE(target.empty()) << "the run has only " << seen << " such pages";
+        for (const CutPoint& point : CutPoints) {
+            if (point.Signal != signal || point.Salons != salons) continue;
+            CutAndResumeAt(point, targets, lastPage, expected);
         }
-        const std::string name = std::string(point.Signal == SIGKILL ? "kill" : "int") + "-" +
-                                 std::to_string(static_cast<int>(point.Where)) + "-" +
-                                 std::to_string(point.Nth);
-        SCOPED_TRACE(name + (target.empty() ? "" : " at " + target));
-        const std::string output = name + ".csv";
-
-        // A kill lands in the middle of the page's download (the portal holds
-        // it); an interrupt lands in the pause after it.
-        const bool hold = point.Signal == SIGKILL && point.Where != At::BetweenRecords;
-        if (hold) portal_->SetFault(target, "hang");
-        if (point.Signal == SIGINT) portal_->SetFault(lastPage, "hang");
-        setenv("KELMORA_TEST_PAUSE_MS", hold ? "0" : "40", 1);
-        const std::size_t start = portal_->Requests().size();
-        BackgroundProgram run(cli_.Program(), Args(output, false), "", cli_.File("out.txt"),
-                              cli_.File("err.txt"));
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-
-        const auto reached = [&] {
-            if (point.Where == At::BetweenRecords)
-                return SplitLines(Slurp(cli_.File(output))).size() >=
-                       static_cast<std::size_t>(point.Nth) + 1;
-            const std::vector<std::string> now = TargetsSince(start);
-            return static_cast<std::size_t>(std::count(now.begin(), now.end(), target)) >
-                   occurrence;
-        };
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (!reached() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_TRUE(reached()) << "the run never got there";
-        run.Signal(point.Signal);
-        const int cutExit = run.Wait();
-        portal_->ClearFaults();
-        if (point.Signal == SIGINT) {
-            EXPECT_EQ(cutExit, 3) << Slurp(cli_.File("err.txt"));
-        }
-
-        const ProgramResult resumed = cli_.Run(Args(output, true));
-        EXPECT_EQ(resumed.ExitCode, 0) << resumed.Errors;
-        EXPECT_TRUE(Slurp(cli_.File(output)) == expected) << "the resumed file differs";
     }
+    portal_->ClearFaults();
+}
+
+void CliResume::CutAndResumeAt(const CutPoint& point, const std::vector<std::string>& targets,
+                               const std::string& lastPage, const std::string& expected) {
+    // The target of the nth page of its kind, for the page points.
+    std::string target;
+    std::size_t occurrence = 0;  // of that target before it, in the run
+    if (point.Where != At::BetweenRecords) {
+        int seen = 0;
+        for (std::size_t i = 0; i < targets.size() && target.empty(); ++i)
+            if (KindOf(targets[i]) == point.Where && seen++ == point.Nth) {
+                target = targets[i];
+                occurrence = std::count(targets.begin(), targets.begin() + i, target);
+            }
+        ASSERT_FALSE(target.empty()) << "the run has only " << seen << " such pages";
+    }
+    const std::string name = std::string(point.Signal == SIGKILL ? "kill" : "int") + "-" +
+                             std::to_string(static_cast<int>(point.Where)) + "-" +
+                             std::to_string(point.Nth) +
+                             (point.Salons == Listed::Twice ? "-twice" : "");
+    SCOPED_TRACE(name + (target.empty() ? "" : " at " + target));
+    const std::string output = name + ".csv";
+
+    // A kill lands in the middle of the page's download (the portal holds
+    // it); an interrupt lands in the pause after it.
+    const bool hold = point.Signal == SIGKILL && point.Where != At::BetweenRecords;
+    if (hold) portal_->SetFault(target, "hang");
+    if (point.Signal == SIGINT) portal_->SetFault(lastPage, "hang");
+    setenv("KELMORA_TEST_PAUSE_MS", hold ? "0" : "40", 1);
+    const std::size_t start = portal_->Requests().size();
+    BackgroundProgram run(cli_.Program(), Args(output, false, point.Salons), "",
+                          cli_.File("out.txt"), cli_.File("err.txt"));
+    setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+
+    const auto reached = [&] {
+        if (point.Where == At::BetweenRecords)
+            return SplitLines(Slurp(cli_.File(output))).size() >=
+                   static_cast<std::size_t>(point.Nth) + 1;
+        const std::vector<std::string> now = TargetsSince(start);
+        return static_cast<std::size_t>(std::count(now.begin(), now.end(), target)) > occurrence;
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!reached() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(reached()) << "the run never got there";
+    run.Signal(point.Signal);
+    const int cutExit = run.Wait();
+    ServeListings(point.Salons);
+    if (point.Signal == SIGINT) {
+        EXPECT_EQ(cutExit, 3) << Slurp(cli_.File("err.txt"));
+    }
+
+    const ProgramResult resumed = cli_.Run(Args(output, true, point.Salons));
+    EXPECT_EQ(resumed.ExitCode, 0) << resumed.Errors;
+    EXPECT_TRUE(Slurp(cli_.File(output)) == expected) << "the resumed file differs";
 }
 
 TEST_F(CliResume, KilledRunsResumeToTheUninterruptedFile) { CutAndResumeAtEveryPoint(SIGKILL); }
@@ -223,6 +273,51 @@ TEST_F(CliResume, AnotherRunHoldingTheLockLeavesTheFileAndItsReportUntouched) {
         EXPECT_EQ(Slurp(cli_.File("kept.csv")), kept);
         EXPECT_EQ(Slurp(cli_.File("kept.csv.failed.tsv")), "earlier report\r\n");
     }
+}
+
+TEST_F(CliResume, ASecondCopyWithItsOwnDataFolderCannotWriteTheFileARunIsWriting) {
+    const std::size_t before = portal_->Requests().size();
+    ASSERT_EQ(cli_.Run(Args("whole.csv", false)).ExitCode, 0);
+    const std::string expected = Slurp(cli_.File("whole.csv"));
+    const std::string lastPage = LastPageAskedOnce(TargetsSince(before));
+    ASSERT_FALSE(lastPage.empty());
+
+    // The first run is held at its last page, its file open and partly written.
+    portal_->SetFault(lastPage, "hang");
+    const std::size_t start = portal_->Requests().size();
+    BackgroundProgram first(cli_.Program(), Args("shared.csv", false), "", cli_.File("out.txt"),
+                            cli_.File("err.txt"));
+    const auto held = [&] {
+        const std::vector<std::string> now = TargetsSince(start);
+        return !now.empty() && now.back() == lastPage;
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (!held() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(held());
+
+    // A second copy of the program, with its own db/ and so its own run lock.
+    const CliInstall secondCopy;
+    const std::string during = Slurp(cli_.File("shared.csv"));
+    for (bool resume : {false, true}) {
+        const ProgramResult second = secondCopy.Run(Args("shared.csv", resume));
+        EXPECT_EQ(second.ExitCode, 6) << second.Errors;
+        EXPECT_NE(second.Errors.find("別の取得処理が出力ファイル「" + cli_.File("shared.csv") +
+                                     "」に書き込み中"),
+                  std::string::npos)
+            << second.Errors;
+        EXPECT_EQ(Slurp(cli_.File("shared.csv")), during);
+    }
+
+    // The first run stops whole, and carries on to the file of an uncut run.
+    first.Signal(SIGINT);
+    EXPECT_EQ(first.Wait(), 3) << Slurp(cli_.File("err.txt"));
+    portal_->ClearFaults();
+    const std::string stopped = Slurp(cli_.File("shared.csv"));
+    EXPECT_TRUE(expected.starts_with(stopped) && stopped.ends_with("\r\n"));
+    const ProgramResult resumed = cli_.Run(Args("shared.csv", true));
+    EXPECT_EQ(resumed.ExitCode, 0) << resumed.Errors;
+    EXPECT_TRUE(Slurp(cli_.File("shared.csv")) == expected);
 }
 
 TEST_F(CliResume, ASalonThatAlwaysFailsIsReportedAndAddedByAResumeOnceThePortalIsHealthy) {

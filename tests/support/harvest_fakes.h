@@ -71,7 +71,8 @@ struct HarvestRig {
     // For calling a harvester directly: a worker with the output file open.
     HarvestWorker& MakeForPair(int category, int area, AreaMode mode = AreaMode::AllStores);
 
-    std::string OutputPath() const { return Folder.File("out.csv"); }
+    std::string OutputName = "out.csv";  // in Folder
+    std::string OutputPath() const { return Folder.File(OutputName); }
     std::string PageFilePath() const { return Folder.File("tmp.dat"); }
     // The output file's lines (CP932, without their CR LF).
     std::vector<std::string> OutputLines() const;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "harvest/output_file.h"
@@ -42,6 +43,12 @@ TEST(ExistingOutput, AFileOfOursIsResumableUpToItsLastWholeLine) {
          true,
          (Header + a + b).size(),
          {"https://x/kr/slnH1/", "https://x/kr/slnH2/"}},
+        // A salon listed under two pairs is in the file once per pair.
+        {"one salon twice",
+         Header + a + b + a,
+         true,
+         (Header + a + b + a).size(),
+         {"https://x/kr/slnH1/", "https://x/kr/slnH2/", "https://x/kr/slnH1/"}},
         // A crash while a line was written: the part of it is cut off.
         {"last line cut in a field",
          Header + a + b.substr(0, 20),
@@ -71,7 +78,9 @@ TEST(ExistingOutput, AFileOfOursIsResumableUpToItsLastWholeLine) {
         EXPECT_EQ(out.HasHeader, c.hasHeader);
         EXPECT_EQ(out.WholeSize, c.wholeSize);
         EXPECT_EQ(out.Records, static_cast<int>(c.done.size()));
-        EXPECT_EQ(out.DoneUrls, std::unordered_set<std::string>(c.done.begin(), c.done.end()));
+        std::unordered_map<std::string, int> done;
+        for (const std::string& url : c.done) ++done[url];
+        EXPECT_EQ(out.DoneUrls, done);
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "common/text.h"
 #include "harvest/output_file.h"
+#include "harvest/output_path.h"
 #include "platform/file_lock.h"
 #include "support/harvest_fakes.h"
 #include "support/sample_portal.h"
@@ -210,6 +211,46 @@ TEST(RunLoop, SecondRunOverTheSamePageFileDoesNotStart) {
     EXPECT_FALSE(std::filesystem::exists(rig.OutputPath()));
     EXPECT_TRUE(std::filesystem::exists(rig.PageFilePath()));  // not this run's to remove
     EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
+}
+
+TEST(RunLoop, ARunOfAnotherDataFolderWritingTheSameFileKeepsThisOneFromStarting) {
+    HarvestRig rig;
+    WriteFile(rig.OutputPath(), "the other run's list\r\n");
+    std::string refusal;
+    RunOutcome refusedAs = RunOutcome::Normal;
+    const std::unique_ptr<FileLock> otherRun = TakeOutputLock(rig.OutputPath(), refusal, refusedAs);
+    ASSERT_TRUE(otherRun);
+    rig.Run(MakeSelection({1}, {0}));
+
+    EXPECT_EQ(rig.Front.RunError, RunOutcome::RunFailed);
+    EXPECT_NE(rig.Front.RunErrorText.find("「" + rig.OutputPath() + "」に書き込み中"),
+              std::string::npos)
+        << rig.Front.RunErrorText;
+    EXPECT_TRUE(rig.Pages->Fetched().empty());
+    EXPECT_EQ(ReadFile(rig.OutputPath()), "the other run's list\r\n");
+    EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
+}
+
+TEST(RunLoop, AReportThatCannotBeMadeIsToldOnceWithItsPathAndReasonAndTheRunGoesOn) {
+    HarvestRig rig;
+    // The list's name fits the file system; its report's, 11 bytes longer, does not.
+    rig.OutputName = std::string(245, 'a') + ".csv";
+    const std::string base = MainBase;
+    std::string listing = "<div>\n<option><span class=\"numberOfResult\">3</span>件</option>\n";
+    for (const char* salon : {"/kr/slnH1/", "/kr/slnH2/", "/kr/slnH3/"})
+        listing += "<h3 class=\"slcHead\"><a href=\"" + base + salon + "\">サロン</a></h3>\n";
+    rig.Pages->Bodies[base + "/g-nail/pre01/"] = listing + "</div>\n";
+    rig.Pages->Bodies[base + "/kr/slnH2/"] = "<html>\n</html>\n";  // 1 and 3 get no response
+    rig.Run(MakeSelection({1}, {0}));
+
+    EXPECT_EQ(rig.Front.RunError, RunOutcome::Normal);
+    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Front.Counts.RecordsWritten, 1);
+    EXPECT_EQ(rig.Front.Counts.FailedPages, 2);
+    EXPECT_TRUE(rig.Front.Counts.ReportPath.empty());
+    const std::string& problem = rig.Front.Counts.ReportProblem;
+    EXPECT_EQ(problem, "読み込めなかったページの一覧「" + rig.OutputPath() +
+                           ".failed.tsv」を作成できませんでした。\nファイル名が長すぎます。");
 }
 
 TEST(RunLoop, ErrorEscapingAHarvesterEndsTheRunWithTheFileKept) {

@@ -67,6 +67,41 @@ TEST(ResumedRun, SkipsTheSalonsInTheFileAndAppendsTheRestInRunOrder) {
     EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
 }
 
+TEST(ResumedRun, ASalonListedUnderTwoPairsIsWrittenOncePerPairAsInAnUncutRun) {
+    // 北海道 and 青森県 both list slnHboth; the file was cut between the pairs.
+    const auto serve = [](test::MemoryPageSource& pages) {
+        const std::string both = Base + "/kr/slnHboth/";
+        pages.Bodies[both] = "<html>\n</html>\n";
+        for (const std::string pref : {"pre01", "pre02"}) {
+            const std::string own = Base + "/kr/slnH" + pref + "/";
+            pages.Bodies[own] = "<html>\n</html>\n";
+            pages.Bodies[Base + "/g-nail/" + pref + "/"] =
+                "<div>\n<option><span class=\"numberOfResult\">2</span>件</option>\n"
+                "<h3 class=\"slcHead\"><a href=\"" +
+                both +
+                "\">二重</a></h3>\n"
+                "<h3 class=\"slcHead\"><a href=\"" +
+                own + "\">サロン</a></h3>\n</div>\n";
+        }
+    };
+    HarvestRig whole;
+    serve(*whole.Pages);
+    whole.Run(MakeSelection({1}, {0, 1}));
+    const std::vector<std::string> lines = whole.OutputLines();
+    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines[1], lines[3]);
+
+    HarvestRig rig;
+    serve(*rig.Pages);
+    CarryOnFrom(rig, lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n");
+    rig.Run(MakeSelection({1}, {0, 1}));
+
+    EXPECT_EQ(Content(rig.OutputPath()), Content(whole.OutputPath()));
+    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
+              (std::vector<std::string>{Base + "/kr/slnHboth/", Base + "/kr/slnHpre02/"}));
+    EXPECT_EQ(rig.Front.Counts.DetailsSkipped, 2);
+}
+
 TEST(ResumedRun, AFileThatHoldsEverySalonFetchesNoDetailPageAndStillSucceeds) {
     HarvestRig whole;
     ServeTwoListings(*whole.Pages);

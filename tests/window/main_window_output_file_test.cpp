@@ -203,6 +203,19 @@ private slots:
         QVERIFY(rig->Idle());
         QCOMPARE(std::filesystem::is_fifo(path), kind == QStringLiteral("fifo"));
     }
+
+    void APathThatCannotBeLookedUpIsRefusedWithItsCause() {
+        const QString name = QString(300, u'a') + QStringLiteral(".csv");
+        rig->StartRun({1}, {12}, name);  // the dialog is then asked again, and cancelled
+
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+        const QString text = rig->Ui.Messages[0].Request.Text;
+        QVERIFY2(text.contains(QStringLiteral("出力ファイル「") + OutputFile("") + name) &&
+                     text.contains(QStringLiteral("長すぎます")),
+                 qPrintable(text));
+        QVERIFY(rig->Pages->Fetched().empty());
+        QVERIFY(rig->Idle());
+    }
 };
 
 }  // namespace kel::test

@@ -15,6 +15,7 @@
 
 #include "common/text.h"
 #include "harvest/output_file.h"
+#include "harvest/output_path.h"
 #include "harvest/run_lock.h"
 #include "launcher_progress.h"
 #include "run_controller.h"
@@ -182,22 +183,33 @@ private slots:
     void AnotherRunHoldingTheLockLeavesTheChosenFileUntouched_data() {
         QTest::addColumn<QByteArray>("earlier");
         QTest::addColumn<int>("answer");
-        QTest::newRow("overwrite") << QByteArray("an earlier list") << int(MsgAnswer::Yes);
-        QTest::newRow("carry on") << QByteArray::fromStdString(CsvHeaderLine() + "\r\n")
-                                  << int(MsgAnswer::Resume);
+        QTest::addColumn<bool>("sameDataFolder");  // else another copy's run writes the file
+        const QByteArray ours = QByteArray::fromStdString(CsvHeaderLine() + "\r\n");
+        QTest::newRow("overwrite") << QByteArray("an earlier list") << int(MsgAnswer::Yes) << true;
+        QTest::newRow("carry on") << ours << int(MsgAnswer::Resume) << true;
+        QTest::newRow("overwrite, another copy's run")
+            << QByteArray("an earlier list") << int(MsgAnswer::Yes) << false;
+        QTest::newRow("carry on, another copy's run") << ours << int(MsgAnswer::Resume) << false;
     }
     void AnotherRunHoldingTheLockLeavesTheChosenFileUntouched() {
         QFETCH(QByteArray, earlier);
         QFETCH(int, answer);
+        QFETCH(bool, sameDataFolder);
         WriteFile(rig->File("list.csv"), earlier.toStdString());
         WriteFile(rig->File("list.csv.failed.tsv"), "an earlier report");
         std::string refusal;
+        RunOutcome refusedAs = RunOutcome::Normal;
         const std::unique_ptr<FileLock> otherRun =
-            TakeRunLock(rig->Paths.RunLockFile, rig->Paths.PageFile, refusal);
+            sameDataFolder ? TakeRunLock(rig->Paths.RunLockFile, rig->Paths.PageFile, refusal)
+                           : TakeOutputLock(rig->File("list.csv"), refusal, refusedAs);
         QVERIFY(otherRun);
         rig->Ui.Answers = {MsgAnswer(answer)};
         rig->StartRun({1}, {12}, QStringLiteral("list.csv"));
-        QCOMPARE(rig->Ui.Texts().last(), QString::fromUtf8(RunLockBusyText));
+        if (sameDataFolder)
+            QCOMPARE(rig->Ui.Texts().last(), QString::fromUtf8(RunLockBusyText));
+        else
+            QVERIFY(rig->Ui.Texts().last().contains(QStringLiteral("別の取得処理が出力ファイル「") +
+                                                    QString::fromStdString(rig->File("list.csv"))));
         QCOMPARE(ReadFile(rig->File("list.csv")),
                  std::optional<std::string>(earlier.toStdString()));
         QCOMPARE(ReadFile(rig->File("list.csv.failed.tsv")),
