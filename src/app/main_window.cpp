@@ -139,6 +139,9 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     connect(run_.get(), &RunController::pairStarted, this, &MainWindow::onPairStarted);
     connect(run_.get(), &RunController::statusChanged, this, &MainWindow::onStatusChanged);
     connect(run_.get(), &RunController::ended, this, &MainWindow::handleRunEnded);
+    // A child of the window, so that tests can find it by its name.
+    slowPageTimer_.setParent(this);
+    slowPageTimer_.setObjectName(QStringLiteral("slowPageTimer"));
     slowPageTimer_.setSingleShot(true);
     slowPageTimer_.setInterval(SlowPageMs);
     connect(&slowPageTimer_, &QTimer::timeout, this, &MainWindow::onPageSlow);

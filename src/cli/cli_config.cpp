@@ -39,7 +39,8 @@ std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& 
 
     if (options.PostalLiteral) config.PostalFallbacks = false;
 
-    const std::string why = CheckPostalDatabase(paths.DatabaseFile, config.DatabasePassword);
+    const std::string why = CheckPostalDatabase(paths.DatabaseFile, config.DatabasePassword,
+                                                PostalBusyTimeout(config.MainSiteBase));
     if (!why.empty()) return Fail(why);
     return config;
 }

@@ -1,10 +1,12 @@
 #include "postal/postal_lookup.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "common/cp932.h"
+#include "common/pacing.h"
 #include "common/text.h"
 #include "postal/cipher_database.h"
 #include "postal/postal_fallbacks.h"
@@ -298,9 +300,16 @@ PostalAnswer PostalDatabase::Explain(std::string_view address) {
     }
 }
 
-std::string CheckPostalDatabase(const std::string& path, const std::string& password) {
+std::chrono::milliseconds PostalBusyTimeout(const std::string& siteBase) {
+    const std::chrono::milliseconds wait = std::chrono::seconds(5);
+    const auto shortened = LoopbackTestSetting("KELMORA_TEST_BUSY_WAIT_MS", siteBase);
+    return shortened ? std::min(wait, std::chrono::milliseconds(*shortened)) : wait;
+}
+
+std::string CheckPostalDatabase(const std::string& path, const std::string& password,
+                                std::chrono::milliseconds busyTimeout) {
     try {
-        OpenPostalDatabase(path, password, std::chrono::seconds(5));
+        OpenPostalDatabase(path, password, busyTimeout);
     } catch (const PostalDatabaseError& e) {
         return e.what();
     }

@@ -83,8 +83,14 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// How long a database locked by a writer is waited for: 5 seconds. A test run
+// against a portal on this machine (`siteBase` a loopback URL) may shorten it with
+// the environment variable KELMORA_TEST_BUSY_WAIT_MS.
+std::chrono::milliseconds PostalBusyTimeout(const std::string& siteBase);
+
 // Up-front check of the database: empty when it exists, opens with `password`
 // and has T04_POST; otherwise why not, in plain Japanese (UTF-8).
-std::string CheckPostalDatabase(const std::string& path, const std::string& password);
+std::string CheckPostalDatabase(const std::string& path, const std::string& password,
+                                std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
 
 }  // namespace kel

@@ -1,14 +1,12 @@
 // Whole runs under faults. Each cell runs kelmora-cli from its own folder (with
-// its own db/) against the sample portal, first without the fault and then with
-// it, and checks afterwards: the run ended within its deadline, the exit code,
-// the CSV file is whole (header, then only complete lines of 23 quoted fields
-// ending in CR LF), the records not touched by the fault are byte for byte those
-// of the run without it, and the page file is gone. The stop request is moved
+// its own db/) against the sample portal with the fault (the run without it is
+// made once per suite), and checks afterwards: the run ended within its deadline,
+// the exit code, the CSV file is whole (header, then only complete lines of 23
+// quoted fields ending in CR LF), the records not touched by the fault are byte
+// for byte those of the run without it, and the page file is gone. The stop request is moved
 // through every stage of an in-memory run at the engine level.
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +17,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -28,6 +28,7 @@
 #include "common/text.h"
 #include "postal/cipher_database.h"
 #include "support/harvest_fakes.h"
+#include "support/read_only_folder.h"
 #include "support/sample_portal.h"
 #include "support/strict_csv.h"
 #include "support/temp_dir.h"
@@ -72,14 +73,6 @@ struct Confinement {
     // namespace instead.
     std::string ReadOnlyFolder;
 };
-
-// In a child about to run the program: `folder` read-only for it alone.
-bool MountReadOnly(const std::string& folder) {
-    return unshare(CLONE_NEWNS) == 0 &&
-           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-           mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-}
 
 // Hard-links (or copies) `from` to `to`: every cell gets its own program folder.
 void LinkOrCopy(const std::string& from, const std::string& to) {
@@ -136,7 +129,7 @@ public:
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
             if (!confine.ReadOnlyFolder.empty() && geteuid() == 0 &&
-                !MountReadOnly(confine.ReadOnlyFolder))
+                !test::MountReadOnly(confine.ReadOnlyFolder))
                 _exit(126);
             execv(program.c_str(), argv.data());
             _exit(127);
@@ -178,6 +171,8 @@ public:
         setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
         setenv("KELMORA_TEST_STALL_SECONDS", "1", 1);
         setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
+        // A postal database locked by a writer is reported after 0.1 s instead of 5.
+        setenv("KELMORA_TEST_BUSY_WAIT_MS", "100", 1);
     }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new FaultEnvironment);
@@ -268,24 +263,58 @@ std::string RewritePage(const std::string& page, Rewrite how) {
     return page;
 }
 
-class NetworkFaults : public ::testing::TestWithParam<FaultCell> {};
+// The cells share one portal (with its listeners behind bad certificates), serving
+// a copy of the site in which a cell may rewrite a page, and the run without faults
+// that every cell compares with, made once. Each cell clears its fault and puts its
+// page back when it ends.
+class NetworkFaults : public ::testing::TestWithParam<FaultCell> {
+protected:
+    static void SetUpTestSuite() {
+        site_ = std::make_unique<TempDir>();
+        fs::copy(SiteRoot, site_->Path(), fs::copy_options::recursive);
+        portal_ = std::make_unique<SamplePortal>(site_->Path(),
+                                                 std::vector<std::string>{"--bad-certificates"});
+        const CliFolder cli(portal_->Base(), portal_->CaFile());
+        clean_ = cli.Harvest("clean.csv");
+        baseline_ = test::ReadStrictCsv(Slurp(cli.File("clean.csv")));
+    }
+    static void TearDownTestSuite() {
+        portal_.reset();
+        site_.reset();
+    }
+    void TearDown() override {
+        portal_->ClearFaults();
+        if (!rewritten_.empty()) WriteFile(rewritten_, original_);
+    }
+
+    // Rewrites the page of `target` as `how` says, until the cell ends.
+    void RewriteSitePage(const std::string& target, Rewrite how) {
+        rewritten_ = site_->Path() + target + "index.html";
+        original_ = Slurp(rewritten_);
+        WriteFile(rewritten_, RewritePage(original_, how));
+    }
+
+    static inline std::unique_ptr<TempDir> site_;
+    static inline std::unique_ptr<SamplePortal> portal_;
+    static inline RunResult clean_;
+    static inline test::StrictCsv baseline_;
+    std::string rewritten_;
+    std::string original_;
+};
 
 TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
     const FaultCell cell = GetParam();
     const std::string target = cell.Where == Place::Listing  ? Listing
                                : cell.Where == Place::Detail ? MiddleSalon
                                                              : MiddleTel;
-    TempDir site;
-    fs::copy(SiteRoot, site.Path(), fs::copy_options::recursive);
     const std::string mode = cell.What.Mode;
     const bool certificate = mode == "expired" || mode == "wrong-host";
-    SamplePortal portal(site.Path(), certificate ? std::vector<std::string>{"--bad-certificates"}
-                                                 : std::vector<std::string>{});
+    SamplePortal& portal = *portal_;
     CliFolder cli(portal.Base(), portal.CaFile());
 
-    const RunResult clean = cli.Harvest("clean.csv");
-    ASSERT_EQ(clean.ExitCode, Written) << clean.Errors;
-    const test::StrictCsv baseline = WholeCsv(cli.File("clean.csv"));
+    ASSERT_EQ(clean_.ExitCode, Written) << clean_.Errors;
+    const test::StrictCsv& baseline = baseline_;
+    ASSERT_EQ(baseline.Error, "");
     ASSERT_EQ(baseline.Records.size(), 3u);
     ASSERT_EQ(baseline.Records[1][22], portal.Url(MiddleSalon));
 
@@ -296,8 +325,7 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
                             : portal.WrongHostBase();
     std::vector<std::string> extra;
     if (cell.What.Page != Rewrite::None) {
-        const std::string file = site.Path() + target + "index.html";
-        WriteFile(file, RewritePage(Slurp(file), cell.What.Page));
+        RewriteSitePage(target, cell.What.Page);
     } else if (mode == "refused" || certificate) {
         if (cell.Where == Place::Listing)
             extra = {"--main-site", elsewhere};
@@ -320,7 +348,9 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
             << run.Errors;
         const size_t before = cell.Where == Place::Listing ? 0 : 1;
         ASSERT_EQ(csv.Records.size(), before);
-        if (before > 0) EXPECT_EQ(csv.Lines[0], baseline.Lines[0]);
+        if (before > 0) {
+            EXPECT_EQ(csv.Lines[0], baseline.Lines[0]);
+        }
         return;
     }
     // How the faulty page ends after its attempts: read after all, unread with an
@@ -601,9 +631,17 @@ constexpr int StopPointsPerMode = 30;
 
 class StopPoints : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
+// The run without a stop of each area mode, made once for all its stop points.
+const StoppedRun& FullRun(int areaMode) {
+    static std::map<int, StoppedRun> runs;
+    const auto found = runs.find(areaMode);
+    if (found != runs.end()) return found->second;
+    return runs.emplace(areaMode, RunStoppedAt(areaMode, std::nullopt)).first->second;
+}
+
 TEST_P(StopPoints, RunEndsWithEveryRecordBeforeTheStop) {
     const auto [areaMode, point] = GetParam();
-    const StoppedRun full = RunStoppedAt(areaMode, std::nullopt);
+    const StoppedRun& full = FullRun(areaMode);
     ASSERT_GE(full.Fetched.size(), static_cast<size_t>(StopPointsPerMode));
     // Points spread over the whole sequence of requests: listing, detail and
     // telephone pages alike.

@@ -81,7 +81,10 @@ SamplePortal::SamplePortal(std::string root, std::vector<std::string> options)
     : root_(std::move(root)) {
     const std::string script = KELMORA_SOURCE_DIR "/tools/sample_portal/server.py";
     const std::string log = state_.File("server.log");
-    std::vector<std::string> args = {"python3", script, "--root", root_, "--state", state_.Path()};
+    // The certificates made at build time: no openssl call at each start.
+    std::vector<std::string> args = {
+        "python3", script,        "--root",         root_,
+        "--state", state_.Path(), "--certificates", KELMORA_SAMPLE_CERT_DIR};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -119,7 +122,7 @@ SamplePortal::SamplePortal(std::string root, std::vector<std::string> options)
         throw std::runtime_error("the sample portal's ready file has no port: " + *info);
     }
     base_ = "https://127.0.0.1:" + std::to_string(port_);
-    caFile_ = state_.File("ca.pem");
+    caFile_ = JsonText(*info, "ca_file");
     expiredBase_ = JsonText(*info, "expired_base");
     wrongHostBase_ = JsonText(*info, "wrong_host_base");
     requestsLog_ = state_.File("requests.log");

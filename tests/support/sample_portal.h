@@ -10,8 +10,9 @@
 //
 // Pages are served from the root folder by path (see tools/sample_portal/README.md
 // for the mapping, routes.tsv for queries, the @@BASE@@ placeholders and the fault
-// modes). The server runs on 127.0.0.1 with a throwaway CA in its own temporary
-// state folder and is stopped when the object is destroyed.
+// modes). The server runs on 127.0.0.1 with the throwaway CA made at build time,
+// keeps its logs in its own temporary state folder and is stopped when the object
+// is destroyed.
 #pragma once
 
 #include <sys/types.h>

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/read_only_folder.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 
@@ -108,13 +109,10 @@ TEST(IniFileTest, RefusedWritesLeaveTheFileAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("no-folder")));
 
     // A folder that cannot be written: the old file stays whole, no temporary left.
-    if (geteuid() != 0) {
-        chmod(dir.Path().c_str(), 0555);
-        EXPECT_FALSE(ini.WriteString("S", "K", "2"));
-        chmod(dir.Path().c_str(), 0755);
-        EXPECT_EQ(ReadFile(path), "[S]\r\nK=1\r\n");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
-    }
+    EXPECT_FALSE(
+        test::WithReadOnlyFolder(dir.Path(), [&] { return ini.WriteString("S", "K", "2"); }));
+    EXPECT_EQ(ReadFile(path), "[S]\r\nK=1\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(IniFileTest, RewriteKeepsTheFilePermissions) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -209,6 +211,16 @@ TEST_F(PostalDatabaseTest, LockedDatabaseIsAnErrorNotAnEmptyCode) {
     }
     Exec(writer.get(), "ROLLBACK");
     EXPECT_EQ(ShiftJisToUtf8(lookup.LookupPostalCode(address)), "〒060-0001");
+}
+
+TEST(PostalBusyTimeout, OnlyATestPortalOnThisMachineShortensIt) {
+    setenv("KELMORA_TEST_BUSY_WAIT_MS", "100", 1);
+    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443"), 100ms);
+    EXPECT_EQ(PostalBusyTimeout("https://portal.example"), 5s);
+    setenv("KELMORA_TEST_BUSY_WAIT_MS", "60000", 1);  // never longer
+    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443"), 5s);
+    unsetenv("KELMORA_TEST_BUSY_WAIT_MS");
+    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443"), 5s);
 }
 
 }  // namespace

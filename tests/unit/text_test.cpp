@@ -62,7 +62,8 @@ TEST(Utf8ToShiftJis, KeepsTheRestOfTheTextAroundEmojiAndMalformedBytes) {
     for (const Case& c : cases) EXPECT_EQ(Utf8ToShiftJis(c.input), c.expected) << c.input;
 }
 
-TEST(Utf8ToShiftJis, GivesTheSameResultOnManyThreadsAtOnce) {
+// A suite of its own: the ThreadSanitizer build runs it (label "threads").
+TEST(Utf8ToShiftJisOnManyThreads, GivesTheSameResultOnEveryThread) {
     const std::string utf8 = "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD caf\xC3\xA9 \xE3\x80\x9C";
     const std::string expected = "\x93\x8C\x8B\x9E\x93\x73 cafe \x81\x60";
     std::vector<std::thread> threads;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -443,8 +444,14 @@ private slots:
         StartHeldRun();
         const QString waiting = QStringLiteral("応答を待っています…");
         QVERIFY(!w->lblStatus->text().contains(waiting));
-        QTRY_VERIFY_WITH_TIMEOUT(w->lblStatus->text().contains(waiting),
-                                 MainWindow::SlowPageMs + 3000);
+        // The held page has the slow-page timer running with its full wait; it is
+        // made to fire now rather than waited out.
+        auto* timer = rig->Window->findChild<QTimer*>(QStringLiteral("slowPageTimer"));
+        QVERIFY(timer != nullptr && timer->isActive() && timer->isSingleShot());
+        QCOMPARE(timer->interval(), MainWindow::SlowPageMs);
+        timer->setInterval(0);  // restarts it
+        QTRY_VERIFY(w->lblStatus->text().contains(waiting));
+        timer->setInterval(MainWindow::SlowPageMs);
         QVERIFY(w->lblStatus->text().startsWith(QStringLiteral("ページ情報を取得中です。")));
         gate->Open();
         QVERIFY(rig->WaitForIdle());

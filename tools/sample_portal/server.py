@@ -43,9 +43,9 @@ def many_links_page(base, count):
             '$(function(){});\n').encode()
 
 
-def make_certificates(state, bad):
-    """A throwaway CA and a server certificate for 127.0.0.1 and localhost; with
-    `bad`, also one that expired and one for another host."""
+def make_certificates(state, bad, days=2):
+    """A throwaway CA and a server certificate for 127.0.0.1 and localhost, valid for
+    `days`; with `bad`, also one that expired and one for another host."""
     ca_key, ca_pem = os.path.join(state, "ca.key"), os.path.join(state, "ca.pem")
     key, csr, pem = (os.path.join(state, n) for n in ("server.key", "server.csr", "server.pem"))
     ext = os.path.join(state, "server.ext")
@@ -57,13 +57,13 @@ def make_certificates(state, bad):
     ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
     run = lambda *args: subprocess.run(["openssl", *args], check=True,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    run("req", "-x509", *ec, "-keyout", ca_key, "-out", ca_pem, "-days", "2",
+    run("req", "-x509", *ec, "-keyout", ca_key, "-out", ca_pem, "-days", str(days),
         "-subj", "/CN=Kelmora Sample Portal CA",
         "-addext", "basicConstraints=critical,CA:TRUE",
         "-addext", "keyUsage=critical,keyCertSign,cRLSign")
     run("req", *ec, "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1")
     run("x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAcreateserial",
-        "-out", pem, "-days", "2", "-extfile", ext)
+        "-out", pem, "-days", str(days), "-extfile", ext)
     if not bad:
         return ca_pem, key, {"good": pem}
 
@@ -84,8 +84,17 @@ def make_certificates(state, bad):
         f.write("basicConstraints=critical,CA:FALSE\nextendedKeyUsage=serverAuth\n"
                 "subjectAltName=DNS:wrong-host.example\n")
     run("x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAserial",
-        os.path.join(state, "ca.srl"), "-out", wrong_host, "-days", "2", "-extfile", wrong_ext)
+        os.path.join(state, "ca.srl"), "-out", wrong_host, "-days", str(days), "-extfile",
+        wrong_ext)
     return ca_pem, key, {"good": pem, "expired": expired, "wrong_host": wrong_host}
+
+
+def made_certificates(folder, bad):
+    """The certificates that --make-certificates wrote into `folder`."""
+    names = {"good": "server.pem", "expired": "expired.pem", "wrong_host": "wrong-host.pem"}
+    certificates = {name: os.path.join(folder, file) for name, file in names.items()
+                    if bad or name == "good"}
+    return os.path.join(folder, "ca.pem"), os.path.join(folder, "server.key"), certificates
 
 
 def write_atomically(path, text):
@@ -388,8 +397,14 @@ class Server(ThreadingHTTPServer):
 
 def main():
     parser = argparse.ArgumentParser(description="Sample portal for tests and the demo.")
-    parser.add_argument("--root", required=True, help="folder of pages")
-    parser.add_argument("--state", required=True, help="folder for certificates, logs, ready file")
+    parser.add_argument("--make-certificates", metavar="FOLDER",
+                        help="only write a CA and every certificate into FOLDER (valid for "
+                             "ten years), for --certificates, and end")
+    parser.add_argument("--root", help="folder of pages")
+    parser.add_argument("--state", help="folder for certificates, logs, ready file")
+    parser.add_argument("--certificates", metavar="FOLDER",
+                        help="use the certificates of --make-certificates in FOLDER instead "
+                             "of making new ones in STATE")
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (0: any free port)")
     parser.add_argument("--faults", help="faults file (default: STATE/faults.json)")
     parser.add_argument("--fault", action="append", default=[], metavar="TARGET=MODE",
@@ -404,6 +419,12 @@ def main():
     parser.add_argument("--close", action="store_true",
                         help="HTTP/1.0: one request per connection")
     args = parser.parse_args()
+    if args.make_certificates:
+        os.makedirs(args.make_certificates, exist_ok=True)
+        make_certificates(os.path.realpath(args.make_certificates), True, days=3650)
+        return 0
+    if not args.root or not args.state:
+        parser.error("--root and --state are required")
 
     os.makedirs(args.state, exist_ok=True)
     state = os.path.realpath(args.state)
@@ -412,7 +433,11 @@ def main():
                     args.latency_ms / 1000, args.requests_per_connection)
     if args.close:
         Handler.protocol_version = "HTTP/1.0"
-    ca_pem, key, certificates = make_certificates(state, args.bad_certificates)
+    if args.certificates:
+        ca_pem, key, certificates = made_certificates(os.path.realpath(args.certificates),
+                                                      args.bad_certificates)
+    else:
+        ca_pem, key, certificates = make_certificates(state, args.bad_certificates)
     servers = {}
     for name, cert in certificates.items():
         tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

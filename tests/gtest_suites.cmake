@@ -1,0 +1,43 @@
+# Run after a test executable is linked (cmake -P): lists its tests and writes a
+# CTest file with one entry per test suite, so that what a suite shares (a sample
+# portal, a run without faults to compare with) is set up once per suite and not
+# once per test.
+#   TEST_EXECUTABLE  the executable        WORKING_DIRECTORY  where its tests run
+#   TARGET           its name              LABELS             labels of every entry
+#   THREAD_SUITES    suites that also get the label "threads"
+#   TIMEOUT          seconds per entry     CTEST_FILE         the file to write
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+    WORKING_DIRECTORY "${WORKING_DIRECTORY}"
+    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${result}):\n"
+        "${listing}${errors}")
+endif()
+
+# Suite lines start in the first column ("Suite." or "Prefix/Suite.  # TypeParam = ...");
+# the tests below them are indented. Only the suite lines are read, so that the
+# parameter values printed beside the tests never reach a CMake list.
+string(REGEX MATCHALL "\n[^ \n][^ \n]*\\." suites "\n${listing}")
+set(entries "")
+foreach(line IN LISTS suites)
+    string(STRIP "${line}" line)
+    string(REGEX REPLACE "\\.$" "" suite "${line}")
+    set(labels ${LABELS})
+    if(suite IN_LIST THREAD_SUITES)
+        list(APPEND labels threads)
+    endif()
+    set(name "${TARGET}:${suite}")
+    string(APPEND entries
+        "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+        "set_tests_properties([==[${name}]==] PROPERTIES"
+        " WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] TIMEOUT ${TIMEOUT}")
+    if(labels)
+        string(APPEND entries " LABELS [==[${labels}]==]")
+    endif()
+    string(APPEND entries ")\n")
+endforeach()
+if(entries STREQUAL "")
+    message(FATAL_ERROR "${TEST_EXECUTABLE} lists no tests")
+endif()
+file(WRITE "${CTEST_FILE}" "${entries}")
