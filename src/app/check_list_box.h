@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QStringList>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kel {
@@ -19,6 +20,13 @@ public:
     void setItemChecked(int index, bool checked);
     void setAllChecked(bool checked);
     int checkedCount() const;
+    // The first checked item, or 0 when none is.
+    int firstChecked() const;
+    // One "1" or "0" per item, in list order.
+    std::string marks() const;
+    // Checks item i when character i of `marks` is "1"; anything else, or a
+    // string too short, leaves the item unchecked. Returns the number checked.
+    int setMarks(std::string_view marks);
     // Replaces every item (their check marks go with them) by unchecked `texts`.
     void setItems(const QStringList& texts);
     QString itemText(int index) const;

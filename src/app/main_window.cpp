@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include "app_icon.h"
 #include "check_list_box.h"
 #include "contrast_style.h"
+#include "eliding_label.h"
 #include "launcher_progress.h"
 #include "run_messages.h"
 #include "selection_panel.h"
@@ -29,7 +31,11 @@ namespace kel {
 namespace {
 
 // The form's font as designed, then Japanese system fonts where it is missing.
-QFont gothicFont(int pixelSize) {
+// The designed 12 px is the usual desktop size; a larger desktop font grows
+// each of the window's fonts by as much.
+QFont gothicFont(int designedPixelSize) {
+    const int desktop = QFontInfo(QApplication::font()).pixelSize();
+    const int pixelSize = std::max(designedPixelSize, desktop + designedPixelSize - 12);
     QFont font;
     font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
                       QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic"),
@@ -88,7 +94,7 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
              panel_->allAreasBox(), panel_->allPagesBox()})
         widget->setStyle(contrast);
 
-    lblStatus_ = named<QLabel>(this, "lblStatus");
+    lblStatus_ = named<ElidingLabel>(this, "lblStatus");
     lblStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblStatus_->setText(QStringLiteral("\u3000\u3000"));
     lblStatus_->setFixedHeight(QFontInfo(lblStatus_->font()).pixelSize() + 2);
@@ -114,6 +120,7 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     outer->addLayout(statusRow);
     outer->addWidget(prgBar_);
     resize(QSize(333, 231).expandedTo(minimumSizeHint()));
+    restorePlacement();
 
     // Tab through the window the way it reads: categories, areas, buttons.
     setTabOrder(panel_->allCategoriesBox(), panel_->categories());
@@ -151,6 +158,15 @@ MainWindow::~MainWindow() {
     if (busyCursor_) QGuiApplication::restoreOverrideCursor();
 }
 
+void MainWindow::bringToFront() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    // Where the desktop refuses to hand over the focus, the taskbar entry asks for it.
+    QApplication::alert(this);
+}
+
 MsgAnswer MainWindow::showBox(const MessageRequest& request) {
     return dialogs_.ShowMessage(this, request);
 }
@@ -183,7 +199,24 @@ void MainWindow::openPostalDatabase(const std::string& password) {
     postalDatabase_ = std::make_unique<PostalDatabase>(files_.DatabaseFile, password);
 }
 
-void MainWindow::storeSettings() { saveSettings(files_.SettingsFile, *panel_, {saveFolder_}); }
+void MainWindow::storeSettings() {
+    // The frame's place and the size, or those the window returns to from full screen.
+    const QRect normal = normalGeometry();
+    const QRect placed =
+        windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)
+            ? normal
+            : QRect(pos(), size());
+    saveSettings(files_.SettingsFile, *panel_, {saveFolder_, placed});
+}
+
+void MainWindow::restorePlacement() {
+    const std::optional<QRect> placed = loadWindowRect(files_.SettingsFile);
+    if (!placed) return;
+    resize(placed->size().expandedTo(minimumSizeHint()));
+    // Only where a screen still shows its top edge: a monitor may have gone.
+    if (QGuiApplication::screenAt(placed->topLeft() + QPoint(placed->width() / 2, 8)) != nullptr)
+        move(placed->topLeft());
+}
 
 void MainWindow::showAbout() {
     showBox({aboutText(files_.DatabaseFile, files_.Licences), QStringLiteral("このソフトについて"),
@@ -205,7 +238,7 @@ bool MainWindow::confirmClose() {
         return true;
     }
     if (showBox(question(QStringLiteral("取得処理の実行中ですが終了しますか？"),
-                         QStringLiteral("終了確認"))) == MsgAnswer::Yes) {
+                         QStringLiteral("終了確認"), MsgAnswer::No)) == MsgAnswer::Yes) {
         if (run_->isActive()) {
             // The application ends once the worker has ended (handleRunEnded).
             run_->requestClose();

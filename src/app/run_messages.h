@@ -9,7 +9,7 @@
 
 namespace kel {
 
-// "Error", information icon, topmost: the form of every error box of the window.
+// "エラー", error icon, topmost: the form of every error box of the window.
 MessageRequest errorBox(const QString& text);
 // A topmost Yes/No question.
 MessageRequest question(const QString& text, const QString& caption,
@@ -22,6 +22,10 @@ struct RunFile {
     int FailedPages = 0;        // pages that could not be read
     QString ReportPath;         // their report, when the run wrote one
     bool ReportWritten = true;  // false: a failure could not be added to the report
+    // A first-page-only run: the salons it went through and the number the
+    // listings reported; a completed run whose listings hold more says so.
+    int SalonsSeen = 0;
+    int SalonsListed = 0;
 };
 
 // The box of a run's end (not a close): the end message both front ends share,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
 
 #include "harvest/front_end.h"
 
@@ -31,8 +32,15 @@ public:
     // The drop-down's index: 0 all stores, 1 new listings, -1 none.
     int mode() const;
     // Sets the index (one the drop-down does not have leaves it without a
-    // selection) and fills the area list of that mode.
+    // selection) and shows the area list of that mode with its own marks.
     void setMode(int mode);
+
+    // Each mode's area list keeps its marks while the other is shown: kind 0
+    // the prefectures, 1 the regions.
+    int areaListKind() const { return shownKind_; }
+    // One "1" or "0" per item of that list, in list order.
+    std::string areaMarks(int kind) const;
+    void setAreaMarks(int kind, const std::string& marks);
 
     // Categories that can give salons in the current mode: the portal has no
     // new-listing search for clinics, so that item is unavailable then (its check
@@ -64,6 +72,8 @@ private:
     QCheckBox* chkAllPages_;
     CheckListBox* lstCtgr_;
     CheckListBox* lstArea_;
+    int shownKind_ = 0;
+    std::string hiddenMarks_[2];  // the marks of the list not shown
 };
 
 }  // namespace kel

@@ -68,7 +68,8 @@ private slots:
         QVERIFY(!w->chkArea->isChecked());
     }
 
-    void ModeSwitchRefillsTheAreasUnchecked() {
+    // Each mode keeps its own area marks; picking the mode shown changes nothing.
+    void EachModeKeepsItsOwnAreaMarks() {
         w->chkArea->click();
         w->lstCtgr->setItemChecked(2, true);
         w->cmbArea->setFocus();
@@ -80,7 +81,7 @@ private slots:
                               QStringLiteral("東海エリア"), QStringLiteral("関西エリア"),
                               QStringLiteral("中国エリア"), QStringLiteral("四国エリア"),
                               QStringLiteral("九州・沖縄エリア")}));
-        QCOMPARE(w->lstArea->checkedCount(), 0);
+        QCOMPARE(w->lstArea->checkedCount(), 0);  // no marks of their own yet
         QVERIFY(!w->chkArea->isChecked());
         QCOMPARE(w->lstArea->currentRow(), 0);
         QCOMPARE(rig->Window->focusWidget(), w->lstArea);
@@ -89,7 +90,18 @@ private slots:
         userToggle(w->lstArea, 4);
         QTest::keyClick(w->cmbArea, Qt::Key_Up);
         QCOMPARE(w->lstArea->count(), 47);
-        QCOMPARE(w->lstArea->checkedCount(), 0);
+        QCOMPARE(w->lstArea->checkedCount(), 47);
+        QVERIFY(w->chkArea->isChecked());
+
+        userToggle(w->lstArea, 0);
+        emit w->cmbArea->activated(0);
+        QCOMPARE(w->lstArea->checkedCount(), 46);
+        QVERIFY(!w->chkArea->isChecked());
+
+        QTest::keyClick(w->cmbArea, Qt::Key_Down);
+        QCOMPARE(w->lstArea->checkedCount(), 1);
+        QVERIFY(w->lstArea->isItemChecked(4));
+        QCOMPARE(w->lstArea->currentRow(), 4);
     }
 
     void ClearAfterYesResetsEverything() {
@@ -115,6 +127,9 @@ private slots:
         QCOMPARE(w->lstArea->currentRow(), 0);
         QCOMPARE(rig->Window->focusWidget(), w->lstCtgr);
         QCOMPARE(w->lblStatus->text(), QString());
+        // Neither mode keeps a mark.
+        userPickMode(w->cmbArea, 1);
+        QCOMPARE(w->lstArea->checkedCount(), 0);
         QVERIFY(!QFile::exists(QString::fromStdString(rig->Paths.SettingsFile)));
     }
 
