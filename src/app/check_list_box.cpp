@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace kel {
@@ -54,6 +55,11 @@ public:
 CheckListBox::CheckListBox(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new RowDelegate(this));
     setUniformItemSizes(true);
+    // Per pixel: scrolling per item sizes the bar by the rows that fitted while
+    // the window was first laid out, and shows it where every row fits. The
+    // lists are made wide enough for their items, so no row needs a side scroll.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     connect(this, &QListWidget::itemChanged, this, [this] {
@@ -118,6 +124,25 @@ void CheckListBox::setItems(const QStringList& texts) {
     }
     setUpdatesEnabled(true);
     fromCode_ = false;
+}
+
+int CheckListBox::widthFor(const QStringList& texts) {
+    const QStringList shown = [this] {
+        QStringList items;
+        for (int i = 0; i < count(); ++i) items.append(itemText(i));
+        return items;
+    }();
+    const std::string shownMarks = marks();
+    setItems(texts);
+    const int widest = sizeHintForColumn(0);
+    setItems(shown);
+    setMarks(shownMarks);
+    return widest + 2 * frameWidth() +
+           style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
+int CheckListBox::heightForAllRows() const {
+    return count() * sizeHintForRow(0) + 2 * frameWidth();
 }
 
 QString CheckListBox::itemText(int index) const {

@@ -30,6 +30,11 @@ public:
     // Replaces every item (their check marks go with them) by unchecked `texts`.
     void setItems(const QStringList& texts);
     QString itemText(int index) const;
+    // The width that shows each of `texts` whole, with room for the vertical
+    // scroll bar (the items shown stay as they are).
+    int widthFor(const QStringList& texts);
+    // The height that shows every item without scrolling.
+    int heightForAllRows() const;
     // Shows the item greyed out with `reason` as its tooltip (its mark is kept),
     // or available again when `reason` is empty.
     void setItemUnavailable(int index, const QString& reason);

@@ -54,7 +54,8 @@ Widget* named(QWidget* parent, const char* name) {
 QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* pushButton = named<QPushButton>(parent, name);
     pushButton->setText(text);
-    pushButton->setMinimumHeight(28);
+    // The designed 28 px for the designed 12 px font, taller for a larger one.
+    pushButton->setMinimumHeight(std::max(28, QFontInfo(pushButton->font()).pixelSize() + 16));
     return pushButton;
 }
 
@@ -93,6 +94,7 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
              panel_->categories(), panel_->areas(), panel_->allCategoriesBox(),
              panel_->allAreasBox(), panel_->allPagesBox()})
         widget->setStyle(contrast);
+    panel_->fitListsToItems();
 
     lblStatus_ = named<ElidingLabel>(this, "lblStatus");
     lblStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

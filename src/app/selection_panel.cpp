@@ -186,6 +186,12 @@ void SelectionPanel::onModeChanged() {
     }
 }
 
+void SelectionPanel::fitListsToItems() {
+    lstCtgr_->setMinimumHeight(lstCtgr_->heightForAllRows());
+    lstArea_->setMinimumWidth(std::max(lstArea_->widthFor(utf8Items(RegionItemNames)),
+                                       lstArea_->widthFor(utf8Items(PrefectureNames))));
+}
+
 void SelectionPanel::setControlsEnabled(bool enabled) {
     for (QWidget* control : std::initializer_list<QWidget*>{chkCtgr_, chkArea_, cmbArea_,
                                                             chkAllPages_, lstCtgr_, lstArea_})

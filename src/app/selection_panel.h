@@ -50,6 +50,10 @@ public:
     // The checked and available items, the mode and the area texts, for a run.
     Selection takeSelection() const;
 
+    // Once the lists' font is set: the category list tall enough for all its
+    // items, the area list wide enough for the longest item of either mode.
+    void fitListsToItems();
+
     // The selection controls (not the run buttons placed in the panel).
     void setControlsEnabled(bool enabled);
 
