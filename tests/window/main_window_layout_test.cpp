@@ -13,29 +13,6 @@
 
 namespace kel::test {
 
-namespace {
-
-// Every caption of the window shown whole: its widget is as wide as it asks and
-// taller than its font (CJK fonts ask for a line gap far above their glyphs).
-QStringList cutCaptions(QWidget* window) {
-    QStringList cut;
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (!widget->isVisible() || qobject_cast<ElidingLabel*>(widget) != nullptr) continue;
-        if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget))
-            if (widget->width() < widget->sizeHint().width() ||
-                widget->height() < QFontInfo(widget->font()).pixelSize() + 4)
-                cut.append(QStringLiteral("%1 %2x%3 < %4x%5")
-                               .arg(widget->objectName())
-                               .arg(widget->width())
-                               .arg(widget->height())
-                               .arg(widget->sizeHint().width())
-                               .arg(QFontInfo(widget->font()).pixelSize() + 4));
-    }
-    return cut;
-}
-
-}  // namespace
-
 class LayoutTest : public QObject {
     Q_OBJECT
 
@@ -62,8 +39,8 @@ private slots:
                  qPrintable(QStringLiteral("%1 > %2")
                                 .arg(w.lstArea->sizeHintForColumn(0))
                                 .arg(w.lstArea->viewport()->width())));
-        QVERIFY2(cutCaptions(rig.Window.get()).isEmpty(),
-                 qPrintable(cutCaptions(rig.Window.get()).join(u',')));
+        QVERIFY2(CutCaptions(rig.Window.get()).isEmpty(),
+                 qPrintable(CutCaptions(rig.Window.get()).join(u',')));
     }
 
     void TheWindowFollowsTheDesktopFont() {
@@ -77,8 +54,8 @@ private slots:
         QVERIFY(QFontInfo(w.btnAction->font()).pixelSize() >= pixels);
         QVERIFY(QFontInfo(w.lstCtgr->font()).pixelSize() >= pixels);
         QVERIFY(QFontInfo(w.lblStatus->font()).pixelSize() >= pixels);
-        QVERIFY2(cutCaptions(rig.Window.get()).isEmpty(),
-                 qPrintable(cutCaptions(rig.Window.get()).join(u',')));
+        QVERIFY2(CutCaptions(rig.Window.get()).isEmpty(),
+                 qPrintable(CutCaptions(rig.Window.get()).join(u',')));
         rig.Window.reset();
         QApplication::setFont(desktop);
     }
