@@ -177,6 +177,16 @@ void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shown_ && !event->spontaneous()) {
         shown_ = true;
+        startupCheckDue_ = true;
+    }
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // The first paint comes once the window manager has placed and shown the
+    // window: a box of the check is then centred where the window really is.
+    if (startupCheckDue_) {
+        startupCheckDue_ = false;
         scheduleStartupCheck();
     }
 }

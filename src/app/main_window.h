@@ -50,6 +50,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void scheduleStartupCheck();
@@ -108,6 +109,7 @@ private:
     bool launcherAvailable_ = false;
     bool busyCursor_ = false;  // the busy cursor is pushed over the one in force before
     bool shown_ = false;
+    bool startupCheckDue_ = false;  // shown, the start-up check not yet scheduled
     bool terminating_ = false;
     QString saveFolder_;  // where the last output file was saved
     QString outputPath_;

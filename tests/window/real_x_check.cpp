@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileSystemModel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <filesystem>
@@ -62,6 +63,23 @@ private slots:
         VerifyInside(rig->Window.get(), room, "main window");
         QVERIFY2(CutCaptions(rig->Window.get()).isEmpty(),
                  qPrintable(CutCaptions(rig->Window.get()).join(u',')));
+    }
+
+    // A start-up problem's box opens over the middle of the window, not where
+    // the window was before the window manager placed it.
+    void AStartUpBoxIsCentredOnTheWindow() {
+        WindowRig broken;
+        broken.Paths.DatabaseFile = broken.File("db/kel_data.db");  // missing
+        QPoint boxCentre;
+        broken.Ui.OnMessage = [&](const MessageRequest& request) {
+            boxCentre = MakeMessageBox(broken.Window.get(), request)->geometry().center();
+        };
+        broken.Start();
+        QTest::qWait(500);
+        QCOMPARE(broken.Ui.Messages.size(), std::size_t{1});
+        const QPoint offset = boxCentre - broken.Window->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     }
 
     void TheSaveDialogFitsTheScreenInJapanese() {
