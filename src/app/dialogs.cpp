@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "save_dialog.h"
+
 namespace kel {
 
 namespace {
@@ -105,15 +107,10 @@ MsgAnswer QtDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) 
 }
 
 std::optional<QString> QtDialogs::AskSaveFile(QWidget* owner, const SaveFileRequest& request) {
-    // Qt's own translations name the buttons and places; a native dialog takes
-    // no label with a mnemonic, so none is handed to it.
-    QFileDialog dialog(owner, request.Title, request.Folder, request.Filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.selectFile(QDir(request.Folder).filePath(request.FileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(owner, request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().constFirst();
 }
 
 namespace {

@@ -2,7 +2,6 @@
 // window and its message loop.
 #include <QApplication>
 #include <QDir>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "dialogs.h"
 #include "main_window.h"
 #include "qt_translations.h"
+#include "single_instance.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ public:
     }
 
     void showError(const QString& text) {
-        dialogs_.ShowMessage(activeWindow(), {text, QStringLiteral("Error"), kel::MsgIcon::Error,
+        dialogs_.ShowMessage(activeWindow(), {text, QStringLiteral("エラー"), kel::MsgIcon::Error,
                                               kel::MsgButtons::Ok, kel::MsgAnswer::Ok, true});
     }
 
@@ -54,20 +54,25 @@ int main(int argc, char** argv) {
     }
     const kel::ProgramPaths paths = kel::StartupPaths();
 
-    // The per-user lock "Kelmora_Search": a second start ends at once, showing nothing.
+    // The per-user lock "Kelmora_Search": a second start shows nothing and ends at
+    // once, bringing the running window forward.
     QString lockFile = QString::fromStdString(paths.InstanceLockFile);
     if (lockFile.isEmpty()) {
         QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         if (lockFolder.isEmpty()) lockFolder = QDir::tempPath();
         lockFile = lockFolder + QStringLiteral("/Kelmora_Search.lock");
     }
-    QLockFile lock(lockFile);
-    if (paths.Error.empty() && !lock.tryLock(0)) return 1;
+    kel::SingleInstance instance(lockFile);
+    if (paths.Error.empty() && !instance.claim()) {
+        const QCoreApplication wakeOnly(argc, argv);
+        instance.wakeRunning();
+        return 1;
+    }
 
     kel::QtDialogs dialogs;
     KelmoraApplication app(argc, argv, dialogs);
     QApplication::setApplicationName(QStringLiteral("kelmora"));
-    // No display name: the platform would append it to every caption ("Error — ...").
+    // No display name: the platform would append it to every caption ("エラー — ...").
     QApplication::setDesktopFileName(QStringLiteral("kelmora"));
     QGuiApplication::setWindowIcon(kel::applicationIcon());
     kel::QtTranslations translations(QLocale::system());
@@ -79,6 +84,9 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     try {
         kel::MainWindow window(dialogs, kel::DataFiles::from(paths));
+        instance.listen();
+        QObject::connect(&instance, &kel::SingleInstance::anotherStartRequested, &window,
+                         &kel::MainWindow::bringToFront);
         QObject::connect(&window, &kel::MainWindow::terminateRequested, &app, &QApplication::quit,
                          Qt::QueuedConnection);
         window.show();

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include "app_icon.h"
 #include "check_list_box.h"
 #include "contrast_style.h"
+#include "eliding_label.h"
 #include "launcher_progress.h"
 #include "run_messages.h"
 #include "selection_panel.h"
@@ -29,7 +31,11 @@ namespace kel {
 namespace {
 
 // The form's font as designed, then Japanese system fonts where it is missing.
-QFont gothicFont(int pixelSize) {
+// The designed 12 px is the usual desktop size; a larger desktop font grows
+// each of the window's fonts by as much.
+QFont gothicFont(int designedPixelSize) {
+    const int desktop = QFontInfo(QApplication::font()).pixelSize();
+    const int pixelSize = std::max(designedPixelSize, desktop + designedPixelSize - 12);
     QFont font;
     font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
                       QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic"),
@@ -48,7 +54,8 @@ Widget* named(QWidget* parent, const char* name) {
 QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* pushButton = named<QPushButton>(parent, name);
     pushButton->setText(text);
-    pushButton->setMinimumHeight(28);
+    // The designed 28 px for the designed 12 px font, taller for a larger one.
+    pushButton->setMinimumHeight(std::max(28, QFontInfo(pushButton->font()).pixelSize() + 16));
     return pushButton;
 }
 
@@ -87,8 +94,9 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
              panel_->categories(), panel_->areas(), panel_->allCategoriesBox(),
              panel_->allAreasBox(), panel_->allPagesBox()})
         widget->setStyle(contrast);
+    panel_->fitListsToItems();
 
-    lblStatus_ = named<QLabel>(this, "lblStatus");
+    lblStatus_ = named<ElidingLabel>(this, "lblStatus");
     lblStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblStatus_->setText(QStringLiteral("\u3000\u3000"));
     lblStatus_->setFixedHeight(QFontInfo(lblStatus_->font()).pixelSize() + 2);
@@ -114,6 +122,7 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     outer->addLayout(statusRow);
     outer->addWidget(prgBar_);
     resize(QSize(333, 231).expandedTo(minimumSizeHint()));
+    restorePlacement();
 
     // Tab through the window the way it reads: categories, areas, buttons.
     setTabOrder(panel_->allCategoriesBox(), panel_->categories());
@@ -154,6 +163,15 @@ MainWindow::~MainWindow() {
     if (busyCursor_) QGuiApplication::restoreOverrideCursor();
 }
 
+void MainWindow::bringToFront() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    // Where the desktop refuses to hand over the focus, the taskbar entry asks for it.
+    QApplication::alert(this);
+}
+
 MsgAnswer MainWindow::showBox(const MessageRequest& request) {
     return dialogs_.ShowMessage(this, request);
 }
@@ -162,6 +180,16 @@ void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shown_ && !event->spontaneous()) {
         shown_ = true;
+        startupCheckDue_ = true;
+    }
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // The first paint comes once the window manager has placed and shown the
+    // window: a box of the check is then centred where the window really is.
+    if (startupCheckDue_) {
+        startupCheckDue_ = false;
         scheduleStartupCheck();
     }
 }
@@ -186,7 +214,24 @@ void MainWindow::openPostalDatabase(const std::string& password) {
     postalDatabase_ = std::make_unique<PostalDatabase>(files_.DatabaseFile, password);
 }
 
-void MainWindow::storeSettings() { saveSettings(files_.SettingsFile, *panel_, {saveFolder_}); }
+void MainWindow::storeSettings() {
+    // The frame's place and the size, or those the window returns to from full screen.
+    const QRect normal = normalGeometry();
+    const QRect placed =
+        windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)
+            ? normal
+            : QRect(pos(), size());
+    saveSettings(files_.SettingsFile, *panel_, {saveFolder_, placed});
+}
+
+void MainWindow::restorePlacement() {
+    const std::optional<QRect> placed = loadWindowRect(files_.SettingsFile);
+    if (!placed) return;
+    resize(placed->size().expandedTo(minimumSizeHint()));
+    // Only where a screen still shows its top edge: a monitor may have gone.
+    if (QGuiApplication::screenAt(placed->topLeft() + QPoint(placed->width() / 2, 8)) != nullptr)
+        move(placed->topLeft());
+}
 
 void MainWindow::showAbout() {
     showBox({aboutText(files_.DatabaseFile, files_.Licences), QStringLiteral("このソフトについて"),
@@ -208,7 +253,7 @@ bool MainWindow::confirmClose() {
         return true;
     }
     if (showBox(question(QStringLiteral("取得処理の実行中ですが終了しますか？"),
-                         QStringLiteral("終了確認"))) == MsgAnswer::Yes) {
+                         QStringLiteral("終了確認"), MsgAnswer::No)) == MsgAnswer::Yes) {
         if (run_->isActive()) {
             // The application ends once the worker has ended (handleRunEnded).
             run_->requestClose();

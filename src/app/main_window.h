@@ -3,6 +3,7 @@
 // controller and tells the user how it ended.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -31,6 +32,9 @@ public:
     MainWindow(Dialogs& dialogs, DataFiles files);
     ~MainWindow() override;
 
+    // Shows the window (restored if minimised) above the others and active.
+    void bringToFront();
+
     // Where runs get their pages; empty (the default): the network through the page file.
     void setPageSource(std::shared_ptr<PageSource> pages) { pages_ = std::move(pages); }
 
@@ -46,6 +50,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void scheduleStartupCheck();
@@ -56,12 +61,17 @@ private:
     void openPostalDatabase(const std::string& password);
     bool confirmClose();
     void storeSettings();
+    // The place and size the window had when it was last closed.
+    void restorePlacement();
     void showAbout();
 
     void onClearClicked();
     void startRun();
     void onCancelClicked();
     void handleRunEnded(RunOutcome outcome);
+    // The box of the run's end (a close shows that of a cancel); gives the
+    // answer other than opening the failure report.
+    MsgAnswer showEndBox(RunOutcome outcome);
     // How a run treats the output file the user chose.
     enum class FileUse { New, Overwrite, Resume };
     // Asks for the output file until the user picks one that may be written
@@ -99,10 +109,19 @@ private:
     bool launcherAvailable_ = false;
     bool busyCursor_ = false;  // the busy cursor is pushed over the one in force before
     bool shown_ = false;
+    bool startupCheckDue_ = false;  // shown, the start-up check not yet scheduled
     bool terminating_ = false;
     QString saveFolder_;  // where the last output file was saved
     QString outputPath_;
     int pairsStarted_ = 0;
+    // Salons gone through and salons the listings reported: the pairs before the
+    // current one, and the current pair's latest figures.
+    int salonsSeen_ = 0;
+    int salonsListed_ = 0;
+    int pairDone_ = 0;
+    int pairCount_ = 0;
+    bool allPagesRun_ = false;
+    QElapsedTimer runClock_;
     std::shared_ptr<PageSource> pages_;
     std::unique_ptr<PostalDatabase> postalDatabase_;  // opened at the first lookup of a run
     // A child found as "runController"; reset first in the destructor, so its

@@ -1,21 +1,26 @@
 // The window's side of a run: starting it, stopping it, the progress display and
 // telling the user how it ended.
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <filesystem>
 
 #include "check_list_box.h"
 #include "common/config.h"
+#include "file_refusal.h"
 #include "harvest/existing_output.h"
 #include "harvest/output_path.h"
 #include "harvest/run_lock.h"
 #include "harvest/selection_lists.h"
+#include "last_run_line.h"
 #include "launcher_progress.h"
 #include "main_window.h"
 #include "platform/file_system.h"
+#include "platform/write_access.h"
 #include "postal/postal_lookup.h"
 #include "run_messages.h"
 #include "selection_panel.h"
@@ -47,17 +52,17 @@ void MainWindow::startRun() {
                          QStringLiteral("\n管理者に確認してください。")));
         return;
     }
-    const std::optional<FileUse> use = chooseOutputPath();
-    if (!use) return;
-
-    // The data folder's run lock comes before the file is touched: a run that
-    // cannot start must not cost the user the file an earlier run wrote.
+    // The data folder's run lock comes before the save dialog: the user learns
+    // that another run holds it before choosing a file, and a run that cannot
+    // start never costs the user the file an earlier run wrote.
     std::string refusal;
     std::unique_ptr<FileLock> runLock = TakeRunLock(files_.RunLockFile, files_.PageFile, refusal);
     if (!runLock) {
         showBox(errorBox(QString::fromStdString(refusal)));
         return;
     }
+    const std::optional<FileUse> use = chooseOutputPath();
+    if (!use) return;
     // So does the file's own lock: a copy of the program with another data
     // folder may be writing it. An existing file is kept as it is until the run
     // truncates it, so that the lock stays on the file that is written.
@@ -99,7 +104,11 @@ void MainWindow::startRun() {
     setup.RunLock = std::move(runLock);
     setup.OutputLock = std::move(outputLock);
     setup.Resume = std::move(resume);
-    run_->start(panel_->takeSelection(), std::move(setup));
+    salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
+    Selection selection = panel_->takeSelection();
+    allPagesRun_ = selection.AllPages;
+    runClock_.start();
+    run_->start(std::move(selection), std::move(setup));
 }
 
 std::optional<MainWindow::FileUse> MainWindow::chooseOutputPath() {
@@ -137,6 +146,12 @@ std::optional<MainWindow::FileUse> MainWindow::askFileUse(const QString& path) {
         case PathKind::RegularFile:
             break;
     }
+    // A file that cannot be written (in use, read-only, on a read-only disk) is
+    // left as it is, and the user chooses again.
+    if (const int error = ExistingFileWriteError(local)) {
+        showBox(fileRefusedError(path, error));
+        return std::nullopt;
+    }
     const QString name = QFileInfo(path).fileName();
     const ExistingOutput existing = ReadExistingOutput(local);
     if (existing.HasHeader && existing.Status == ExistingOutput::Kind::Resumable) {
@@ -160,8 +175,9 @@ std::optional<MainWindow::FileUse> MainWindow::askFileUse(const QString& path) {
 void MainWindow::onCancelClicked() {
     // A stop under way, or a run whose end is on its way, needs no question.
     if (!run_->canCancel()) return;
+    // No is the default: a stray Enter must not end a run of many hours.
     if (showBox(question(QStringLiteral("取得処理を中断します。\nよろしいですか？"),
-                         QStringLiteral("中断確認"))) == MsgAnswer::Yes)
+                         QStringLiteral("中断確認"), MsgAnswer::No)) == MsgAnswer::Yes)
         run_->cancel();
 }
 
@@ -173,37 +189,50 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     // The status line no longer says the run is going behind the boxes below.
     slowPageTimer_.stop();
     setStatus(QString());
-    switch (outcome) {
-        case RunOutcome::CloseRequested:
-        case RunOutcome::ClosePending:
-            btnCancel_->setEnabled(false);
-            storeSettings();
-            terminateApplication();
-            return;
-        case RunOutcome::Normal:
-            QApplication::beep();
-            QApplication::alert(this, 0);  // until the window comes to the front
-            break;
-        default:
-            break;
+    const bool closing =
+        outcome == RunOutcome::CloseRequested || outcome == RunOutcome::ClosePending;
+    if (closing) {
+        // Closing during a run tells what a cancel tells before the program ends.
+        btnCancel_->setEnabled(false);
+        showEndBox(RunOutcome::Cancelled);
+        storeSettings();
+        terminateApplication();
+        return;
     }
+    if (outcome == RunOutcome::Normal || outcome == RunOutcome::NothingFound)
+        setProgress(prgBar_->maximum());  // every pair is done: the bar is full behind the box
+    if (outcome == RunOutcome::Normal) {
+        QApplication::beep();
+        QApplication::alert(this, 0);  // until the window comes to the front
+    }
+    if (showEndBox(outcome) == MsgAnswer::Yes && outcome == RunOutcome::Normal)
+        openFile(outputPath_, OpenedFile::Csv);
+    if (launcherAvailable_) LauncherProgress::hide();
+    prgBar_->setValue(0);
+    // The last run stays in view until the next one starts.
+    setStatus(lastRunLine(outcome, run_->Counts.RecordsInFile(), QDateTime::currentDateTime(),
+                          runClock_.elapsed()));
+    setIdleControls(true);
+}
+
+MsgAnswer MainWindow::showEndBox(RunOutcome outcome) {
     const RunCounts& counts = run_->Counts;
-    const RunFile file{outputPath_,
-                       counts.RecordsInFile(),
-                       counts.FailedPages,
-                       counts.ForeignLinks,
-                       QFile::decodeName(QByteArray::fromStdString(counts.ReportPath)),
-                       QString::fromStdString(counts.ReportProblem)};
+    RunFile file{outputPath_,
+                 counts.RecordsInFile(),
+                 counts.FailedPages,
+                 counts.ForeignLinks,
+                 QFile::decodeName(QByteArray::fromStdString(counts.ReportPath)),
+                 QString::fromStdString(counts.ReportProblem)};
+    if (!allPagesRun_) {
+        file.SalonsSeen = salonsSeen_ + pairDone_;
+        file.SalonsListed = salonsListed_ + pairCount_;
+    }
     const MessageRequest box = endOfRunBox(outcome, run_->errorText(), file);
     // The report opens beside the box, which comes back for its own answer.
     MsgAnswer answer = showBox(box);
     for (; answer == MsgAnswer::OpenReport; answer = showBox(box))
         openFile(file.ReportPath, OpenedFile::Report);
-    if (outcome == RunOutcome::Normal && answer == MsgAnswer::Yes)
-        openFile(outputPath_, OpenedFile::Csv);
-    if (launcherAvailable_) LauncherProgress::hide();
-    prgBar_->setValue(0);
-    setIdleControls(true);
+    return answer;
 }
 
 void MainWindow::openFile(const QString& path, OpenedFile kind) {
@@ -222,6 +251,7 @@ void MainWindow::setIdleControls(bool idle) {
 
 void MainWindow::onProgressReset(int pairs) {
     pairsStarted_ = 0;
+    salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
     prgBar_->setRange(0, pairs * StepsPerPair);
     setProgress(0);
     slowPageTimer_.start();
@@ -229,12 +259,17 @@ void MainWindow::onProgressReset(int pairs) {
 
 void MainWindow::onPairStarted() {
     ++pairsStarted_;
+    salonsSeen_ += pairDone_;
+    salonsListed_ += pairCount_;
+    pairDone_ = pairCount_ = 0;
     setProgress((pairsStarted_ - 1) * StepsPerPair);
     slowPageTimer_.start();
 }
 
 void MainWindow::onStatusChanged(const QString& text, int done, int count) {
     setStatus(text);
+    pairDone_ = done;
+    pairCount_ = count;
     // The pairs done, and of the current pair the share of its salons handed over.
     const int share = count > 0 ? std::min(done, count) * StepsPerPair / count : 0;
     setProgress(std::max(pairsStarted_ - 1, 0) * StepsPerPair + share);

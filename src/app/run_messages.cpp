@@ -35,6 +35,14 @@ QString failureLines(const RunFile& file) {
     return text;
 }
 
+// The listings hold more than the first pages gave.
+QString moreOnSite(const RunFile& file) {
+    if (file.SalonsListed <= file.SalonsSeen) return {};
+    return QStringLiteral("\n\n%1件取得／サイト表示 %2件 — 全ページ取得で続きを取得できます。")
+        .arg(file.SalonsSeen)
+        .arg(file.SalonsListed);
+}
+
 // A run cut short is carried on from by choosing its file again.
 QString resumeHint() {
     return QStringLiteral(
@@ -44,7 +52,9 @@ QString resumeHint() {
 
 }  // namespace
 
-MessageRequest errorBox(const QString& text) { return notice(text, QStringLiteral("Error"), true); }
+MessageRequest errorBox(const QString& text) {
+    return {text, QStringLiteral("エラー"), MsgIcon::Error, MsgButtons::Ok, MsgAnswer::Ok, true};
+}
 
 MessageRequest question(const QString& text, const QString& caption, MsgAnswer defaultButton) {
     return {text, caption, MsgIcon::Question, MsgButtons::YesNo, defaultButton, true};
@@ -56,7 +66,7 @@ MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const R
     MessageRequest box;
     switch (outcome) {
         case RunOutcome::Normal:
-            box = question(withFile(message, file) + failures +
+            box = question(withFile(message, file) + failures + moreOnSite(file) +
                                QStringLiteral("\n\n保存したファイルを開きますか？"),
                            QStringLiteral("処理確認"), MsgAnswer::No);
             break;

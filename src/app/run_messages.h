@@ -9,7 +9,7 @@
 
 namespace kel {
 
-// "Error", information icon, topmost: the form of every error box of the window.
+// "エラー", error icon, topmost: the form of every error box of the window.
 MessageRequest errorBox(const QString& text);
 // A topmost Yes/No question.
 MessageRequest question(const QString& text, const QString& caption,
@@ -23,6 +23,10 @@ struct RunFile {
     int ForeignLinks = 0;   // salon links off the portal, not read
     QString ReportPath;     // their report, when the run wrote one
     QString ReportProblem;  // why the report could not be made or lost lines, with its path
+    // A first-page-only run: the salons it went through and the number the
+    // listings reported; a completed run whose listings hold more says so.
+    int SalonsSeen = 0;
+    int SalonsListed = 0;
 };
 
 // The box of a run's end (not a close): the end message both front ends share,

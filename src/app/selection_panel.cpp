@@ -108,10 +108,34 @@ void SelectionPanel::setMode(int mode) {
     fillAreaList();
 }
 
+std::string SelectionPanel::areaMarks(int kind) const {
+    if (kind == shownKind_) return lstArea_->marks();
+    std::string marks = hiddenMarks_[kind];
+    marks.resize(kind > 0 ? RegionItemNames.size() : PrefectureNames.size(), '0');
+    return marks;
+}
+
+void SelectionPanel::setAreaMarks(int kind, const std::string& marks) {
+    if (kind != shownKind_) {
+        hiddenMarks_[kind] = marks;
+        return;
+    }
+    lstArea_->setMarks(marks);
+    matchSelectAll(chkArea_, lstArea_);
+}
+
 void SelectionPanel::fillAreaList() {
-    lstArea_->setItems(utf8Items(areaMode() == AreaMode::NewListings
-                                     ? std::span<const std::string_view>(RegionItemNames)
-                                     : std::span<const std::string_view>(PrefectureNames)));
+    const int kind = areaMode() == AreaMode::NewListings ? 1 : 0;
+    if (kind != shownKind_) {
+        // The list going out of sight keeps its marks for when its mode comes back.
+        hiddenMarks_[shownKind_] = lstArea_->marks();
+        lstArea_->setItems(utf8Items(kind > 0
+                                         ? std::span<const std::string_view>(RegionItemNames)
+                                         : std::span<const std::string_view>(PrefectureNames)));
+        shownKind_ = kind;
+        lstArea_->setMarks(hiddenMarks_[kind]);
+        hiddenMarks_[kind].clear();
+    }
     showCategoryAvailability();
 }
 
@@ -155,12 +179,20 @@ void SelectionPanel::onCategoryChecked() { matchSelectAll(chkCtgr_, lstCtgr_); }
 void SelectionPanel::onAreaChecked() { matchSelectAll(chkArea_, lstArea_); }
 
 void SelectionPanel::onModeChanged() {
+    // Picking the mode already shown changes nothing.
+    if ((mode() > 0 ? 1 : 0) == shownKind_) return;
     fillAreaList();
-    chkArea_->setChecked(false);
+    matchSelectAll(chkArea_, lstArea_);
     if (lstArea_->count() > 0) {
-        lstArea_->highlight(0);
+        lstArea_->highlight(lstArea_->firstChecked());
         lstArea_->setFocus();
     }
+}
+
+void SelectionPanel::fitListsToItems() {
+    lstCtgr_->setMinimumHeight(lstCtgr_->heightForAllRows());
+    lstArea_->setMinimumWidth(std::max(lstArea_->widthFor(utf8Items(RegionItemNames)),
+                                       lstArea_->widthFor(utf8Items(PrefectureNames))));
 }
 
 void SelectionPanel::setControlsEnabled(bool enabled) {
@@ -173,6 +205,7 @@ void SelectionPanel::clear() {
     chkArea_->setChecked(false);
     chkCtgr_->setChecked(false);
     if (mode() != 0) setMode(0);
+    for (std::string& marks : hiddenMarks_) marks.clear();
     lstArea_->setAllChecked(false);
     lstCtgr_->setAllChecked(false);
     lstArea_->highlight(0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
 
 #include "harvest/front_end.h"
 
@@ -33,8 +34,15 @@ public:
     // The mode of that index (no selection walks the prefectures).
     AreaMode areaMode() const;
     // Sets the index (one the drop-down does not have leaves it without a
-    // selection) and fills the area list of that mode.
+    // selection) and shows the area list of that mode with its own marks.
     void setMode(int mode);
+
+    // Each mode's area list keeps its marks while the other is shown: kind 0
+    // the prefectures, 1 the regions.
+    int areaListKind() const { return shownKind_; }
+    // One "1" or "0" per item of that list, in list order.
+    std::string areaMarks(int kind) const;
+    void setAreaMarks(int kind, const std::string& marks);
 
     // Categories that can give salons in the current mode: the portal has no
     // new-listing search for clinics, so that item is unavailable then (its check
@@ -43,6 +51,10 @@ public:
     int availableCheckedCategories() const;
     // The checked and available items, the mode and the area texts, for a run.
     Selection takeSelection() const;
+
+    // Once the lists' font is set: the category list tall enough for all its
+    // items, the area list wide enough for the longest item of either mode.
+    void fitListsToItems();
 
     // The selection controls (not the run buttons placed in the panel).
     void setControlsEnabled(bool enabled);
@@ -66,6 +78,8 @@ private:
     QCheckBox* chkAllPages_;
     CheckListBox* lstCtgr_;
     CheckListBox* lstArea_;
+    int shownKind_ = 0;
+    std::string hiddenMarks_[2];  // the marks of the list not shown
 };
 
 }  // namespace kel

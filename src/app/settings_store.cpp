@@ -13,39 +13,15 @@ namespace kel {
 namespace {
 
 constexpr const char* Section = "Config";
-
-// Checks item i when character i of `marks` is "1"; anything else, or a string
-// too short, leaves the item unchecked. Returns the number of items checked.
-int applyMarks(CheckListBox* list, const std::string& marks) {
-    int checked = 0;
-    for (int i = 0; i < list->count() && static_cast<std::size_t>(i) < marks.size(); ++i) {
-        if (marks[static_cast<std::size_t>(i)] != '1') continue;
-        list->setItemChecked(i, true);
-        ++checked;
-    }
-    return checked;
-}
-
-std::string marksOf(const CheckListBox* list) {
-    std::string marks;
-    for (int i = 0; i < list->count(); ++i) marks += list->isItemChecked(i) ? '1' : '0';
-    return marks;
-}
+// The marks of each mode's area list (prefectures, regions), kept apart from
+// Area, which holds those of the mode shown.
+constexpr const char* AreaKeys[] = {"AreaPrefectures", "AreaRegions"};
 
 // With every item checked the select-all box is checked (running its handler) and
 // the first item highlighted; otherwise the first checked item, or the first item.
 void showLoadedMarks(QCheckBox* box, CheckListBox* list, int checked) {
-    int highlight = 0;
-    if (checked == list->count()) {
-        box->setChecked(true);
-    } else {
-        for (int i = 0; i < list->count(); ++i) {
-            if (!list->isItemChecked(i)) continue;
-            highlight = i;
-            break;
-        }
-    }
-    list->highlight(highlight);
+    if (checked == list->count()) box->setChecked(true);
+    list->highlight(checked == list->count() ? 0 : list->firstChecked());
 }
 
 }  // namespace
@@ -59,15 +35,30 @@ StoredSettings loadSettings(const std::string& file, SelectionPanel& panel) {
     }
     const IniFile ini(file);
     showLoadedMarks(panel.allCategoriesBox(), panel.categories(),
-                    applyMarks(panel.categories(), ini.ReadString(Section, "Category", "")));
+                    panel.categories()->setMarks(ini.ReadString(Section, "Category", "")));
     const int mode = ini.ReadInteger(Section, "Areasel", 0);
     if (mode > 0) panel.setMode(mode);
     showLoadedMarks(panel.allAreasBox(), panel.areas(),
-                    applyMarks(panel.areas(), ini.ReadString(Section, "Area", "")));
+                    panel.areas()->setMarks(ini.ReadString(Section, "Area", "")));
+
+    // The other mode's list keeps its own marks.
+    const int hidden = 1 - panel.areaListKind();
+    panel.setAreaMarks(hidden, ini.ReadString(Section, AreaKeys[hidden], ""));
 
     panel.allPagesBox()->setChecked(ini.ReadInteger(Section, "AllPages", 0) == 1);
     const std::string folder = ini.ReadString(Section, "SaveFolder", "");
-    return {QFile::decodeName(QByteArray::fromStdString(folder))};
+    return {QFile::decodeName(QByteArray::fromStdString(folder)), std::nullopt};
+}
+
+std::optional<QRect> loadWindowRect(const std::string& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return std::nullopt;
+    const IniFile ini(file);
+    const QRect window(
+        ini.ReadInteger(Section, "WindowLeft", 0), ini.ReadInteger(Section, "WindowTop", 0),
+        ini.ReadInteger(Section, "WindowWidth", 0), ini.ReadInteger(Section, "WindowHeight", 0));
+    if (window.width() < 1 || window.height() < 1) return std::nullopt;
+    return window;
 }
 
 void saveSettings(const std::string& file, const SelectionPanel& panel,
@@ -76,12 +67,20 @@ void saveSettings(const std::string& file, const SelectionPanel& panel,
     if (!std::filesystem::is_directory(std::filesystem::path(file).parent_path(), error)) return;
     IniFile ini(file);
     ini.WriteInteger(Section, "Areasel", panel.mode());
-    ini.WriteString(Section, "Category", marksOf(panel.categories()));
-    ini.WriteString(Section, "Area", marksOf(panel.areas()));
+    ini.WriteString(Section, "Category", panel.categories()->marks());
+    ini.WriteString(Section, "Area", panel.areas()->marks());
     ini.WriteInteger(Section, "AllPages", panel.allPagesBox()->isChecked() ? 1 : 0);
     if (!settings.SaveFolder.isEmpty())
         ini.WriteString(Section, "SaveFolder",
                         QFile::encodeName(settings.SaveFolder).toStdString());
+    for (int kind : {0, 1}) ini.WriteString(Section, AreaKeys[kind], panel.areaMarks(kind));
+    if (settings.Window) {
+        const QRect& window = *settings.Window;
+        ini.WriteInteger(Section, "WindowLeft", window.x());
+        ini.WriteInteger(Section, "WindowTop", window.y());
+        ini.WriteInteger(Section, "WindowWidth", window.width());
+        ini.WriteInteger(Section, "WindowHeight", window.height());
+    }
 }
 
 }  // namespace kel

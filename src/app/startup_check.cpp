@@ -15,7 +15,7 @@ QString shown(const std::string& path) {
 }
 
 MessageRequest settingsError(const QString& text) {
-    return {text, QStringLiteral("設定エラー"), MsgIcon::Information, MsgButtons::Ok, MsgAnswer::Ok,
+    return {text, QStringLiteral("設定エラー"), MsgIcon::Error, MsgButtons::Ok, MsgAnswer::Ok,
             true};
 }
 
@@ -53,9 +53,12 @@ QString existingConfigFiles(const std::vector<ConfigSource>& sources) {
 }
 
 StartupCheck checkDataFiles(const DataFiles& files) {
+    // The long-standing message first, then which file is missing and where.
     if (!QFileInfo::exists(shown(files.DatabaseFile)))
         return {settingsError(QStringLiteral(
-                    "DBファイルの設定が正しくありません。\n管理者に確認してください。")),
+                                  "DBファイルの設定が正しくありません。\n管理者に確認してください。"
+                                  "\n\n郵便番号データベースのファイルが見つかりません。\n") +
+                              shown(files.DatabaseFile)),
                 {}};
 
     std::vector<ConfigSource> existing;

@@ -1,8 +1,9 @@
 // The fixed pauses after each download, kept in one place.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "common/loopback_setting.h"
 
 namespace kel {
 
@@ -18,13 +19,5 @@ int PauseMilliseconds(PageKind kind);
 // the environment variable KELMORA_TEST_PAUSE_MS, which is honoured only for
 // URLs on 127.0.0.1 or localhost, never for a real portal.
 void PauseAfterDownload(PageKind kind, const std::string& url);
-
-// Whether `url`'s host is 127.0.0.1 or localhost. A URL with user information
-// ("user@host") or anything but a port after the host is never loopback.
-bool IsLoopbackUrl(const std::string& url);
-
-// The test seam behind the shortened waits: the non-negative integer in the
-// environment variable `variable`, but only when `url` is a loopback URL.
-std::optional<long> LoopbackTestSetting(const char* variable, const std::string& url);
 
 }  // namespace kel

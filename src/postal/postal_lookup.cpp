@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "common/pacing.h"
+#include "common/loopback_setting.h"
 #include "common/text.h"
 #include "postal/cipher_database.h"
 #include "postal/postal_fallbacks.h"

@@ -2,11 +2,14 @@
 // chosen again; any other existing file gets the overwrite question; a path that
 // is no regular file is refused before anything else.
 #include <QCheckBox>
+#include <QProcess>
 #include <QTest>
+#include <cerrno>
 #include <filesystem>
 
 #include <sys/stat.h>
 
+#include "file_refusal.h"
 #include "harvest/output_file.h"
 #include "run_messages.h"
 #include "support/sample_portal.h"
@@ -197,7 +200,7 @@ private slots:
         const MessageRequest& refusal = rig->Ui.Messages[0].Request;
         QCOMPARE(refusal.Text, notRegularFileError(OutputFile("list.csv")).Text);
         QVERIFY(refusal.Text.contains(QStringLiteral("通常のファイルではない")));
-        QCOMPARE(refusal.Caption, QStringLiteral("Error"));
+        QCOMPARE(refusal.Caption, QStringLiteral("エラー"));
         QCOMPARE(rig->Ui.SaveRequests.size(), std::size_t{2});
         QVERIFY(rig->Pages->Fetched().empty());
         QVERIFY(rig->Idle());
@@ -215,6 +218,52 @@ private slots:
                  qPrintable(text));
         QVERIFY(rig->Pages->Fetched().empty());
         QVERIFY(rig->Idle());
+    }
+
+    // A file that cannot be written is named with the real cause and left as it
+    // is; the dialog is asked again.
+    void AFileThatCannotBeWrittenIsNamedWithItsCause() {
+        const std::string path = rig->File("list.csv");
+        WriteFile(path, Header);
+        const QString local = QString::fromStdString(path);
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), local}) != 0)
+            QSKIP("chattr +i is not possible here");
+        struct Mutable {
+            QString Path;
+            ~Mutable() {
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), Path});
+            }
+        } restore{local};
+        rig->StartRun({1}, {12});
+
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+        const MessageRequest& refusal = rig->Ui.Messages[0].Request;
+        QVERIFY2(
+            refusal.Text.startsWith(
+                QStringLiteral(
+                    "選択されたファイルに書き込む権限がない為\n開くことができませんでした。\n") +
+                OutputFile("list.csv")),
+            qPrintable(refusal.Text));
+        QVERIFY(refusal.Caption == QStringLiteral("エラー") && refusal.Icon == MsgIcon::Error);
+        QCOMPARE(rig->Ui.SaveRequests.size(), std::size_t{2});
+        QVERIFY(Content("list.csv") == Header);
+        QVERIFY(rig->Idle());
+    }
+
+    void EachCauseHasItsOwnFirstLine_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("in use") << EBUSY << "選択されたファイルが他のアプリケーションで使用中の為";
+        QTest::newRow("no permission") << EACCES << "選択されたファイルに書き込む権限がない為";
+        QTest::newRow("read-only file system")
+            << EROFS << "選択されたファイルが読み取り専用の場所にある為";
+        QTest::newRow("other") << EIO << "選択されたファイルを開くことができませんでした。";
+    }
+    void EachCauseHasItsOwnFirstLine() {
+        QFETCH(int, error);
+        const QString text = fileRefusedError(QStringLiteral("/data/一覧.csv"), error).Text;
+        QTEST(text.section(u'\n', 0, 0), "firstLine");
+        QVERIFY2(text.contains(QStringLiteral("\n/data/一覧.csv\n")), qPrintable(text));
     }
 };
 

@@ -52,7 +52,7 @@ private slots:
                      box.Text.contains(QStringLiteral("expired")),
                  qPrintable(box.Text));
         QVERIFY(!box.Text.contains(QStringLiteral("しばらく時間を置いてから")));
-        QCOMPARE(box.Caption, QStringLiteral("Error"));
+        QCOMPARE(box.Caption, QStringLiteral("エラー"));
     }
 
     void WholeRunWritesTheGoldenFile_data() {

@@ -88,7 +88,9 @@ class RunControlTest : public QObject {
         QVERIFY(w->btnAction->isEnabled() && w->btnClear->isEnabled() && w->lstCtgr->isEnabled() &&
                 w->lstArea->isEnabled() && w->chkCtgr->isEnabled() && w->cmbArea->isEnabled());
         QVERIFY(!w->btnCancel->isEnabled());
-        QCOMPARE(w->lblStatus->text(), QString());
+        // The last run's summary stays on the status line until the next run.
+        QVERIFY2(w->lblStatus->text().startsWith(QStringLiteral("前回の取得: ")),
+                 qPrintable(w->lblStatus->text()));
         QCOMPARE(w->prgBar->value(), 0);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
@@ -144,7 +146,7 @@ private slots:
         w->btnAction->click();
         QCOMPARE(rig->Ui.Texts(), QStringList{message});
         const MessageRequest& box = rig->Ui.Messages[0].Request;
-        QVERIFY(box.Caption == QStringLiteral("Error") && box.Icon == MsgIcon::Information &&
+        QVERIFY(box.Caption == QStringLiteral("エラー") && box.Icon == MsgIcon::Error &&
                 box.Topmost);
         QVERIFY(rig->Ui.SaveRequests.empty());
         QVERIFY(rig->Idle());
@@ -181,36 +183,47 @@ private slots:
         VerifyIdleAfterRun();
     }
 
-    void AnotherRunHoldingTheLockLeavesTheChosenFileUntouched_data() {
+    // Another run holding the data folder's lock is told before the save dialog
+    // opens, so no file is chosen (nor touched) in vain.
+    void AnotherRunHoldingTheLockIsToldBeforeTheSaveDialog() {
+        WriteFile(rig->File("list.csv"), "an earlier list");
+        std::string refusal;
+        const std::unique_ptr<FileLock> otherRun =
+            TakeRunLock(rig->Paths.RunLockFile, rig->Paths.PageFile, refusal);
+        QVERIFY(otherRun);
+        rig->Ui.Answers = {MsgAnswer::Yes};
+        rig->StartRun({1}, {12}, QStringLiteral("list.csv"));
+        QCOMPARE(rig->Ui.Texts(), QStringList{QString::fromUtf8(RunLockBusyText)});
+        QVERIFY(rig->Ui.Messages[0].Request.Icon == MsgIcon::Error);
+        QVERIFY(rig->Ui.SaveRequests.empty());
+        QCOMPARE(ReadFile(rig->File("list.csv")), std::optional<std::string>("an earlier list"));
+        QVERIFY(rig->Idle());
+        QVERIFY(rig->Pages->Fetched().empty());
+    }
+
+    // A copy of the program with another data folder writing the chosen file
+    // holds the file's own lock: the file and its report are left untouched.
+    void AnotherCopysRunWritingTheFileLeavesItUntouched_data() {
         QTest::addColumn<QByteArray>("earlier");
         QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("sameDataFolder");  // else another copy's run writes the file
         const QByteArray ours = QByteArray::fromStdString(CsvHeaderLine() + "\r\n");
-        QTest::newRow("overwrite") << QByteArray("an earlier list") << int(MsgAnswer::Yes) << true;
-        QTest::newRow("carry on") << ours << int(MsgAnswer::Resume) << true;
-        QTest::newRow("overwrite, another copy's run")
-            << QByteArray("an earlier list") << int(MsgAnswer::Yes) << false;
-        QTest::newRow("carry on, another copy's run") << ours << int(MsgAnswer::Resume) << false;
+        QTest::newRow("overwrite") << QByteArray("an earlier list") << int(MsgAnswer::Yes);
+        QTest::newRow("carry on") << ours << int(MsgAnswer::Resume);
     }
-    void AnotherRunHoldingTheLockLeavesTheChosenFileUntouched() {
+    void AnotherCopysRunWritingTheFileLeavesItUntouched() {
         QFETCH(QByteArray, earlier);
         QFETCH(int, answer);
-        QFETCH(bool, sameDataFolder);
         WriteFile(rig->File("list.csv"), earlier.toStdString());
         WriteFile(rig->File("list.csv.failed.tsv"), "an earlier report");
         std::string refusal;
         RunOutcome refusedAs = RunOutcome::Normal;
         const std::unique_ptr<FileLock> otherRun =
-            sameDataFolder ? TakeRunLock(rig->Paths.RunLockFile, rig->Paths.PageFile, refusal)
-                           : TakeOutputLock(rig->File("list.csv"), refusal, refusedAs);
+            TakeOutputLock(rig->File("list.csv"), refusal, refusedAs);
         QVERIFY(otherRun);
         rig->Ui.Answers = {MsgAnswer(answer)};
         rig->StartRun({1}, {12}, QStringLiteral("list.csv"));
-        if (sameDataFolder)
-            QCOMPARE(rig->Ui.Texts().last(), QString::fromUtf8(RunLockBusyText));
-        else
-            QVERIFY(rig->Ui.Texts().last().contains(QStringLiteral("別の取得処理が出力ファイル「") +
-                                                    QString::fromStdString(rig->File("list.csv"))));
+        QVERIFY(rig->Ui.Texts().last().contains(QStringLiteral("別の取得処理が出力ファイル「") +
+                                                QString::fromStdString(rig->File("list.csv"))));
         QCOMPARE(ReadFile(rig->File("list.csv")),
                  std::optional<std::string>(earlier.toStdString()));
         QCOMPARE(ReadFile(rig->File("list.csv.failed.tsv")),
@@ -247,9 +260,11 @@ private slots:
         rig->Ui.DesktopHasProgram = desktopHasProgram;
         rig->Ui.Answers = {MsgAnswer::Yes};
         QString statusBehindQuestion = QStringLiteral("unset");
+        bool barFullBehindQuestion = false;
         rig->Ui.OnMessage = [&](const MessageRequest& request) {
             if (request.Caption != QStringLiteral("処理確認")) return;
             statusBehindQuestion = w->lblStatus->text();
+            barFullBehindQuestion = w->prgBar->value() == w->prgBar->maximum();
             if (fileRemoved) std::filesystem::remove(rig->File("list.csv"));
         };
         rig->StartRun({1}, {12});
@@ -262,6 +277,12 @@ private slots:
         QVERIFY(question.Buttons == MsgButtons::YesNo && question.DefaultButton == MsgAnswer::No &&
                 question.Icon == MsgIcon::Question && question.Topmost);
         QCOMPARE(statusBehindQuestion, QString());
+        QVERIFY(barFullBehindQuestion);
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^前回の取得: 完了・2件・\\d+:\\d\\d 終了（所要 \\d+秒）$"))
+                     .match(w->lblStatus->text())
+                     .hasMatch(),
+                 qPrintable(w->lblStatus->text()));
         QCOMPARE(rig->Ui.Opened.size(), std::size_t{fileRemoved ? 0u : 1u});
         if (afterwards.isEmpty()) {
             QCOMPARE(rig->Ui.Opened, std::vector<QString>{OutputFile("list.csv")});
@@ -270,7 +291,7 @@ private slots:
             QCOMPARE(rig->Ui.Messages.size(), std::size_t{2});
             const MessageRequest& box = rig->Ui.Messages[1].Request;
             QVERIFY2(box.Text.startsWith(afterwards), qPrintable(box.Text));
-            QCOMPARE(box.Caption, QStringLiteral("Error"));
+            QCOMPARE(box.Caption, QStringLiteral("エラー"));
             if (!desktopHasProgram) QVERIFY(box.Text.contains(OutputFile("list.csv")));
         }
         VerifyIdleAfterRun();
@@ -364,7 +385,7 @@ private slots:
                      QStringLiteral("サイトへのアクセスができませんでした。\r\n"
                                     "しばらく時間を置いてから再度実行してください。"),
                      0);
-        QVERIFY(rig->Ui.Messages[0].Request.Caption == QStringLiteral("Error") &&
+        QVERIFY(rig->Ui.Messages[0].Request.Caption == QStringLiteral("エラー") &&
                 rig->Ui.Messages[0].Request.Topmost);
         VerifyIdleAfterRun();
 
@@ -374,7 +395,7 @@ private slots:
         QVERIFY(rig->WaitForIdle());
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
         QVERIFY(rig->Ui.Messages[0].Request.Text.startsWith(QStringLiteral("出力ファイル")));
-        QCOMPARE(rig->Ui.Messages[0].Request.Caption, QStringLiteral("Error"));
+        QCOMPARE(rig->Ui.Messages[0].Request.Caption, QStringLiteral("エラー"));
         VerifyIdleAfterRun();
     }
 
@@ -385,7 +406,7 @@ private slots:
         const QString text = rig->Ui.Messages[0].Request.Text;
         QVERIFY(text.contains(QStringLiteral("MainSiteBase")));
         QVERIFY(text.contains(QString::fromStdString(rig->Paths.ConfigFiles.back().Path)));
-        QCOMPARE(rig->Ui.Messages[0].Request.Caption, QStringLiteral("Error"));
+        QCOMPARE(rig->Ui.Messages[0].Request.Caption, QStringLiteral("エラー"));
         QVERIFY(rig->Ui.SaveRequests.empty());
         QVERIFY(rig->Idle());
     }
@@ -485,6 +506,7 @@ private slots:
         QCOMPARE(rig->Ui.Texts(),
                  QStringList{QStringLiteral("取得処理を中断します。\nよろしいですか？")});
         QCOMPARE(rig->Ui.Messages[0].Request.Caption, QStringLiteral("中断確認"));
+        QVERIFY(rig->Ui.Messages[0].Request.DefaultButton == MsgAnswer::No);
         QVERIFY(w->btnCancel->isEnabled());
 
         gate->Open();
@@ -547,6 +569,7 @@ private slots:
         QCOMPARE(rig->Ui.Texts(),
                  QStringList{QStringLiteral("取得処理の実行中ですが終了しますか？")});
         QCOMPARE(rig->Ui.Messages[0].Request.Caption, QStringLiteral("終了確認"));
+        QVERIFY(rig->Ui.Messages[0].Request.DefaultButton == MsgAnswer::No);
         QVERIFY(rig->Window->isVisible() && w->btnCancel->isEnabled());
         gate->Open();
         QVERIFY(rig->WaitForIdle());
@@ -571,12 +594,16 @@ private slots:
         QVERIFY(ReadFile(rig->Paths.SettingsFile).value_or("").find("Category=010000") !=
                 std::string::npos);
         QVERIFY(!w->btnCancel->isEnabled() && !w->btnAction->isEnabled());
-        QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+        // Before the end, what a cancel says: the count, the file and how to carry on.
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{2});
+        VerifyEndBox(rig->Ui.Messages[1].Request, QStringLiteral("取得処理を中断しました。"), 0);
+        QVERIFY(
+            rig->Ui.Messages[1].Request.Text.contains(QStringLiteral("「続きから取得」を選んで")));
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         // The application's end closes the window, asking nothing more.
         rig->Quit();
         QVERIFY(!rig->Window->isVisible());
-        QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{2});
     }
 
     void WithAllPagesOnARunFollowsTheNextPage() {
@@ -605,6 +632,33 @@ private slots:
                      2);
         QCOMPARE(rig->Pages->FetchedUrls(PageKind::Listing),
                  (std::vector<std::string>{first, second}));
+    }
+
+    // Without every result page, a completed run whose listings report more
+    // salons than their first pages held says so.
+    void AFirstPageOnlyRunSaysTheListingsHoldMore_data() {
+        QTest::addColumn<int>("reported");
+        QTest::addColumn<QString>("line");  // empty: none
+        QTest::newRow("more on later pages")
+            << 114
+            << QStringLiteral("2件取得／サイト表示 114件 — 全ページ取得で続きを取得できます。");
+        QTest::newRow("all on the first page") << 2 << QString();
+    }
+    void AFirstPageOnlyRunSaysTheListingsHoldMore() {
+        QFETCH(int, reported);
+        QFETCH(QString, line);
+        Listing(12, 2);
+        std::string& page = rig->Pages->Bodies[ListingUrl(1, 12)];
+        const std::string count = "numberOfResult\">2<";
+        page.replace(page.find(count), count.size(),
+                     "numberOfResult\">" + std::to_string(reported) + "<");
+        rig->StartRun({1}, {12});
+        QVERIFY(rig->WaitForIdle());
+        const QString text = rig->Ui.Messages[0].Request.Text;
+        QVERIFY2(text.startsWith(QStringLiteral("店舗情報の取得が完了しました。")),
+                 qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("全ページ取得")), !line.isEmpty());
+        if (!line.isEmpty()) QVERIFY2(text.contains(line), qPrintable(text));
     }
 
     void DestroyingTheWindowMidRunStopsTheWorkerFirst() {

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "single_instance.h"
 #include "support/sample_portal.h"
 #include "window_rig.h"
 
@@ -13,15 +14,15 @@ class StartupTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Each damaged data file: the message names the file and its path (the missing
-    // database keeps its original message), shown over the window, then the end.
+    // Each damaged data file: the message names the file and its path, shown over
+    // the window with the error icon, then the end.
     void AnUnusableDataFileEndsTheProgramAfterTheWindowIsShown_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("text");  // the message's first line
         QTest::addColumn<QString>("path");  // the file it names: "config" or "database"
         QTest::newRow("no database") << "no database"
                                      << "DBファイルの設定が正しくありません。"
-                                     << "";
+                                     << "database";
         QTest::newRow("no config") << "no config"
                                    << "設定ファイルが見つかりません。"
                                    << "config";
@@ -73,17 +74,18 @@ private slots:
         const auto& [box, windowShown] = rig.Ui.Messages[0];
         QTEST(box.Text.section(u'\n', 0, 0), "text");
         QFETCH(QString, path);
-        if (path.isEmpty())
-            QCOMPARE(
-                box.Text,
-                QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。"));
-        else
-            QVERIFY2(box.Text.contains(QString::fromStdString(
-                         path == QStringLiteral("config") ? rig.Paths.ConfigFiles.back().Path
-                                                          : rig.Paths.DatabaseFile)),
+        // The missing database keeps its long-standing two lines, then says what is missing.
+        if (damage == QStringLiteral("no database"))
+            QVERIFY2(box.Text.startsWith(QStringLiteral(
+                         "DBファイルの設定が正しくありません。\n管理者に確認してください。\n\n"
+                         "郵便番号データベースのファイルが見つかりません。")),
                      qPrintable(box.Text));
+        QVERIFY2(box.Text.contains(QString::fromStdString(path == QStringLiteral("config")
+                                                              ? rig.Paths.ConfigFiles.back().Path
+                                                              : rig.Paths.DatabaseFile)),
+                 qPrintable(box.Text));
         QCOMPARE(box.Caption, QStringLiteral("設定エラー"));
-        QVERIFY(box.Icon == MsgIcon::Information && box.Topmost);
+        QVERIFY(box.Icon == MsgIcon::Error && box.Topmost);
         QVERIFY(windowShown);
         QCOMPARE(rig.TerminateRequests, 1);
         QCOMPARE(w.lstCtgr->checkedCount(), 0);  // the settings were not loaded
@@ -134,6 +136,34 @@ private slots:
 
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
+    }
+
+    // A second start while the window is minimised brings the running window
+    // forward instead of seeming to do nothing.
+    void ASecondStartBringsTheRunningWindowForward() {
+        TempDir runtime;
+        std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+        WindowRig rig;
+        rig.Start();
+        SingleInstance running(QString::fromStdString(runtime.File("Kelmora_Search.lock")));
+        QVERIFY(running.claim());
+        running.listen();
+        connect(&running, &SingleInstance::anotherStartRequested, rig.Window.get(),
+                &MainWindow::bringToFront);
+        rig.Window->showMinimized();
+        QTRY_VERIFY(rig.Window->isMinimized());
+
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                           QString::fromStdString(runtime.Path()));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(KELMORA_BIN_DIR "/kelmora"), {});
+        QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
+        QCOMPARE(second.exitCode(), 1);
+        QTRY_VERIFY(!rig.Window->isMinimized() && rig.Window->isVisible());
+        QTRY_VERIFY(rig.Window->isActiveWindow());
     }
 };
 

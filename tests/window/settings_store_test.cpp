@@ -93,9 +93,14 @@ private slots:
 
         QVERIFY(rig.Window->close());
         const std::string area47 = std::string(12, '0') + "1" + std::string(34, '0');
-        QCOMPARE(ReadFile(rig.Paths.SettingsFile).value_or(""),
-                 "[Other]\r\nKey=Value\r\n[Config]\r\nAreasel=0\r\nCategory=100001\r\nArea=" +
-                     area47 + "\r\nAllPages=0\r\n");
+        // The keys of old first; each mode's marks and the window's place after them.
+        QVERIFY(
+            ReadFile(rig.Paths.SettingsFile)
+                .value_or("")
+                .starts_with(
+                    "[Other]\r\nKey=Value\r\n[Config]\r\nAreasel=0\r\nCategory=100001\r\nArea=" +
+                    area47 + "\r\nAllPages=0\r\nAreaPrefectures=" + area47 +
+                    "\r\nAreaRegions=000000000\r\nWindowLeft="));
 
         w = &rig.Restart();
         QCOMPARE(Indexes(w->lstCtgr), std::string("0,5"));
@@ -115,7 +120,47 @@ private slots:
         QVERIFY(rig.Window->findChild<QCheckBox*>(QStringLiteral("chkAllPages"))->isChecked());
         QVERIFY(ReadFile(rig.Paths.SettingsFile)
                     .value_or("")
-                    .ends_with("Areasel=1\r\nCategory=100001\r\nArea=001000000\r\nAllPages=1\r\n"));
+                    .find("Areasel=1\r\nCategory=100001\r\nArea=001000000\r\nAllPages=1\r\n") !=
+                std::string::npos);
+        // The prefectures kept their own marks across the restart.
+        userPickMode(w->cmbArea, 0);
+        QCOMPARE(Indexes(w->lstArea), std::string("12"));
+    }
+
+    // The window comes back where and as large as it was; a place that no screen
+    // shows any more is not taken, nor a size below the window's minimum.
+    void TheWindowsPlaceAndSizeSurviveARestart_data() {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<bool>("placed");  // the stored place is taken
+        QTest::addColumn<QSize>("size");   // empty: the window's minimum
+        QTest::newRow("on screen") << QRect(120, 90, 420, 300) << true << QSize(420, 300);
+        QTest::newRow("off every screen")
+            << QRect(-9000, -9000, 420, 300) << false << QSize(420, 300);
+        QTest::newRow("too small") << QRect(120, 90, 20, 10) << true << QSize();
+    }
+    void TheWindowsPlaceAndSizeSurviveARestart() {
+        QFETCH(QRect, stored);
+        QFETCH(bool, placed);
+        QFETCH(QSize, size);
+        WindowRig rig;
+        WriteFile(rig.Paths.SettingsFile,
+                  QStringLiteral("[Config]\r\nWindowLeft=%1\r\nWindowTop=%2\r\nWindowWidth=%3\r\n"
+                                 "WindowHeight=%4\r\n")
+                      .arg(stored.x())
+                      .arg(stored.y())
+                      .arg(stored.width())
+                      .arg(stored.height())
+                      .toStdString());
+        rig.Start();
+        QCOMPARE(rig.Window->pos() == stored.topLeft(), placed);
+        QCOMPARE(rig.Window->size(), size.isEmpty() ? rig.Window->minimumSizeHint() : size);
+
+        // Moved and resized by the user, it is kept so at the next start.
+        rig.Window->setGeometry(150, 100, 450, 320);
+        const QPoint place = rig.Window->pos();
+        rig.Restart();
+        QCOMPARE(rig.Window->pos(), place);
+        QCOMPARE(rig.Window->size(), QSize(450, 320));
     }
 
     void ModeOutOfRangeIsSavedAsNoSelection() {
@@ -159,8 +204,9 @@ private slots:
         w = &rig.Restart();
         QVERIFY(ReadFile(rig.Paths.SettingsFile)
                     .value_or("")
-                    .ends_with("\r\nArea=" + std::string(12, '0') + "1" + std::string(34, '0') +
-                               "\r\nAllPages=0\r\nSaveFolder=" + rig.File("out") + "\r\n"));
+                    .find("\r\nArea=" + std::string(12, '0') + "1" + std::string(34, '0') +
+                          "\r\nAllPages=0\r\nSaveFolder=" + rig.File("out") +
+                          "\r\nAreaPrefectures=") != std::string::npos);
         askOnce(*w);
         QCOMPARE(folderAsked(), rig.File("out"));
 

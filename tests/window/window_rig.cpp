@@ -1,12 +1,15 @@
 #include "window_rig.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "eliding_label.h"
 #include "support/sample_portal.h"
 
 namespace kel::test {
@@ -150,6 +153,25 @@ std::vector<std::string> ServeListing(MemoryPageSource& pages, int prefecture, i
     for (const std::string& salon : salons) pages.Bodies[salon] = "<html>\n</html>\n";
     pages.Bodies[ListingUrl(1, prefecture)] = ListingPage(salons);
     return salons;
+}
+
+QStringList CutCaptions(QWidget* window) {
+    QStringList cut;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || qobject_cast<ElidingLabel*>(widget) != nullptr) continue;
+        if (qobject_cast<QLabel*>(widget) == nullptr &&
+            qobject_cast<QAbstractButton*>(widget) == nullptr)
+            continue;
+        const int lowest = QFontInfo(widget->font()).pixelSize() + 4;
+        if (widget->width() < widget->sizeHint().width() || widget->height() < lowest)
+            cut.append(QStringLiteral("%1 %2x%3 < %4x%5")
+                           .arg(widget->objectName())
+                           .arg(widget->width())
+                           .arg(widget->height())
+                           .arg(widget->sizeHint().width())
+                           .arg(lowest));
+    }
+    return cut;
 }
 
 int countCsvRecords(const QString& path) {

@@ -104,6 +104,11 @@ struct WindowRig {
     bool Idle() const;
 };
 
+// The captions of `window` not shown whole: a label or button narrower than it
+// asks, or no taller than its font (CJK fonts ask for a line gap far above their
+// glyphs); each with its sizes. The eliding status label cuts on purpose.
+QStringList CutCaptions(QWidget* window);
+
 // The record lines of a CSV file written by a run (its lines after the header;
 // a line break inside quotes belongs to its record); 0 when it cannot be read.
 int countCsvRecords(const QString& path);

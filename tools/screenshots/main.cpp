@@ -1,10 +1,12 @@
 // Shows the window idle, during a run, at the completion question (with pages
 // that could not be read) and at the question about the existing file when the
 // same file is chosen again, and saves a picture of each:
-// kelmora-screenshots OUTPUT-FOLDER [dark|scale2] (see take.sh).
+// kelmora-screenshots OUTPUT-FOLDER [dark|scale2|large] (see take.sh).
 // With "dark" the application has a dark palette, as under a dark desktop theme,
 // and only the idle window is pictured (window-dark.png); with "scale2" (run with
-// QT_SCALE_FACTOR=2) only the idle window as window-scale2.png.
+// QT_SCALE_FACTOR=2) only the idle window as window-scale2.png; with "large"
+// (also run at scale factor 2) an 18 pt application font, the idle window as
+// window-large.png and the save dialog as save-dialog-large.png.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include "main_window.h"
 #include "platform/line_list.h"
 #include "qt_translations.h"
+#include "save_dialog.h"
 
 namespace kel {
 namespace {
@@ -168,6 +171,17 @@ int Showcase(const QString& outputFolder, const QString& variant) {
     QTest::qWait(200);
     const QString idle = variant.isEmpty() ? QStringLiteral("idle") : variant;
     bool saved = Save(window.grab(), outputFolder + QStringLiteral("/window-%1.png").arg(idle));
+    if (variant == QStringLiteral("large")) {
+        const std::unique_ptr<QFileDialog> dialog =
+            MakeSaveDialog(&window, {QStringLiteral("取得情報の保存先を指定してください"),
+                                     QStringLiteral("CSVファイル (*.csv)"),
+                                     QStringLiteral("美容サロン一覧.csv"), folder.path()});
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog.get())) return 1;
+        QTest::qWait(500);  // the folder's entries
+        saved =
+            Save(dialog->grab(), outputFolder + QStringLiteral("/save-dialog-large.png")) && saved;
+    }
     if (!variant.isEmpty()) return saved ? 0 : 1;
 
     Find<QCheckBox>(window, "chkAllPages")->setChecked(true);
@@ -198,9 +212,14 @@ int main(int argc, char** argv) {
     const QString variant = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (argc < 2 || argc > 3 ||
         !(variant.isEmpty() || variant == QStringLiteral("dark") ||
-          variant == QStringLiteral("scale2"))) {
-        std::fprintf(stderr, "usage: kelmora-screenshots OUTPUT-FOLDER [dark|scale2]\n");
+          variant == QStringLiteral("scale2") || variant == QStringLiteral("large"))) {
+        std::fprintf(stderr, "usage: kelmora-screenshots OUTPUT-FOLDER [dark|scale2|large]\n");
         return 2;
+    }
+    if (variant == QStringLiteral("large")) {
+        QFont large = QApplication::font();
+        large.setPointSize(18);
+        QApplication::setFont(large);
     }
     if (variant == QStringLiteral("dark")) {
         QApplication::setStyle(QStringLiteral("Fusion"));

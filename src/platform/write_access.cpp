@@ -1,0 +1,35 @@
+#include "platform/write_access.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kel {
+
+WriteRefusal RefusalOf(int error) {
+    switch (error) {
+        case 0:
+            return WriteRefusal::None;
+        case EBUSY:
+        case ETXTBSY:
+        case EAGAIN:
+            return WriteRefusal::InUse;
+        case EACCES:
+        case EPERM:
+            return WriteRefusal::NoPermission;
+        case EROFS:
+            return WriteRefusal::ReadOnlyFileSystem;
+        default:
+            return WriteRefusal::Other;
+    }
+}
+
+int ExistingFileWriteError(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+}  // namespace kel
