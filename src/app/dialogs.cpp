@@ -104,16 +104,19 @@ MsgAnswer QtDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) 
     return AnswerOf(*box);
 }
 
-std::optional<QString> QtDialogs::AskSaveFile(QWidget* owner, const SaveFileRequest& request) {
+std::optional<SaveFileChoice> QtDialogs::AskSaveFile(QWidget* owner,
+                                                     const SaveFileRequest& request) {
     // Qt's own translations name the buttons and places; a native dialog takes
     // no label with a mnemonic, so none is handed to it.
-    QFileDialog dialog(owner, request.Title, request.Folder, request.Filter);
+    QFileDialog dialog(owner, request.Title, request.Folder);
+    dialog.setNameFilters(request.Filters);
+    dialog.selectNameFilter(request.SelectedFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.selectFile(QDir(request.Folder).filePath(request.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return SaveFileChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
 }
 
 namespace {

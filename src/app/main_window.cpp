@@ -176,14 +176,18 @@ void MainWindow::runStartupCheck() {
         return;
     }
     openPostalDatabase(check.DatabasePassword);
-    saveFolder_ = loadSettings(files_.SettingsFile, *panel_).SaveFolder;
+    const StoredSettings stored = loadSettings(files_.SettingsFile, *panel_);
+    saveFolder_ = stored.SaveFolder;
+    outputEncoding_ = stored.Encoding;
 }
 
 void MainWindow::openPostalDatabase(const std::string& password) {
     postalDatabase_ = std::make_unique<PostalDatabase>(files_.DatabaseFile, password);
 }
 
-void MainWindow::storeSettings() { saveSettings(files_.SettingsFile, *panel_, {saveFolder_}); }
+void MainWindow::storeSettings() {
+    saveSettings(files_.SettingsFile, *panel_, {saveFolder_, outputEncoding_});
+}
 
 void MainWindow::showAbout() {
     showBox({aboutText(files_.DatabaseFile, files_.Licences), QStringLiteral("このソフトについて"),

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/text.h"
 #include "data_files.h"
 #include "dialogs.h"
 #include "extract/postal_lookup.h"
@@ -100,7 +101,8 @@ private:
     bool busyCursor_ = false;  // the busy cursor is pushed over the one in force before
     bool shown_ = false;
     bool terminating_ = false;
-    QString saveFolder_;  // where the last output file was saved
+    QString saveFolder_;                                 // where the last output file was saved
+    TextEncoding outputEncoding_ = TextEncoding::Cp932;  // the file type chosen last
     QString outputPath_;
     int pairsStarted_ = 0;
     std::shared_ptr<PageSource> pages_;

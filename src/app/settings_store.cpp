@@ -67,7 +67,10 @@ StoredSettings loadSettings(const std::string& file, SelectionPanel& panel) {
 
     panel.allPagesBox()->setChecked(ini.ReadInteger(Section, "AllPages", 0) == 1);
     const std::string folder = ini.ReadString(Section, "SaveFolder", "");
-    return {QFile::decodeName(QByteArray::fromStdString(folder))};
+    const TextEncoding encoding = ini.ReadString(Section, "Encoding", "") == "utf-8"
+                                      ? TextEncoding::Utf8
+                                      : TextEncoding::Cp932;
+    return {QFile::decodeName(QByteArray::fromStdString(folder)), encoding};
 }
 
 void saveSettings(const std::string& file, const SelectionPanel& panel,
@@ -82,6 +85,8 @@ void saveSettings(const std::string& file, const SelectionPanel& panel,
     if (!settings.SaveFolder.isEmpty())
         ini.WriteString(Section, "SaveFolder",
                         QFile::encodeName(settings.SaveFolder).toStdString());
+    ini.WriteString(Section, "Encoding",
+                    settings.Encoding == TextEncoding::Utf8 ? "utf-8" : "cp932");
 }
 
 }  // namespace kel

@@ -1,11 +1,13 @@
 // The user's last selection in db/kel.ini, section Config: Areasel (the mode's
 // index), Category and Area (one "1" or "0" per list item, in list order), then
-// AllPages ("1" every result page) and SaveFolder (the folder the last output
-// file was saved in).
+// AllPages ("1" every result page), SaveFolder (the folder the last output
+// file was saved in) and Encoding (the last file type chosen: "cp932" or "utf-8").
 #pragma once
 
 #include <QString>
 #include <string>
+
+#include "common/text.h"
 
 namespace kel {
 
@@ -13,6 +15,7 @@ class SelectionPanel;
 
 struct StoredSettings {
     QString SaveFolder;  // empty when none was stored
+    TextEncoding Encoding = TextEncoding::Cp932;
 };
 
 // Applies the file to the panel once at start-up; a missing file leaves the

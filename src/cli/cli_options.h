@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
+
 namespace kel::cli {
 
 enum class Command { Harvest, Postal, Extract, Help, Version };
@@ -25,6 +27,9 @@ struct Options {
     std::vector<std::string> Addresses;
     bool PostalExplain = false;
     bool PostalLiteral = false;  // --postal-literal: no fallbacks, for any command
+    // --encoding utf-8|cp932 for a harvest and --extract; when not given, cp932,
+    // or for --resume the encoding of the file.
+    std::optional<TextEncoding> Encoding;
     // Extract.
     std::string ExtractKind;  // hair | salon | clinic
     std::string Page, Url, TelPage, PagesList;

@@ -71,8 +71,11 @@ protected:
             "-c", "美容クリニック,0,ネイルサロン,3", "-a", "福岡県,12", "-o", cli_.File(output)};
         for (std::string& site : Sites(portal_->Base())) args.push_back(site);
         if (resume) args.push_back("--resume");
+        if (!encoding_.empty()) args.insert(args.end(), {"--encoding", encoding_});
         return args;
     }
+
+    std::string encoding_;  // --encoding of every run, when set
 
     // The request targets the portal received from `from` on.
     static std::vector<std::string> TargetsSince(std::size_t from) {
@@ -163,6 +166,11 @@ void CliResume::CutAndResumeAtEveryPoint(int signal) {
 TEST_F(CliResume, KilledRunsResumeToTheUninterruptedFile) { CutAndResumeAtEveryPoint(SIGKILL); }
 
 TEST_F(CliResume, InterruptedRunsResumeToTheUninterruptedFile) { CutAndResumeAtEveryPoint(SIGINT); }
+
+TEST_F(CliResume, KilledUtf8RunsResumeToTheUninterruptedFile) {
+    encoding_ = "utf-8";
+    CutAndResumeAtEveryPoint(SIGKILL);
+}
 
 TEST_F(CliResume, ResumeSkipsTheSalonsInTheFileAndSaysSoInItsSummary) {
     ASSERT_EQ(cli_.Run(Args("whole.csv", false)).ExitCode, 0);

@@ -100,9 +100,9 @@ public:
         box->close();
         return existingFile ? MsgAnswer::Back : MsgAnswer::No;
     }
-    std::optional<QString> AskSaveFile(QWidget*, const SaveFileRequest&) override {
+    std::optional<SaveFileChoice> AskSaveFile(QWidget*, const SaveFileRequest& request) override {
         if (++asked_ > 2) return std::nullopt;
-        return outputFile_;
+        return SaveFileChoice{outputFile_, request.SelectedFilter};
     }
     bool OpenDocument(const QString&) override { return true; }
 
