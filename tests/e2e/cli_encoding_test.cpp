@@ -219,6 +219,35 @@ std::string ImportOptions(int characterSet) {
     return "44,34," + std::to_string(characterSet) + ",1," + columns;
 }
 
+// The rows of the sheet as LibreOffice writes it out: its cells quoted when they
+// hold text and bare when empty, rows ending in LF.
+std::vector<std::vector<std::string>> SheetRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                rows.back().back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                rows.back().back() += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().emplace_back();
+        } else if (c == '\n') {
+            if (i + 1 < text.size()) rows.emplace_back(1);
+        } else if (c != '\r') {
+            rows.back().back() += c;
+        }
+    }
+    return rows;
+}
+
 TEST_F(CliEncoding, LibreOfficeReadsBothFilesCellForCell) {
     const std::optional<std::string> soffice = Soffice();
     if (!soffice)
@@ -244,20 +273,14 @@ TEST_F(CliEncoding, LibreOfficeReadsBothFilesCellForCell) {
                                   "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true", "--outdir",
                                   folder + "/text", sheet});
         ASSERT_EQ(toText.ExitCode, 0) << toText.Errors;
-        std::string cells =
-            ReadFile(folder + "/text/sheet-" + std::string(encoding.Option) + ".csv").value_or("");
-        // LibreOffice ends its lines in LF; the strict reader wants the file's CR LF.
-        std::string crlf;
-        for (char c : cells) {
-            if (c == '\n') crlf += '\r';
-            crlf += c;
-        }
+        const auto read = SheetRows(
+            ReadFile(folder + "/text/sheet-" + std::string(encoding.Option) + ".csv").value_or(""));
         const auto expected = RecordsOf(golden);
-        const auto read = RecordsOf(Bom + crlf);
-        ASSERT_EQ(read.size(), expected.size());
+        ASSERT_EQ(read.size(), expected.size() + 1);  // the header row too
+        EXPECT_EQ(read[0][0], "店舗コード");
         for (std::size_t r = 0; r < expected.size(); ++r)
             for (std::size_t c = 0; c < expected[r].size(); ++c)
-                EXPECT_EQ(read[r][c], expected[r][c]) << "row " << r + 2 << " column " << c + 1;
+                EXPECT_EQ(read[r + 1][c], expected[r][c]) << "row " << r + 2 << " column " << c + 1;
     }
 }
 

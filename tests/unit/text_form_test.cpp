@@ -58,9 +58,10 @@ TEST(TextForm, Utf8HalfWidthConvertsWhatTheCodePageConverts) {
             utf8 = {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
                     static_cast<char>(0x80 | (cp & 0x3F))};
         }
-        const std::string viaCodePage = ToHalfWidth(Utf8ToShiftJis(utf8));
+        const std::string codePage = Utf8ToShiftJis(utf8);
+        const std::string viaCodePage = ToHalfWidth(codePage);
         const std::string direct = ToHalfWidth(utf8, TextEncoding::Utf8);
-        if (viaCodePage.size() == 1) {
+        if (codePage.size() == 2 && viaCodePage.size() == 1) {
             EXPECT_EQ(direct, viaCodePage) << std::hex << static_cast<unsigned>(cp);
         } else {
             EXPECT_EQ(direct, utf8) << std::hex << static_cast<unsigned>(cp);
