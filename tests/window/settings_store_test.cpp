@@ -95,7 +95,7 @@ private slots:
         const std::string area47 = std::string(12, '0') + "1" + std::string(34, '0');
         QCOMPARE(ReadFile(rig.Paths.SettingsFile).value_or(""),
                  "[Other]\r\nKey=Value\r\n[Config]\r\nAreasel=0\r\nCategory=100001\r\nArea=" +
-                     area47 + "\r\nAllPages=0\r\n");
+                     area47 + "\r\nAllPages=0\r\nEncoding=cp932\r\n");
 
         w = &rig.Restart();
         QCOMPARE(Indexes(w->lstCtgr), std::string("0,5"));
@@ -115,7 +115,8 @@ private slots:
         QVERIFY(rig.Window->findChild<QCheckBox*>(QStringLiteral("chkAllPages"))->isChecked());
         QVERIFY(ReadFile(rig.Paths.SettingsFile)
                     .value_or("")
-                    .ends_with("Areasel=1\r\nCategory=100001\r\nArea=001000000\r\nAllPages=1\r\n"));
+                    .ends_with("Areasel=1\r\nCategory=100001\r\nArea=001000000\r\nAllPages="
+                               "1\r\nEncoding=cp932\r\n"));
     }
 
     void ModeOutOfRangeIsSavedAsNoSelection() {
@@ -152,17 +153,23 @@ private slots:
         askOnce(*w);
         QCOMPARE(folderAsked(), home.File("Documents"));
 
+        // The UTF-8 file type chosen: the file is UTF-8, and the choice is kept.
         std::filesystem::create_directory(rig.File("out"));
         rig.Pages->Bodies[ListingUrl(1, 12)] = ListingPage({});
+        const QString utf8Type = rig.Ui.SaveRequests.back().Filters.at(1);
+        rig.Ui.SaveFilters.push_back(utf8Type);
         rig.StartRun({}, {}, QStringLiteral("out/list.csv"));
         QVERIFY(rig.WaitForIdle());
+        QVERIFY(ReadFile(rig.File("out/list.csv")).value_or("").starts_with("\xEF\xBB\xBF"));
         w = &rig.Restart();
         QVERIFY(ReadFile(rig.Paths.SettingsFile)
                     .value_or("")
                     .ends_with("\r\nArea=" + std::string(12, '0') + "1" + std::string(34, '0') +
-                               "\r\nAllPages=0\r\nSaveFolder=" + rig.File("out") + "\r\n"));
+                               "\r\nAllPages=0\r\nSaveFolder=" + rig.File("out") +
+                               "\r\nEncoding=utf-8\r\n"));
         askOnce(*w);
         QCOMPARE(folderAsked(), rig.File("out"));
+        QCOMPARE(rig.Ui.SaveRequests.back().SelectedFilter, utf8Type);
 
         std::filesystem::remove_all(rig.File("out"));
         askOnce(*w);
