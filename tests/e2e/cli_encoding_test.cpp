@@ -203,6 +203,33 @@ TEST_F(CliEncoding, ResumeCarriesOnInTheFilesEncodingAndRefusesTheOther) {
     }
 }
 
+TEST_F(CliEncoding, ExtractTakesTheEncodingAndRefusesAnUnknownOne) {
+    const std::vector<std::string> page = {
+        "--extract", "salon",
+        "--page",    KELMORA_FIXTURE_DIR "/unicode_pages/salon_nail.html",
+        "--url",     "https://127.0.0.1:8443/kr/slnH000234567/"};
+    const auto run = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = page;
+        args.insert(args.end(), more.begin(), more.end());
+        return cli_.Run(args);
+    };
+    const ProgramResult utf8 = run({"--encoding", "utf-8"});
+    ASSERT_EQ(utf8.ExitCode, 0) << utf8.Errors;
+    EXPECT_NE(utf8.Output.find("Lumière（ルミエール）"), std::string::npos) << utf8.Output;
+    EXPECT_TRUE(utf8.Output.ends_with("\"\r\n"));
+    // --utf8 alone still shows the Shift-JIS line converted for reading.
+    const ProgramResult shown = run({"--utf8"});
+    EXPECT_NE(shown.Output.find("Lumiere（ルミエール）"), std::string::npos) << shown.Output;
+
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--encoding", "latin1"},
+          std::vector<std::string>{"--postal", "東京都", "--encoding", "utf-8"}}) {
+        const ProgramResult refused = wrong[0] == "--postal" ? cli_.Run(wrong) : run(wrong);
+        EXPECT_EQ(refused.ExitCode, 2) << wrong[1];
+        EXPECT_NE(refused.Errors.find("--encoding"), std::string::npos) << refused.Errors;
+    }
+}
+
 // LibreOffice's converter, when the machine has it.
 std::optional<std::string> Soffice() {
     for (const char* path : {"/usr/bin/soffice", "/usr/bin/libreoffice"})
