@@ -85,15 +85,18 @@ public:
     std::string LookupPostalCode(std::string_view) override { return "150-0042"; }
 };
 
+// The benchmark's argument is the text form: 0 Shift-JIS (the default), 1 UTF-8.
 void RunExtractor(benchmark::State& state, kel::Extractor extract, int category,
                   const std::string& url, const std::string& page,
                   const std::map<std::string, std::string>& extraPages = {}) {
+    const kel::TextForm form(state.range(0) == 1 ? kel::TextEncoding::Utf8
+                                                 : kel::TextEncoding::Cp932);
     MemoryPages pages;
     pages.Pages[url] = kel::LineList(page);
     for (const auto& [extraUrl, text] : extraPages) pages.Pages[extraUrl] = kel::LineList(text);
     FixedPostal postal;
     const kel::PageStop neverStops;
-    kel::ExtractContext context{neverStops, pages, postal};
+    kel::ExtractContext context{neverStops, pages, postal, form};
     for (auto _ : state) benchmark::DoNotOptimize(extract(context, url, category));
     state.counters["page_bytes"] = static_cast<double>(page.size());
 }
@@ -119,8 +122,9 @@ void BM_ExtractClinic(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ExtractHairSalon)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ExtractSalon)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ExtractClinic)->Unit(benchmark::kMicrosecond);
+// Each in both text forms: "/0" Shift-JIS, "/1" UTF-8.
+BENCHMARK(BM_ExtractHairSalon)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExtractSalon)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExtractClinic)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

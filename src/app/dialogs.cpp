@@ -106,11 +106,12 @@ MsgAnswer QtDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) 
     return AnswerOf(*box);
 }
 
-std::optional<QString> QtDialogs::AskSaveFile(QWidget* owner, const SaveFileRequest& request) {
+std::optional<SaveFileChoice> QtDialogs::AskSaveFile(QWidget* owner,
+                                                     const SaveFileRequest& request) {
     const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(owner, request);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog->selectedFiles().constFirst();
+    return SaveFileChoice{dialog->selectedFiles().constFirst(), dialog->selectedNameFilter()};
 }
 
 namespace {

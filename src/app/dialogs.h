@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -30,9 +31,16 @@ struct MessageRequest {
 
 struct SaveFileRequest {
     QString Title;
-    QString Filter;    // one entry: "description (*.ext)"
-    QString FileName;  // the proposed name
-    QString Folder;    // where the dialog opens
+    QStringList Filters;     // one entry per file type: "description (*.ext)"
+    QString FileName;        // the proposed name
+    QString Folder;          // where the dialog opens
+    QString SelectedFilter;  // the file type shown first
+};
+
+// The file the user chose, and the file type chosen with it.
+struct SaveFileChoice {
+    QString Path;
+    QString Filter;
 };
 
 // Where the save dialog opens: the folder saved to last while it still exists,
@@ -45,7 +53,8 @@ public:
     virtual MsgAnswer ShowMessage(QWidget* owner, const MessageRequest& request) = 0;
     // The chosen file, or nothing when the user cancelled. The dialog itself does
     // not ask about replacing a file: the window asks for the name it will write.
-    virtual std::optional<QString> AskSaveFile(QWidget* owner, const SaveFileRequest& request) = 0;
+    virtual std::optional<SaveFileChoice> AskSaveFile(QWidget* owner,
+                                                      const SaveFileRequest& request) = 0;
     // Shows a file with the program the desktop associates with its type; false
     // when the desktop has none.
     virtual bool OpenDocument(const QString& path) = 0;
@@ -62,7 +71,8 @@ MsgAnswer AnswerOf(const QMessageBox& box);
 class QtDialogs : public Dialogs {
 public:
     MsgAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
-    std::optional<QString> AskSaveFile(QWidget* owner, const SaveFileRequest& request) override;
+    std::optional<SaveFileChoice> AskSaveFile(QWidget* owner,
+                                              const SaveFileRequest& request) override;
     bool OpenDocument(const QString& path) override;
 };
 

@@ -207,7 +207,9 @@ void MainWindow::runStartupCheck() {
         return;
     }
     openPostalDatabase(check.DatabasePassword);
-    saveFolder_ = loadSettings(files_.SettingsFile, *panel_).SaveFolder;
+    const StoredSettings stored = loadSettings(files_.SettingsFile, *panel_);
+    saveFolder_ = stored.SaveFolder;
+    outputEncoding_ = stored.Encoding;
 }
 
 void MainWindow::openPostalDatabase(const std::string& password) {
@@ -221,7 +223,7 @@ void MainWindow::storeSettings() {
         windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)
             ? normal
             : QRect(pos(), size());
-    saveSettings(files_.SettingsFile, *panel_, {saveFolder_, placed});
+    saveSettings(files_.SettingsFile, *panel_, {saveFolder_, outputEncoding_, placed});
 }
 
 void MainWindow::restorePlacement() {

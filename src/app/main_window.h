@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/text.h"
 #include "data_files.h"
 #include "dialogs.h"
 #include "postal/postal_lookup.h"
@@ -111,7 +112,8 @@ private:
     bool shown_ = false;
     bool startupCheckDue_ = false;  // shown, the start-up check not yet scheduled
     bool terminating_ = false;
-    QString saveFolder_;  // where the last output file was saved
+    QString saveFolder_;                                 // where the last output file was saved
+    TextEncoding outputEncoding_ = TextEncoding::Cp932;  // the file type chosen last
     QString outputPath_;
     int pairsStarted_ = 0;
     // Salons gone through and salons the listings reported: the pairs before the

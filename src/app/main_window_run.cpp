@@ -32,6 +32,13 @@ namespace {
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The save dialog's file types, one per encoding of the file.
+const QString& fileTypeOf(TextEncoding encoding) {
+    static const QString cp932 = QStringLiteral("CSV（Shift-JIS・Excel向け） (*.csv)");
+    static const QString utf8 = QStringLiteral("CSV（UTF-8・全文字保持） (*.csv)");
+    return encoding == TextEncoding::Utf8 ? utf8 : cp932;
+}
+
 }  // namespace
 
 void MainWindow::startRun() {
@@ -78,8 +85,10 @@ void MainWindow::startRun() {
         // Read again now that no other run of this data folder can add to it.
         auto existing =
             std::make_shared<ExistingOutput>(ReadExistingOutput(localPath(outputPath_)));
-        if (existing->Status == ExistingOutput::Kind::Refused) {
-            showBox(resumeRefusedError(outputPath_, QString::fromStdString(existing->Problem)));
+        std::string problem = existing->Problem;
+        if (existing->Status == ExistingOutput::Kind::Refused ||
+            !ResumeEncoding(*existing, outputEncoding_, problem)) {
+            showBox(resumeRefusedError(outputPath_, QString::fromStdString(problem)));
             return;
         }
         resume = std::move(existing);
@@ -104,6 +113,7 @@ void MainWindow::startRun() {
     setup.RunLock = std::move(runLock);
     setup.OutputLock = std::move(outputLock);
     setup.Resume = std::move(resume);
+    setup.Encoding = outputEncoding_;
     salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
     Selection selection = panel_->takeSelection();
     allPagesRun_ = selection.AllPages;
@@ -113,20 +123,27 @@ void MainWindow::startRun() {
 
 std::optional<MainWindow::FileUse> MainWindow::chooseOutputPath() {
     SaveFileRequest request{QStringLiteral("取得情報の保存先を指定してください"),
-                            QStringLiteral("CSVファイル (*.csv)"),
-                            QStringLiteral("美容サロン一覧.csv"), saveDialogFolder(saveFolder_)};
+                            {fileTypeOf(TextEncoding::Cp932), fileTypeOf(TextEncoding::Utf8)},
+                            QStringLiteral("美容サロン一覧.csv"),
+                            saveDialogFolder(saveFolder_),
+                            fileTypeOf(outputEncoding_)};
     for (;;) {
-        const std::optional<QString> chosen = dialogs_.AskSaveFile(this, request);
-        if (!chosen) return std::nullopt;
+        const std::optional<SaveFileChoice> choice = dialogs_.AskSaveFile(this, request);
+        if (!choice) return std::nullopt;
+        const QString& chosen = choice->Path;
+        // The file type chosen is the file's encoding.
+        outputEncoding_ = choice->Filter == fileTypeOf(TextEncoding::Utf8) ? TextEncoding::Utf8
+                                                                           : TextEncoding::Cp932;
+        request.SelectedFilter = fileTypeOf(outputEncoding_);
         // The run writes a ".csv" file: ".csv" is appended to any other extension.
-        outputPath_ = QString::fromStdString(WithCsvExtension(chosen->toStdString()));
+        outputPath_ = QString::fromStdString(WithCsvExtension(chosen.toStdString()));
         // Asked about the file that will be written, ".csv" included.
         if (const std::optional<FileUse> use = askFileUse(outputPath_)) {
             saveFolder_ = QFileInfo(outputPath_).absolutePath();
             return use;
         }
-        request.FileName = QFileInfo(*chosen).fileName();
-        request.Folder = QFileInfo(*chosen).absolutePath();
+        request.FileName = QFileInfo(chosen).fileName();
+        request.Folder = QFileInfo(chosen).absolutePath();
     }
 }
 
@@ -156,8 +173,16 @@ std::optional<MainWindow::FileUse> MainWindow::askFileUse(const QString& path) {
     const ExistingOutput existing = ReadExistingOutput(local);
     if (existing.HasHeader && existing.Status == ExistingOutput::Kind::Resumable) {
         switch (showBox(resumeQuestion(name, existing.Records))) {
-            case MsgAnswer::Resume:
+            case MsgAnswer::Resume: {
+                // Carried on only in the file's own encoding: the other file
+                // type is refused, and the dialog asks again.
+                std::string refusal;
+                if (!ResumeEncoding(existing, outputEncoding_, refusal)) {
+                    showBox(resumeRefusedError(path, QString::fromStdString(refusal)));
+                    return std::nullopt;
+                }
                 return FileUse::Resume;
+            }
             case MsgAnswer::Overwrite:
                 return FileUse::Overwrite;
             default:

@@ -35,8 +35,9 @@ constexpr double ScreenShare = 0.9;
 std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* owner, const SaveFileRequest& request) {
     // Qt's own translations name the buttons and places; a native dialog takes
     // no label with a mnemonic, so none is handed to it.
-    auto dialog =
-        std::make_unique<QFileDialog>(owner, request.Title, request.Folder, request.Filter);
+    auto dialog = std::make_unique<QFileDialog>(owner, request.Title, request.Folder);
+    dialog->setNameFilters(request.Filters);
+    if (!request.SelectedFilter.isEmpty()) dialog->selectNameFilter(request.SelectedFilter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, true);

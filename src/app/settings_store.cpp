@@ -47,7 +47,10 @@ StoredSettings loadSettings(const std::string& file, SelectionPanel& panel) {
 
     panel.allPagesBox()->setChecked(ini.ReadInteger(Section, "AllPages", 0) == 1);
     const std::string folder = ini.ReadString(Section, "SaveFolder", "");
-    return {QFile::decodeName(QByteArray::fromStdString(folder)), std::nullopt};
+    const TextEncoding encoding = ini.ReadString(Section, "Encoding", "") == "utf-8"
+                                      ? TextEncoding::Utf8
+                                      : TextEncoding::Cp932;
+    return {QFile::decodeName(QByteArray::fromStdString(folder)), encoding, std::nullopt};
 }
 
 std::optional<QRect> loadWindowRect(const std::string& file) {
@@ -74,6 +77,8 @@ void saveSettings(const std::string& file, const SelectionPanel& panel,
         ini.WriteString(Section, "SaveFolder",
                         QFile::encodeName(settings.SaveFolder).toStdString());
     for (int kind : {0, 1}) ini.WriteString(Section, AreaKeys[kind], panel.areaMarks(kind));
+    ini.WriteString(Section, "Encoding",
+                    settings.Encoding == TextEncoding::Utf8 ? "utf-8" : "cp932");
     if (settings.Window) {
         const QRect& window = *settings.Window;
         ini.WriteInteger(Section, "WindowLeft", window.x());

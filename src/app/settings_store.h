@@ -2,8 +2,8 @@
 // index), Category and Area (one "1" or "0" per list item, in list order), then
 // AllPages ("1" every result page), SaveFolder (the folder the last output
 // file was saved in), AreaPrefectures and AreaRegions (each mode's area marks),
-// and the window's place and size: WindowLeft, WindowTop, WindowWidth,
-// WindowHeight.
+// Encoding (the last file type chosen: "cp932" or "utf-8"), and the window's
+// place and size: WindowLeft, WindowTop, WindowWidth, WindowHeight.
 #pragma once
 
 #include <QRect>
@@ -11,12 +11,15 @@
 #include <optional>
 #include <string>
 
+#include "common/text.h"
+
 namespace kel {
 
 class SelectionPanel;
 
 struct StoredSettings {
     QString SaveFolder;  // empty when none was stored
+    TextEncoding Encoding = TextEncoding::Cp932;
     // The window's frame position and its size, when known.
     std::optional<QRect> Window;
 };

@@ -31,10 +31,10 @@ const FlagOption* FindFlag(std::string_view name) {
     return nullptr;
 }
 
-// Options that take a value, and the command each belongs to.
-const std::map<std::string, Command>& ValueOptions() {
+// Options that take a value, and the command each belongs to (none: more than one).
+const std::map<std::string, std::optional<Command>>& ValueOptions() {
     // clang-format off
-    static const std::map<std::string, Command> options = {
+    static const std::map<std::string, std::optional<Command>> options = {
         {"-c", Command::Harvest},          {"-a", Command::Harvest},
         {"-m", Command::Harvest},          {"-o", Command::Harvest},
         {"--main-site", Command::Harvest}, {"--clinic-site", Command::Harvest},
@@ -44,6 +44,7 @@ const std::map<std::string, Command>& ValueOptions() {
         {"--tel-page", Command::Extract},  {"--category", Command::Extract},
         {"--pages", Command::Extract},
         {"--postal-explain", Command::Postal},
+        {"--encoding", std::nullopt},
     };
     // clang-format on
     return options;
@@ -72,6 +73,15 @@ std::string Apply(Options& options, const std::string& name, const std::string& 
             options.Mode = AreaMode::NewListings;
         else
             return "-m には all（全店舗）か new（新規掲載店のみ）を指定してください。";
+    }
+    if (name == "--encoding") {
+        if (value == "utf-8" || value == "utf8" || value == "UTF-8")
+            options.Encoding = TextEncoding::Utf8;
+        else if (value == "cp932" || value == "CP932")
+            options.Encoding = TextEncoding::Cp932;
+        else
+            return "--encoding には utf-8（全文字を保持）か cp932（Shift-JIS・Excel向け）を"
+                   "指定してください。";
     }
     if (name == "--extract") {
         if (value != "hair" && value != "salon" && value != "clinic")
@@ -108,6 +118,8 @@ std::string CheckComplete(const Options& options) {
                 return "--max-pages は --all-pages と一緒に使います。";
             return {};
         case Command::Postal:
+            if (options.Encoding)
+                return "--encoding は取得（-c、-a、-o）か --extract と一緒に使います。";
             if (options.Addresses.size() > 1)
                 for (const std::string& address : options.Addresses)
                     if (address == "-")
@@ -163,9 +175,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
                 return {std::nullopt, "オプション" + Quoted(name) + "に値がありません。"};
             value = arguments[++i];
         }
-        if (command && *command != option->second)
-            return {std::nullopt, "オプション" + Quoted(name) + "はこの使い方では指定できません。"};
-        command = option->second;
+        if (option->second) {
+            if (command && *command != *option->second)
+                return {std::nullopt,
+                        "オプション" + Quoted(name) + "はこの使い方では指定できません。"};
+            command = option->second;
+        }
         if (std::string error = Apply(options, name, *value); !error.empty())
             return {std::nullopt, error};
     }
@@ -182,12 +197,14 @@ const char* UsageText() {
            "  kelmora-cli -c 分類 -a エリア [-m all|new] -o ファイル [--resume]\n"
            "              [--all-pages [--max-pages N]]\n"
            "              [--main-site URL] [--clinic-site URL] [--ca-file PEM]\n"
+           "              [--encoding utf-8|cp932]\n"
            "  kelmora-cli --postal 住所 [--postal 住所 ...]\n"
            "  kelmora-cli --postal -        （住所を標準入力から1行に1つずつ）\n"
            "  kelmora-cli --postal-explain 住所   （郵便番号と、どの照合で見つかったか）\n"
            "  kelmora-cli --extract hair|salon|clinic --page ファイル --url URL\n"
-           "              [--tel-page ファイル] [--category N] [--utf8]\n"
-           "  kelmora-cli --extract hair|salon|clinic --pages 一覧ファイル [--utf8]\n"
+           "              [--tel-page ファイル] [--category N] [--encoding utf-8|cp932] [--utf8]\n"
+           "  kelmora-cli --extract hair|salon|clinic --pages 一覧ファイル\n"
+           "              [--encoding utf-8|cp932] [--utf8]\n"
            "  kelmora-cli --version       （版、郵便番号データ、ライセンス）\n"
            "\n"
            "分類・エリアはカンマ区切りで、画面の表示どおりの名前（ネイルサロン、東京都、関東エリア"
@@ -197,6 +214,9 @@ const char* UsageText() {
            "--all-pages は一覧・検索結果の次のページもたどって全ページを取得します（既定は\n"
            "1ページ目のみ）。--max-pages N は組み合わせごとに読むページ数の上限です（既定 500）。\n"
            "--resume は中断した取得の続きから始め、ファイルにある店舗を飛ばして追記します。\n"
+           "--encoding は出力の文字コードです。cp932（既定）は Excel 向けの Shift-JIS、\n"
+           "utf-8 はページのすべての文字を保持する UTF-8（BOM 付き）です。--resume では\n"
+           "ファイルの文字コードで続けます（別の文字コードを指定するとエラーになります）。\n"
            "--postal-literal を付けると、郵便番号を住所どおりの照合だけで探します\n"
            "（db/config.ini の [Postal] Fallbacks=0 と同じ。以前の一覧と同じ結果になります）。\n"
            "\n"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "harvest/area_mode.h"
 
 namespace kel::cli {
@@ -28,6 +29,9 @@ struct Options {
     std::vector<std::string> Addresses;
     bool PostalExplain = false;
     bool PostalLiteral = false;  // --postal-literal: no fallbacks, for any command
+    // --encoding utf-8|cp932 for a harvest and --extract; when not given, cp932,
+    // or for --resume the encoding of the file.
+    std::optional<TextEncoding> Encoding;
     // Extract.
     std::string ExtractKind;  // hair | salon | clinic
     std::string Page, Url, TelPage, PagesList;

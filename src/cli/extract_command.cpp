@@ -42,13 +42,14 @@ bool ParseCategory(std::string_view text, int& category) {
 }
 
 // The record line (CR LF included) exactly as a run writes it for this page.
-std::string ExtractLine(const ExtractKind& kind, const SavedPage& saved, PostalLookup& postal) {
+std::string ExtractLine(const ExtractKind& kind, const SavedPage& saved, PostalLookup& postal,
+                        TextEncoding encoding) {
     LocalPageSource pages;
     pages.Add(saved.Url, saved.File);
     if (!saved.TelFile.empty()) pages.Add(saved.Url + "tel/", saved.TelFile);
 
     const PageStop neverStops;
-    ExtractContext context{neverStops, pages, postal};
+    ExtractContext context{neverStops, pages, postal, TextForm(encoding)};
     const int category = saved.Category >= 0 ? saved.Category : kind.defaultCategory;
     return BuildCsvLine(kind.extract(context, saved.Url, category).Record.Values) + "\r\n";
 }
@@ -148,8 +149,11 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths) {
             failed = true;
             continue;
         }
-        const std::string line = ExtractLine(*kind, page, postal);
-        const std::string out = options.Utf8 ? ShiftJisToUtf8(line) : line;
+        const TextEncoding encoding = options.Encoding.value_or(TextEncoding::Cp932);
+        const std::string line = ExtractLine(*kind, page, postal, encoding);
+        // --utf8 shows a Shift-JIS line converted for reading; a UTF-8 line is UTF-8 already.
+        const std::string out =
+            options.Utf8 && encoding == TextEncoding::Cp932 ? ShiftJisToUtf8(line) : line;
         std::fwrite(out.data(), 1, out.size(), stdout);
         std::fflush(stdout);
     }

@@ -45,18 +45,24 @@ ExitCode ReportEnd(const CliFrontEnd& front, const RunState& state, const std::s
 
 // The file an earlier run left, when the run is to carry on from it; an error
 // (UTF-8) when the file is not one this program can carry on from.
-std::string PrepareResume(const std::string& outputPath, RunSetup& setup) {
+std::string PrepareResume(const std::string& outputPath, std::optional<TextEncoding> asked,
+                          RunSetup& setup) {
     auto existing = std::make_shared<ExistingOutput>(ReadExistingOutput(outputPath));
+    std::string problem = existing->Problem;
     switch (existing->Status) {
         case ExistingOutput::Kind::Missing:
             return {};
         case ExistingOutput::Kind::Resumable:
-            setup.Resume = std::move(existing);
-            return {};
+            if (const auto encoding = ResumeEncoding(*existing, asked, problem)) {
+                setup.Encoding = *encoding;
+                setup.Resume = std::move(existing);
+                return {};
+            }
+            break;
         case ExistingOutput::Kind::Refused:
             break;
     }
-    return "「" + outputPath + "」の続きから取得できません。" + existing->Problem +
+    return "「" + outputPath + "」の続きから取得できません。" + problem +
            "\nファイルは変更していません。別のファイルを指定するか、--resume "
            "を付けずに実行してください。";
 }
@@ -110,6 +116,7 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     setup.PageFilePath = paths.PageFile;
     setup.RunLockPath = paths.RunLockFile;
     setup.Postal = &postal;
+    setup.Encoding = options.Encoding.value_or(TextEncoding::Cp932);
     // Nothing looks at the output before the data folder is this run's.
     std::string refusal;
     setup.RunLock = TakeRunLock(setup.RunLockPath, setup.PageFilePath, refusal);
@@ -119,7 +126,8 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
     setup.OutputLock = TakeOutputLock(outputPath, refusal, refusedAs);
     if (!setup.OutputLock) return Message(ExitCodeFor(refusedAs), refusal);
     if (options.Resume)
-        if (const std::string refused = PrepareResume(outputPath, setup); !refused.empty())
+        if (const std::string refused = PrepareResume(outputPath, options.Encoding, setup);
+            !refused.empty())
             return Message(ExitCode::Usage, refused);
 
     RunState state;

@@ -14,3 +14,16 @@ add_custom_command(
     VERBATIM)
 target_sources(kelmora_common PRIVATE ${KELMORA_BESTFIT_INC})
 target_include_directories(kelmora_common PRIVATE ${KELMORA_GENERATED_DIR})
+
+# data/html-entities.tsv -> html_entities.inc: the names of the HTML character
+# references, for decoding them as a browser does.
+set(KELMORA_ENTITIES_TSV ${PROJECT_SOURCE_DIR}/data/html-entities.tsv)
+set(KELMORA_ENTITIES_INC ${KELMORA_GENERATED_DIR}/html_entities.inc)
+add_custom_command(
+    OUTPUT ${KELMORA_ENTITIES_INC}
+    COMMAND ${CMAKE_COMMAND} -DTSV=${KELMORA_ENTITIES_TSV} -DOUT=${KELMORA_ENTITIES_INC}
+        -P ${CMAKE_CURRENT_LIST_DIR}/html_entities.cmake
+    DEPENDS ${KELMORA_ENTITIES_TSV} ${CMAKE_CURRENT_LIST_DIR}/html_entities.cmake
+    COMMENT "Generating the HTML character reference table"
+    VERBATIM)
+target_sources(kelmora_common PRIVATE ${KELMORA_ENTITIES_INC})

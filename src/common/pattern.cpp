@@ -87,15 +87,32 @@ struct Pattern::Impl {
 
     // Calls onMatch with the CP932 text of each match, in order, while it returns true.
     template <typename OnMatch>
-    void ForEachMatch(std::string_view text, OnMatch onMatch) const {
+    void ForEachMatch(std::string_view text, OnMatch onMatch,
+                      TextEncoding encoding = TextEncoding::Cp932) const {
+        if (encoding == TextEncoding::Utf8) {
+            ForEachUtf8Match(text, [&](std::size_t begin, std::size_t end) {
+                return onMatch(std::string(text.substr(begin, end - begin)));
+            });
+            return;
+        }
         // Matching runs on the UTF-8 form, where a match cannot begin or end inside a
         // character; each match is handed back as the original CP932 bytes.
-        const std::string utf8 = ShiftJisToUtf8(text);
+        OffsetMap map(text);
+        ForEachUtf8Match(ShiftJisToUtf8(text), [&](std::size_t begin, std::size_t end) {
+            const std::size_t cpBegin = map.ToCp932(begin);
+            const std::size_t cpEnd = map.ToCp932(end);
+            return onMatch(std::string(text.substr(cpBegin, cpEnd - cpBegin)));
+        });
+    }
+
+    // Calls onMatch with the byte range of each match in UTF-8 `utf8`, in order,
+    // while it returns true.
+    template <typename OnMatch>
+    void ForEachUtf8Match(std::string_view utf8, OnMatch onMatch) const {
         const std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
             pcre2_match_data_create_from_pattern(code.get(), nullptr));
         if (!data) throw std::bad_alloc();
         pcre2_match_context* context = ThreadMatchContext();
-        OffsetMap map(text);
         std::size_t start = 0;
         while (start <= utf8.size()) {
             const int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(utf8.data()),
@@ -104,9 +121,7 @@ struct Pattern::Impl {
             const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
             const std::size_t begin = ovector[0];
             const std::size_t end = ovector[1];
-            const std::size_t cpBegin = map.ToCp932(begin);
-            const std::size_t cpEnd = map.ToCp932(end);
-            if (!onMatch(std::string(text.substr(cpBegin, cpEnd - cpBegin)))) return;
+            if (!onMatch(begin, end)) return;
             start = end;
             if (end == begin) {
                 // An empty match: go on after the next character.
@@ -141,12 +156,15 @@ Pattern::~Pattern() = default;
 Pattern::Pattern(Pattern&&) noexcept = default;
 Pattern& Pattern::operator=(Pattern&&) noexcept = default;
 
-std::optional<std::string> Pattern::FindFirst(std::string_view text) const {
+std::optional<std::string> Pattern::FindFirst(std::string_view text, TextEncoding encoding) const {
     std::optional<std::string> first;
-    impl_->ForEachMatch(text, [&](std::string match) {
-        first = std::move(match);
-        return false;
-    });
+    impl_->ForEachMatch(
+        text,
+        [&](std::string match) {
+            first = std::move(match);
+            return false;
+        },
+        encoding);
     return first;
 }
 

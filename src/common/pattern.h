@@ -1,6 +1,6 @@
-// Regular expressions over CP932 text: compiled once (with JIT), matched without
-// regard to letter case, lazy groups, and the whole matched text as the result.
-// A match never starts or ends inside a double-byte character.
+// Regular expressions over CP932 or UTF-8 text: compiled once (with JIT), matched
+// without regard to letter case, lazy groups, and the whole matched text as the
+// result. A match never starts or ends inside a multi-byte character.
 #pragma once
 
 #include <functional>
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/text.h"
 
 namespace kel {
 
@@ -20,8 +22,9 @@ public:
     Pattern(Pattern&&) noexcept;
     Pattern& operator=(Pattern&&) noexcept;
 
-    // The whole text of the first match in CP932 `text`, or nothing.
-    std::optional<std::string> FindFirst(std::string_view text) const;
+    // The whole text of the first match in `text` (CP932 unless told), or nothing.
+    std::optional<std::string> FindFirst(std::string_view text,
+                                         TextEncoding encoding = TextEncoding::Cp932) const;
     // The whole text of every non-overlapping match, in order.
     std::vector<std::string> FindAll(std::string_view text) const;
     // Hands each match to `onMatch`, in order, while it returns true.

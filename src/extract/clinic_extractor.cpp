@@ -29,15 +29,15 @@ constexpr std::array<Day, 8> kDays = {{
     {"PublicHolidays", "祝"},
 }};
 
-std::string BreakCleanup(std::string_view text) {
-    return ReplaceAll(ReplaceAll(text, "<br />", " "), "<br>", " ");
+std::string BreakCleanup(const TextForm& form, std::string_view text) {
+    return form.Replace(form.Replace(text, "<br />", " "), "<br>", " ");
 }
 
 // Drops one "、" at the very end of `text`.
-std::string DropFinalComma(std::string text) {
-    const std::string& comma = KEL_SJIS("、");
+std::string DropFinalComma(const TextForm& form, std::string text) {
+    const std::string_view comma = KEL_TEXT(form, "、");
     if (text.size() >= comma.size() &&
-        FindText(text, comma, text.size() - comma.size()) == text.size() - comma.size()) {
+        form.Find(text, comma, text.size() - comma.size()) == text.size() - comma.size()) {
         text.resize(text.size() - comma.size());
     }
     return text;
@@ -45,10 +45,10 @@ std::string DropFinalComma(std::string text) {
 
 // What follows the first ":" of a converted line, without quotes and commas,
 // trimmed; nothing when the line has no colon.
-std::optional<std::string> ValueAfterColon(const std::string& converted) {
+std::optional<std::string> ValueAfterColon(const TextForm& form, const std::string& converted) {
     const std::size_t colon = converted.find(':');
     if (colon == std::string::npos) return std::nullopt;
-    return Trim(RemoveAll(RemoveAll(converted.substr(colon + 1), "\""), ","));
+    return Trim(form.Remove(form.Remove(converted.substr(colon + 1), "\""), ","));
 }
 
 // One row of the contact and detail markup: its pattern, how its whole match
@@ -82,14 +82,14 @@ constexpr std::array<DetailRow, 8> kDetailRows = {{
 
 struct CompiledRow {
     Pattern Compiled;
-    std::string Label;  // CP932
+    FormText Label;
 };
 
 const std::vector<CompiledRow>& CompiledRows() {
     static const std::vector<CompiledRow> rows = [] {
         std::vector<CompiledRow> compiled;
         for (const DetailRow& row : kDetailRows) {
-            compiled.push_back({Pattern(row.Pattern), Utf8ToShiftJis(row.Label)});
+            compiled.push_back({Pattern(row.Pattern), {Utf8ToShiftJis(row.Label), row.Label}});
         }
         return compiled;
     }();
@@ -98,23 +98,25 @@ const std::vector<CompiledRow>& CompiledRows() {
 
 // The value of a row from the whole matched text. List items and table cells
 // become separators before the tags are stripped, so their texts stay apart.
-std::string RowValue(Cleanup how, std::string matched, const std::string& label) {
+std::string RowValue(const TextForm& form, Cleanup how, std::string matched,
+                     std::string_view label) {
     switch (how) {
         case Cleanup::Plain:
             return Trim(StripTags(matched));
         case Cleanup::Address:
-            return Trim(ToHalfWidth(RemoveAll(Trim(StripTags(matched)), label)));
+            return Trim(form.HalfWidth(form.Remove(Trim(StripTags(matched)), label)));
         case Cleanup::Labelled:
-            return Trim(RemoveAll(Trim(StripTags(matched)), label));
+            return Trim(form.Remove(Trim(StripTags(matched)), label));
         case Cleanup::WithBreaks:
-            return Trim(RemoveAll(Trim(StripTags(BreakCleanup(matched))), label));
+            return Trim(form.Remove(Trim(StripTags(BreakCleanup(form, matched))), label));
         case Cleanup::Cards:
-            matched = ReplaceAll(matched, "</li>", KEL_SJIS("、"));
-            return Trim(DropFinalComma(RemoveAll(Trim(StripTags(matched)), label)));
+            matched = form.Replace(matched, "</li>", KEL_TEXT(form, "、"));
+            return Trim(DropFinalComma(form, form.Remove(Trim(StripTags(matched)), label)));
         case Cleanup::Equipment:
-            matched = RemoveAll(RemoveAll(matched, "</p></th>"), "</table></td></tr>");
-            matched = ReplaceAll(ReplaceAll(matched, "</th>", " "), "</td>", KEL_SJIS("、"));
-            return Trim(DropFinalComma(RemoveAll(Trim(StripTags(matched)), label)));
+            matched = form.Remove(form.Remove(matched, "</p></th>"), "</table></td></tr>");
+            matched =
+                form.Replace(form.Replace(matched, "</th>", " "), "</td>", KEL_TEXT(form, "、"));
+            return Trim(DropFinalComma(form, form.Remove(Trim(StripTags(matched)), label)));
     }
     return {};
 }
@@ -122,7 +124,7 @@ std::string RowValue(Cleanup how, std::string matched, const std::string& label)
 class ClinicPage {
 public:
     ClinicPage(ExtractContext& context, LineList lines)
-        : context_(context), lines_(std::move(lines)) {}
+        : context_(context), form_(context.Text), lines_(std::move(lines)) {}
 
     void Read(SalonRecord& record) {
         const int count = static_cast<int>(lines_.size());
@@ -134,7 +136,7 @@ public:
     }
 
 private:
-    std::string Converted(int j) const { return Utf8ToShiftJis(Trim(lines_[j])); }
+    std::string Converted(int j) const { return form_.FromPage(Trim(lines_[j])); }
 
     void ApplyRule(int i, SalonRecord& record) {
         const std::string trimmed = Trim(lines_[i]);
@@ -153,43 +155,52 @@ private:
             if (i > 0 && i + 1 < static_cast<int>(lines_.size())) ReadHoursEntry(i);
         } else if (key == "\"ra") {
             if (HasMarker(trimmed, "ratingValue")) {
-                if (auto value = ValueAfterColon(Converted(i))) record[sfRating] = *value;
+                if (auto value = ValueAfterColon(form_, Converted(i))) record[sfRating] = *value;
             }
         } else if (key == "\"re") {
             if (HasMarker(trimmed, "reviewCount")) {
-                if (auto value = ValueAfterColon(Converted(i))) record[sfReviews] = *value;
+                if (auto value = ValueAfterColon(form_, Converted(i))) record[sfReviews] = *value;
             }
         }
     }
 
-    static void ReadName(const std::string& line, SalonRecord& record) {
+    void ReadName(const std::string& line, SalonRecord& record) const {
         const std::size_t end = line.find("</h1>");
         if (end == std::string::npos) return;
-        record[sfName] = Trim(CleanText(Trim(StripTags(line.substr(0, end)))));
+        record[sfName] = Trim(form_.Clean(Trim(StripTags(line.substr(0, end)))));
     }
 
-    static void ReadKana(const std::string& line, SalonRecord& record) {
+    void ReadKana(const std::string& line, SalonRecord& record) const {
         const std::size_t start = line.find("<dd ");
         if (start == std::string::npos) return;
         const std::size_t end = line.find("</dd>", start);
         if (end == std::string::npos) return;
-        record[sfKana] = Trim(CleanText(Trim(StripTags(line.substr(start, end - start)))));
+        record[sfKana] = Trim(form_.Clean(Trim(StripTags(line.substr(start, end - start)))));
     }
 
-    static void ReadCatchCopy(const std::string& line, SalonRecord& record) {
+    void ReadCatchCopy(const std::string& line, SalonRecord& record) const {
         static const Pattern catchCopy(
             R"(<p class="clinic-overview__catchphrase">(.*?)</p></div></div>)");
-        if (auto matched = catchCopy.FindFirst(line)) {
-            record[sfCatchCopy] = Trim(StripTags(BreakCleanup(*matched)));
+        if (auto matched = catchCopy.FindFirst(line, form_.Encoding())) {
+            record[sfCatchCopy] = Trim(StripTags(BreakCleanup(form_, *matched)));
         }
     }
 
-    static void ReadDetailRows(const std::string& line, SalonRecord& record) {
+    void ReadDetailRows(const std::string& line, SalonRecord& record) const {
         const std::vector<CompiledRow>& rows = CompiledRows();
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            std::optional<std::string> matched = rows[r].Compiled.FindFirst(line);
+            std::optional<std::string> matched = rows[r].Compiled.FindFirst(line, form_.Encoding());
             if (!matched) continue;
-            std::string value = RowValue(kDetailRows[r].How, std::move(*matched), rows[r].Label);
+            const Cleanup how = kDetailRows[r].How;
+            const FormText& label = rows[r].Label;
+            if (how == Cleanup::Address) {
+                SetAddress(record, form_, *matched,
+                           [&](const TextForm& form, std::string_view text) {
+                               return RowValue(form, how, std::string(text), label.In(form));
+                           });
+                continue;
+            }
+            std::string value = RowValue(form_, how, std::move(*matched), label.In(form_));
             std::string& field = record[kDetailRows[r].Field];
             if (kDetailRows[r].Appends && !field.empty()) {
                 field += ' ';
@@ -202,41 +213,43 @@ private:
 
     // One opening-hours entry: the day on line i, opening on i+1, closing on i-1.
     void ReadHoursEntry(int i) {
-        const std::optional<std::string> dayName = ValueAfterColon(Converted(i));
+        const std::optional<std::string> dayName = ValueAfterColon(form_, Converted(i));
         if (!dayName) return;
         const int day = DayIndex(*dayName);
         if (day < 0) return;
-        std::string span = ValueAfterColon(Converted(i + 1)).value_or("");
-        if (const std::optional<std::string> closes = ValueAfterColon(Converted(i - 1))) {
-            if (!span.empty()) span += KEL_SJIS("～");
+        std::string span = ValueAfterColon(form_, Converted(i + 1)).value_or("");
+        if (const std::optional<std::string> closes = ValueAfterColon(form_, Converted(i - 1))) {
+            if (!span.empty()) span += KEL_TEXT(form_, "～");
             span += *closes;
         }
-        if (!span.empty()) AppendListItem(hours_[day], span);
+        if (!span.empty()) AppendListItem(form_, hours_[day], span);
     }
 
     // Opening hours per day; a day without hours is a closing day.
     void AssembleHours(SalonRecord& record) const {
-        static const std::array<std::string, 8> marks = [] {
-            std::array<std::string, 8> converted;
+        static const std::array<FormText, 8> marks = [] {
+            std::array<FormText, 8> converted;
             for (std::size_t d = 0; d < kDays.size(); ++d)
-                converted[d] = Utf8ToShiftJis(kDays[d].Mark);
+                converted[d] = {Utf8ToShiftJis(kDays[d].Mark), kDays[d].Mark};
             return converted;
         }();
         std::string hours;
         for (std::size_t d = 0; d < kDays.size(); ++d) {
-            const std::string& mark = marks[d];
+            const std::string_view mark = marks[d].In(form_);
             if (hours_[d].empty()) {
-                AppendListItem(record[sfClosingDays], mark);
+                AppendListItem(form_, record[sfClosingDays], mark);
             } else {
-                if (!hours.empty()) hours += KEL_SJIS("、");
-                hours += mark + " : " + hours_[d];
+                AppendListItem(form_, hours, mark);
+                hours += " : ";
+                hours += hours_[d];
             }
         }
         record[sfHours] = Trim(hours);
-        if (record[sfClosingDays].empty()) record[sfClosingDays] = KEL_SJIS("不定休");
+        if (record[sfClosingDays].empty()) record[sfClosingDays] = KEL_TEXT(form_, "不定休");
     }
 
     ExtractContext& context_;
+    const TextForm& form_;
     LineList lines_;
     std::array<std::string, 8> hours_;
 };

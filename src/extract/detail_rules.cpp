@@ -6,20 +6,21 @@
 
 namespace kel {
 
-void AppendListItem(std::string& list, std::string_view item) {
-    if (!list.empty()) list += KEL_SJIS("、");
+void AppendListItem(const TextForm& form, std::string& list, std::string_view item) {
+    if (!list.empty()) list += KEL_TEXT(form, "、");
     list += item;
 }
 
-std::string CutShopName(const std::string& cleaned) {
-    const std::size_t bracket = FindText(cleaned, KEL_SJIS("【"));
+std::string CutShopName(const TextForm& form, const std::string& cleaned) {
+    const std::size_t bracket = form.Find(cleaned, KEL_TEXT(form, "【"));
     if (bracket == std::string::npos) return cleaned;
     std::string before = Trim(std::string_view(cleaned).substr(0, bracket));
     return before.empty() ? cleaned : before;
 }
 
-int TableRowField(const std::string& label) {
-    return label == KEL_SJIS("その他") ? sfConditions : ColumnForLabel(label);
+int TableRowField(const TextForm& form, const std::string& label) {
+    return label == KEL_TEXT(form, "その他") ? sfConditions
+                                             : ColumnForLabel(label, form.Encoding());
 }
 
 bool EndsTableRow(std::string_view trimmed) {

@@ -8,27 +8,23 @@
 #include <string>
 #include <string_view>
 
-#include "common/text.h"
+#include "common/text_form.h"
+#include "extract/record_frame.h"
 #include "extract/salon_record.h"
 #include "net/page_stop.h"
 
 namespace kel {
 
-// A CP932 text inside another, matched on character boundaries.
-inline bool HasText(std::string_view text, std::string_view find) {
-    return FindText(text, find) != std::string_view::npos;
-}
-
 // Appends `item` to a "、"-separated list ("、" only when the list is not empty).
-void AppendListItem(std::string& list, std::string_view item);
+void AppendListItem(const TextForm& form, std::string& list, std::string_view item);
 
 // The shop name without the 【…】 note that follows it; a name that begins with
 // "【" is kept whole. `cleaned` is already cleaned and trimmed.
-std::string CutShopName(const std::string& cleaned);
+std::string CutShopName(const TextForm& form, const std::string& cleaned);
 
 // The field a detail-table row writes: "その他" is the conditions field, every
 // other label goes through ColumnForLabel.
-int TableRowField(const std::string& label);
+int TableRowField(const TextForm& form, const std::string& label);
 
 // A trimmed unit that closes the cell or the row: its second to fourth bytes are
 // "/td" or "/tr", or it opens the next row.
@@ -39,7 +35,7 @@ struct TableRowReading {
     int AddressOffset;          // the unit holding the address
     int LinkFirst, LinkLast;    // units searched for the home-page link
     int ValueFirst, ValueLast;  // units whose texts make the value
-    bool QuestionMarkToSpace;   // "?" in a value becomes a space
+    bool QuestionMarkToSpace;   // "?" in a value is tidied (TextForm::TidyQuestionMarks)
 };
 
 // Reader interface used by the templates below (unit j counted from 0):
@@ -55,17 +51,20 @@ struct TableRowReading {
 // Reads the row whose label is `label` (the label's unit is `i`).
 template <class Reader>
 void ReadTableRow(const TableRowReading& how, Reader& reader, int i, const std::string& label,
-                  SalonRecord& record, const PageStop& terminated) {
-    const int field = TableRowField(label);
+                  SalonRecord& record, const PageStop& terminated, const TextForm& form) {
+    const int field = TableRowField(form, label);
     const int count = reader.Count();
     if (field < 0) return;
     if (field == sfTelephone) {
         reader.Telephone(record);
     } else if (field == sfAddress) {
-        // The address is not entity-cleaned: "&amp;" stays, "&nbsp;" goes.
+        // The address is not entity-cleaned: "&amp;" stays, "&nbsp;" goes (in the
+        // code page form; UTF-8 decodes every value at the end).
         if (i + how.AddressOffset < count) {
-            record[sfAddress] =
-                Trim(ToHalfWidth(RemoveAll(reader.AddressText(i + how.AddressOffset), "&nbsp;")));
+            SetAddress(record, form, reader.AddressText(i + how.AddressOffset),
+                       [](const TextForm& f, std::string_view text) {
+                           return Trim(f.HalfWidth(f.DropNbsp(text)));
+                       });
         }
     } else if (field == sfHomePage) {
         std::string link;
@@ -87,8 +86,8 @@ void ReadTableRow(const TableRowReading& how, Reader& reader, int i, const std::
                 collected += text;
             }
         }
-        std::string value = CleanText(collected);
-        if (how.QuestionMarkToSpace) value = ReplaceAll(value, "?", " ");
+        std::string value = form.Clean(collected);
+        if (how.QuestionMarkToSpace) value = form.TidyQuestionMarks(value);
         record[field] = Trim(value);
     }
 }
@@ -97,7 +96,7 @@ void ReadTableRow(const TableRowReading& how, Reader& reader, int i, const std::
 // `endMark` or a "<div"; returns the collected list, not trimmed.
 template <class Reader>
 std::string CollectFeatures(Reader& reader, int i, std::string_view endMark,
-                            const PageStop& terminated) {
+                            const PageStop& terminated, const TextForm& form) {
     std::string collected;
     const int count = reader.Count();
     for (int k = 1; k <= 9 && !terminated && i + k < count - 3; ++k) {
@@ -105,7 +104,7 @@ std::string CollectFeatures(Reader& reader, int i, std::string_view endMark,
         const std::string unit = reader.Trimmed(j);
         if (unit == endMark || HasMarker(unit, "<div")) break;
         if (std::optional<std::string> item = reader.FeatureItem(j, unit)) {
-            AppendListItem(collected, *item);
+            AppendListItem(form, collected, *item);
         }
     }
     return collected;

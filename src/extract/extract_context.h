@@ -1,8 +1,9 @@
 // What an extractor needs from its surroundings: the stop flag, where pages come
-// from and the postal lookup. A run builds it from its worker; tests and the
-// saved-page mode build their own.
+// from, the postal lookup and the form its text takes (the file's encoding). A run builds it from
+// its worker; tests and the saved-page mode build their own.
 #pragma once
 
+#include "common/text_form.h"
 #include "net/page_source.h"
 #include "net/page_stop.h"
 #include "postal/postal_lookup.h"
@@ -13,6 +14,7 @@ struct ExtractContext {
     const PageStop& Stop;
     PageSource& Pages;
     PostalLookup& Postal;
+    TextForm Text{};
 };
 
 }  // namespace kel

@@ -15,8 +15,8 @@ Extraction ExtractSalon(ExtractContext& context, const std::string& url, int cat
 Extraction ExtractClinic(ExtractContext& context, const std::string& url, int categoryIndex);
 using Extractor = Extraction (*)(ExtractContext&, const std::string&, int);
 
-// Row label (CP932) -> SalonRecord field index, or -1.
-int ColumnForLabel(const std::string& label);
+// Row label (CP932 unless told) -> SalonRecord field index, or -1.
+int ColumnForLabel(const std::string& label, TextEncoding encoding = TextEncoding::Cp932);
 
 // Day name of the structured data -> 0..7 (Monday..PublicHolidays), or -1.
 int DayIndex(const std::string& text);

@@ -16,7 +16,7 @@ namespace {
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 // Hair salon tables: the address two pieces after the label ("<td" between),
-// the value in pieces i+2..i+4, "?" replaced.
+// the value in pieces i+2..i+4, "?" tidied.
 constexpr TableRowReading kHairRow{3, 2, 9, 2, 4, true};
 
 // How many lines or pieces pass between two looks at the stop request while a
@@ -71,7 +71,7 @@ private:
 };
 
 // The page's lines trimmed, converted and joined (as far as a stop request lets).
-std::string JoinedText(const LineList& lines, const PageStop& terminated) {
+std::string JoinedText(const LineList& lines, const PageStop& terminated, const TextForm& form) {
     std::size_t size = 0;
     for (std::string_view line : lines) size += line.size();
     std::string text;
@@ -80,7 +80,7 @@ std::string JoinedText(const LineList& lines, const PageStop& terminated) {
     for (std::string_view line : lines) {
         if (++n % StopCheckInterval == 0 && terminated) break;
         const std::string_view trimmed = TrimmedView(line);
-        if (!trimmed.empty()) text += Utf8ToShiftJis(trimmed);
+        if (!trimmed.empty()) text += form.FromPage(trimmed);
     }
     return text;
 }
@@ -88,15 +88,17 @@ std::string JoinedText(const LineList& lines, const PageStop& terminated) {
 class HairPage {
 public:
     HairPage(const LineList& lines, ExtractContext& context)
-        : context_(context), pieces_(JoinedText(lines, context.Stop), context.Stop) {}
+        : context_(context),
+          form_(context.Text),
+          pieces_(JoinedText(lines, context.Stop, form_), context.Stop) {}
 
     // The reader of the shared table-row and feature-list rules.
     int Count() const { return pieces_.Count(); }
     std::string Trimmed(int j) { return pieces_[j]; }
-    std::string AddressText(int j) { return RemoveAll(pieces_[j], "</td"); }
+    std::string AddressText(int j) { return form_.Remove(pieces_[j], "</td"); }
     std::optional<std::string> LinkText(int j) {
         if (!StartsWith(pieces_[j], "http")) return std::nullopt;
-        return Trim(RemoveAll(pieces_[j], "</a"));
+        return Trim(form_.Remove(pieces_[j], "</a"));
     }
     std::string CellText(int, const std::string& trimmed) const {
         if (StartsWith(trimmed, "<")) return {};
@@ -104,7 +106,7 @@ public:
     }
     std::optional<std::string> FeatureItem(int, const std::string& trimmed) const {
         if (StartsWith(trimmed, "<")) return std::nullopt;
-        return RemoveAll(trimmed, "</span");
+        return form_.Remove(trimmed, "</span");
     }
     // A hair salon's telephone row is ignored: the number comes from the JSON block.
     void Telephone(SalonRecord&) const {}
@@ -127,24 +129,26 @@ private:
         if (StartsWith(piece, "<p ")) {
             if (HasMarker(piece, "detailTitle\"")) {
                 if (Has(i + 2)) {
-                    record[sfName] = CutShopName(Trim(CleanText(RemoveAll(pieces_[i + 2], "</a"))));
+                    record[sfName] =
+                        CutShopName(form_, Trim(form_.Clean(form_.Remove(pieces_[i + 2], "</a"))));
                 }
             } else if (HasMarker(piece, "detailTitleKana")) {
                 ReadKanaAndFeatures(i, record);
             } else if (HasMarker(piece, "shopCatchCopy") && Has(i + 3)) {
-                record[sfCatchCopy] = Trim(CleanText(RemoveAll(pieces_[i + 3], "</strong")));
+                record[sfCatchCopy] = Trim(form_.Clean(form_.Remove(pieces_[i + 3], "</strong")));
             }
         } else if (StartsWith(piece, "<sp") && Has(i + 1)) {
             if (HasMarker(piece, "rating-score")) {
-                record[sfRating] = Trim(RemoveAll(pieces_[i + 1], "</span"));
+                record[sfRating] = Trim(form_.Remove(pieces_[i + 1], "</span"));
             } else if (HasMarker(piece, "rating-count")) {
-                std::string count = RemoveAll(pieces_[i + 1], "</span");
-                count = RemoveAll(RemoveAll(count, KEL_SJIS("（")), KEL_SJIS("）"));
+                std::string count = form_.Remove(pieces_[i + 1], "</span");
+                count =
+                    form_.Remove(form_.Remove(count, KEL_TEXT(form_, "（")), KEL_TEXT(form_, "）"));
                 record[sfReviews] = Trim(count);
             }
         } else if (StartsWith(piece, "<th") && Has(i + 1)) {
-            ReadTableRow(kHairRow, *this, i, RemoveAll(pieces_[i + 1], "</th"), record,
-                         context_.Stop);
+            ReadTableRow(kHairRow, *this, i, form_.Remove(pieces_[i + 1], "</th"), record,
+                         context_.Stop, form_);
         } else if (StartsWith(piece, "{\"@c") && HasMarker(piece, "telephone")) {
             return !ReadTelephone(piece, record);
         }
@@ -153,25 +157,27 @@ private:
 
     void ReadKanaAndFeatures(int i, SalonRecord& record) {
         if (!Has(i + 1)) return;
-        record[sfKana] = Trim(CleanText(RemoveAll(pieces_[i + 1], "</p")));
+        record[sfKana] = Trim(form_.Clean(form_.Remove(pieces_[i + 1], "</p")));
         if (Has(i + 2) && StartsWith(pieces_[i + 2], "<dl")) {
-            const std::string features = CollectFeatures(*this, i, "</dl", context_.Stop);
+            const std::string features =
+                CollectFeatures(*this, i, "</dl", context_.Stop, form_);
             if (!features.empty()) record[sfConditions] = Trim(features);
         }
     }
 
     // The "telephone" member of the embedded JSON block; true when it was read.
-    static bool ReadTelephone(const std::string& piece, SalonRecord& record) {
+    bool ReadTelephone(const std::string& piece, SalonRecord& record) const {
         std::string_view member = std::string_view(piece).substr(piece.find("telephone"));
         const std::size_t comma = member.find(',');
         if (comma == std::string_view::npos) return false;
-        std::string number = RemoveAll(member.substr(0, comma), "telephone");
-        number = RemoveAll(RemoveAll(number, "\""), ":");
+        std::string number = form_.Remove(member.substr(0, comma), "telephone");
+        number = form_.Remove(form_.Remove(number, "\""), ":");
         record[sfTelephone] = Trim(number);
         return true;
     }
 
     ExtractContext& context_;
+    const TextForm& form_;
     PieceWindow pieces_;
 };
 
@@ -185,7 +191,7 @@ Extraction ExtractHairSalon(ExtractContext& context, const std::string& url, int
                           });
 }
 
-int ColumnForLabel(const std::string& label) {
+int ColumnForLabel(const std::string& label, TextEncoding encoding) {
     // Position 0 gives the telephone field; every later position p gives p + 7.
     static constexpr std::array<const char*, 13> kLabels = {
         "電話番号",
@@ -202,18 +208,21 @@ int ColumnForLabel(const std::string& label) {
         "こだわり条件",
         "備考",
     };
-    static const std::array<std::string, 13> labels = [] {
-        std::array<std::string, 13> converted;
-        for (std::size_t p = 0; p < kLabels.size(); ++p) converted[p] = Utf8ToShiftJis(kLabels[p]);
+    static const std::array<FormText, 13> labels = [] {
+        std::array<FormText, 13> converted;
+        for (std::size_t p = 0; p < kLabels.size(); ++p)
+            converted[p] = {Utf8ToShiftJis(kLabels[p]), kLabels[p]};
         return converted;
     }();
-    const auto same = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() && FindText(a, b) == 0;
+    const TextForm form(encoding);
+    const auto same = [&](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && form.Find(a, b) == 0;
     };
     // "設備" is the same row as "席数".
-    const std::string& wanted = same(label, KEL_SJIS("設備")) ? labels[8] : label;
+    const std::string_view wanted =
+        same(label, KEL_TEXT(form, "設備")) ? labels[8].In(form) : std::string_view(label);
     for (std::size_t p = 0; p < labels.size(); ++p) {
-        if (same(wanted, labels[p])) return p == 0 ? sfTelephone : static_cast<int>(p) + 7;
+        if (same(wanted, labels[p].In(form))) return p == 0 ? sfTelephone : static_cast<int>(p) + 7;
     }
     return -1;
 }

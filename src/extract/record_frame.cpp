@@ -34,14 +34,20 @@ constexpr std::array<Preset, 10> kPresets = {{
     {ExtractorKind::Clinic, ForCategory::Any, sfParticulars, "－"},
 }};
 
-// The preset values in CP932, converted once.
-const std::vector<std::string>& PresetValues() {
-    static const std::vector<std::string> values = [] {
-        std::vector<std::string> converted;
-        for (const Preset& preset : kPresets) converted.push_back(Utf8ToShiftJis(preset.Value));
+// The preset values in both forms, converted once.
+const std::vector<FormText>& PresetValues() {
+    static const std::vector<FormText> values = [] {
+        std::vector<FormText> converted;
+        for (const Preset& preset : kPresets)
+            converted.push_back({Utf8ToShiftJis(preset.Value), preset.Value});
         return converted;
     }();
     return values;
+}
+
+// The fields an extractor takes from pages (all but the URL's and the postal code).
+bool IsPageField(int field) {
+    return field != sfShopCode && field != sfPostalCode && field != sfPageUrl;
 }
 
 bool Applies(ForCategory category, int categoryIndex) {
@@ -74,11 +80,12 @@ private:
 
 }  // namespace
 
-void WritePresets(SalonRecord& record, ExtractorKind kind, int categoryIndex) {
-    const std::vector<std::string>& values = PresetValues();
+void WritePresets(SalonRecord& record, ExtractorKind kind, int categoryIndex,
+                  const TextForm& form) {
+    const std::vector<FormText>& values = PresetValues();
     for (std::size_t n = 0; n < kPresets.size(); ++n) {
         if (kPresets[n].Kind == kind && Applies(kPresets[n].Category, categoryIndex)) {
-            record[kPresets[n].Field] = values[n];
+            record[kPresets[n].Field] = values[n].In(form);
         }
     }
 }
@@ -92,15 +99,21 @@ Extraction RunRecordFrame(ExtractContext& context, const std::string& url, int c
     std::vector<std::string> segments;
     SplitByDelimiter(url, "/", segments);
     if (!segments.empty()) record[sfShopCode] = segments.back();
-    WritePresets(record, kind, categoryIndex);
+    const TextForm& form = context.Text;
+    WritePresets(record, kind, categoryIndex, form);
 
     NotingPageSource pages(context.Pages, result.UnreadPages);
-    ExtractContext noting{context.Stop, pages, context.Postal};
+    ExtractContext noting{context.Stop, pages, context.Postal, form};
     readPage(record, noting);
+    if (form.IsUtf8())
+        for (int field = 0; field < SalonFieldCount; ++field)
+            if (IsPageField(field)) record[field] = form.Finish(record[field]);
 
     // A stopped run skips the lookup but still hands back what it has gathered.
-    if (!context.Stop && !record[sfAddress].empty()) {
-        record[sfPostalCode] = context.Postal.LookupPostalCode(record[sfAddress]);
+    const std::string& address = form.IsUtf8() ? record.PostalAddress : record[sfAddress];
+    if (!context.Stop && !address.empty()) {
+        const std::string code = context.Postal.LookupPostalCode(address);
+        record[sfPostalCode] = form.IsUtf8() ? ShiftJisToUtf8(code) : code;
     }
     result.CutShort = context.Stop.CutShort();
     return result;

@@ -15,7 +15,18 @@ namespace kel {
 enum class ExtractorKind { HairSalon, Salon, Clinic };
 
 // Writes the presets of `kind` (which for other salons depend on the category).
-void WritePresets(SalonRecord& record, ExtractorKind kind, int categoryIndex);
+void WritePresets(SalonRecord& record, ExtractorKind kind, int categoryIndex,
+                  const TextForm& form = {});
+
+// Sets the address from its text on the page by `rule` (form, text) -> value.
+// In UTF-8 the same rule also runs on the code page form of the text, for the
+// postal lookup: both forms then look up the key that the default makes.
+template <class Rule>
+void SetAddress(SalonRecord& record, const TextForm& form, std::string_view pageText,
+                const Rule& rule) {
+    record[sfAddress] = rule(form, pageText);
+    if (form.IsUtf8()) record.PostalAddress = rule(TextForm(), Utf8ToShiftJis(pageText));
+}
 
 // A page of the salon that got no response.
 struct UnreadPage {

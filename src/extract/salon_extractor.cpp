@@ -14,14 +14,13 @@ namespace {
 // lines i+1..i+4, "?" kept.
 constexpr TableRowReading kSalonRow{1, 1, 4, 1, 4, false};
 
-// The text of a page line: trimmed, converted, stripped of tags (not trimmed again).
-std::string UntrimmedText(std::string_view line) { return StripTags(Utf8ToShiftJis(Trim(line))); }
-std::string LineText(std::string_view line) { return Trim(UntrimmedText(line)); }
-
 class SalonPage {
 public:
     SalonPage(ExtractContext& context, const std::string& url)
-        : context_(context), url_(url), lines_(context.Pages.Fetch(url, PageKind::Detail).Lines) {}
+        : context_(context),
+          form_(context.Text),
+          url_(url),
+          lines_(context.Pages.Fetch(url, PageKind::Detail).Lines) {}
 
     // The reader of the shared table-row and feature-list rules.
     int Count() const { return static_cast<int>(lines_.size()); }
@@ -41,8 +40,8 @@ public:
         const LineList tel = context_.Pages.Fetch(url_ + "tel/", PageKind::Telephone).Lines;
         for (std::size_t j = 0; j + 1 < tel.size(); ++j) {
             if (StartsWith(Trim(tel[j]), "<th") &&
-                HasText(LineText(tel[j]), KEL_SJIS("電話番号"))) {
-                record[sfTelephone] = RemoveAll(LineText(tel[j + 1]), "&nbsp;");
+                form_.Has(LineText(tel[j]), KEL_TEXT(form_, "電話番号"))) {
+                record[sfTelephone] = form_.DropNbsp(LineText(tel[j + 1]));
                 return;
             }
         }
@@ -53,12 +52,13 @@ public:
         for (int i = 0; i < Count(); ++i) {
             const std::string line = Trimmed(i);
             if (StartsWith(line, "<h2")) {
-                if (HasText(UntrimmedText(lines_[i]), KEL_SJIS("サロンデータ"))) inTable = true;
+                if (form_.Has(UntrimmedText(lines_[i]), KEL_TEXT(form_, "サロンデータ")))
+                    inTable = true;
             } else if (StartsWith(line, "<p ")) {
                 if (HasMarker(line, "detailTitle\"")) {
                     ReadNameKanaAndFeatures(i, record);
                 } else if (HasMarker(line, "shopCatchCopy")) {
-                    record[sfCatchCopy] = Trim(CleanText(UntrimmedText(lines_[i])));
+                    record[sfCatchCopy] = Trim(form_.Clean(UntrimmedText(lines_[i])));
                 }
             } else if (StartsWith(line, "<ul") && HasMarker(line, "\"cFix\"")) {
                 ReadCategories(i, record);
@@ -66,25 +66,32 @@ public:
                 if (HasMarker(line, "rating-score")) {
                     record[sfRating] = Text(i);
                 } else if (HasMarker(line, "rating-count")) {
-                    const std::string count =
-                        RemoveAll(RemoveAll(Text(i), KEL_SJIS("（")), KEL_SJIS("）"));
+                    const std::string count = form_.Remove(
+                        form_.Remove(Text(i), KEL_TEXT(form_, "（")), KEL_TEXT(form_, "）"));
                     record[sfReviews] = Trim(count);
                     break;  // the review count ends the walk
                 }
             }
             if (inTable && StartsWith(line, "<th")) {
-                ReadTableRow(kSalonRow, *this, i, Text(i), record, context_.Stop);
+                ReadTableRow(kSalonRow, *this, i, Text(i), record, context_.Stop, form_);
             }
             if (context_.Stop) break;
         }
     }
 
 private:
+    // The text of a page line: trimmed, converted, stripped of tags (not trimmed again).
+    std::string UntrimmedText(std::string_view line) const {
+        return StripTags(form_.FromPage(Trim(line)));
+    }
+    std::string LineText(std::string_view line) const { return Trim(UntrimmedText(line)); }
+
     void ReadNameKanaAndFeatures(int i, SalonRecord& record) {
-        record[sfName] = CutShopName(Trim(CleanText(Text(i))));
-        if (i + 1 < Count()) record[sfKana] = Trim(CleanText(Text(i + 1)));
+        record[sfName] = CutShopName(form_, Trim(form_.Clean(Text(i))));
+        if (i + 1 < Count()) record[sfKana] = Trim(form_.Clean(Text(i + 1)));
         if (i + 2 < Count() && StartsWith(Trimmed(i + 2), "<dl")) {
-            const std::string features = CollectFeatures(*this, i, "</dl>", context_.Stop);
+            const std::string features =
+                CollectFeatures(*this, i, "</dl>", context_.Stop, form_);
             if (!features.empty()) record[sfConditions] = Trim(features);
         }
     }
@@ -94,12 +101,13 @@ private:
         std::string collected;
         for (int k = 1; k <= 9 && !context_.Stop && i + k < Count() - 1; ++k) {
             if (!StartsWith(Trimmed(i + k), "<li")) break;
-            AppendListItem(collected, Text(i + k));
+            AppendListItem(form_, collected, Text(i + k));
         }
         if (!collected.empty()) record[sfCategory] = collected;
     }
 
     ExtractContext& context_;
+    const TextForm& form_;
     const std::string& url_;
     LineList lines_;
 };

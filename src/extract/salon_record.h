@@ -1,4 +1,5 @@
-// One salon: the 23 CP932 values behind one line of the output file.
+// One salon: the 23 values behind one line of the output file, in the run's
+// text form (CP932 by default, or UTF-8).
 #pragma once
 
 #include <string>
@@ -35,6 +36,9 @@ inline constexpr int SalonFieldCount = 23;
 
 struct SalonRecord {
     std::vector<std::string> Values = std::vector<std::string>(SalonFieldCount);
+    // In the UTF-8 form, the address as the code page form holds it (CP932): the
+    // postal lookup takes it, so both forms look up the same key.
+    std::string PostalAddress;
     std::string& operator[](int field) { return Values[field]; }
     const std::string& operator[](int field) const { return Values[field]; }
 };

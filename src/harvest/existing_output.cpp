@@ -1,5 +1,6 @@
 #include "harvest/existing_output.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -111,22 +112,35 @@ ExistingOutput ReadExistingOutput(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return Refused("ファイルを読み込めません。");
 
-    // The header line first. A file holding only the beginning of it (a run
-    // stopped as it started) has nothing to keep and is written afresh.
-    const std::string header = CsvHeaderLine() + "\r\n";
-    std::string start(header.size(), '\0');
+    // The header line first, in either encoding. A file holding only the
+    // beginning of it (a run stopped as it started) has nothing to keep and is
+    // written afresh.
+    const std::string headers[] = {CsvFileStart(TextEncoding::Cp932),
+                                   CsvFileStart(TextEncoding::Utf8)};
+    std::string start(std::max(headers[0].size(), headers[1].size()), '\0');
     in.read(start.data(), static_cast<std::streamsize>(start.size()));
     start.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return Refused("ファイルを読み込めません。");
-    if (header.compare(0, start.size(), start) != 0)
-        return Refused("1行目が、このプログラムの書き出す見出し行ではありません。");
+    in.clear();
 
     ExistingOutput out;
+    const std::string* header = nullptr;
+    for (const TextEncoding encoding : {TextEncoding::Cp932, TextEncoding::Utf8}) {
+        const std::string& form = headers[encoding == TextEncoding::Utf8 ? 1 : 0];
+        const std::size_t common = std::min(form.size(), start.size());
+        if (form.compare(0, common, start, 0, common) != 0) continue;
+        header = &form;
+        if (!start.empty()) out.Encoding = encoding;
+    }
+    if (header == nullptr)
+        return Refused("1行目が、このプログラムの書き出す見出し行ではありません。");
+
     out.Status = ExistingOutput::Kind::Resumable;
-    if (start.size() < header.size()) return out;
+    if (start.size() < header->size()) return out;
     out.HasHeader = true;
 
-    RecordScanner scanner(out, header.size());
+    in.seekg(static_cast<std::streamoff>(header->size()));
+    RecordScanner scanner(out, header->size());
     std::array<char, 64 * 1024> buffer;
     while (in) {
         in.read(buffer.data(), buffer.size());
@@ -137,6 +151,7 @@ ExistingOutput ReadExistingOutput(const std::string& path) {
             if (HasLineFeedFrom(path, out.WholeSize)) {
                 ExistingOutput damaged = Refused(out.Problem);
                 damaged.HasHeader = true;
+                damaged.Encoding = out.Encoding;
                 return damaged;
             }
             out.Problem.clear();
@@ -144,6 +159,24 @@ ExistingOutput ReadExistingOutput(const std::string& path) {
         }
     }
     return out;
+}
+
+const char* EncodingName(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? "UTF-8" : "Shift-JIS";
+}
+
+std::optional<TextEncoding> ResumeEncoding(const ExistingOutput& file,
+                                           std::optional<TextEncoding> asked,
+                                           std::string& refusal) {
+    if (!file.Encoding) return asked.value_or(TextEncoding::Cp932);
+    if (asked && *asked != *file.Encoding) {
+        refusal = std::string("このファイルは ") + EncodingName(*file.Encoding) +
+                  " で書き出されているため、" + EncodingName(*asked) +
+                  " で続きから取得することはできません。続きから取得するには " +
+                  EncodingName(*file.Encoding) + " を指定してください。";
+        return std::nullopt;
+    }
+    return file.Encoding;
 }
 
 }  // namespace kel

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "common/text.h"
 
 namespace kel {
 
@@ -24,6 +27,9 @@ struct ExistingOutput {
     // file that is empty or holds only part of it; a refused file with this set
     // is one of ours that is damaged further on.
     bool HasHeader = false;
+    // The encoding the file is written in, read from its first bytes (the UTF-8
+    // byte-order mark, or the header's opening quote); none for an empty file.
+    std::optional<TextEncoding> Encoding;
     int Records = 0;
     // "ページURL" of every record (CP932) and how many records hold it: a salon
     // listed under two pairs is in the file once per pair.
@@ -31,5 +37,15 @@ struct ExistingOutput {
 };
 
 ExistingOutput ReadExistingOutput(const std::string& path);
+
+// The encoding a run that carries on from `file` writes in: the file's own, or
+// `asked` (by default Shift-JIS) when the file does not say. When `asked` is the
+// other one the run may not carry on: nothing is returned and `refusal` says why
+// in plain Japanese, naming both.
+std::optional<TextEncoding> ResumeEncoding(const ExistingOutput& file,
+                                           std::optional<TextEncoding> asked, std::string& refusal);
+
+// "Shift-JIS" or "UTF-8", as the messages name the encodings.
+const char* EncodingName(TextEncoding encoding);
 
 }  // namespace kel

@@ -92,7 +92,7 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
                     gaveUp_ = true;
                     requestStop();
                 }),
-      extraction_{pageStop_, runPages_, *setup_.Postal} {}
+      extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)} {}
 
 HarvestWorker::~HarvestWorker() {
     requestStop();
@@ -178,7 +178,8 @@ bool HarvestWorker::OpenOutput() {
         return state_.OutputFile.OpenForAppend(setup_.OutputPath, setup_.Resume->WholeSize);
     }
     if (!state_.OutputFile.Open(setup_.OutputPath)) return false;
-    if (!state_.OutputFile.WriteLine(CsvHeaderLine()))
+    const std::string start = CsvFileStart(setup_.Encoding);  // WriteLine adds the CR LF
+    if (!state_.OutputFile.WriteLine(start.substr(0, start.size() - 2)))
         throw OutputFileError("the header line could not be written");
     headerWritten_ = true;
     return true;

@@ -37,6 +37,9 @@ struct RunSetup {
     // The file an earlier run left, to carry on from: its records stay, and the
     // detail pages it holds are not fetched again. Empty: the file is written afresh.
     std::shared_ptr<const ExistingOutput> Resume;
+    // The file's encoding, and with it the form of every value (ResumeEncoding
+    // when the run carries on from a file).
+    TextEncoding Encoding = TextEncoding::Cp932;
     // How long the reading of a page may go on after the stop request: a real
     // page is read in a few milliseconds, and a stop still ends the run within a
     // second.

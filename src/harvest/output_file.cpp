@@ -10,8 +10,8 @@
 
 namespace kel {
 
-const std::string& CsvHeaderLine() {
-    static const std::string header = [] {
+const std::string& CsvHeaderLine(TextEncoding encoding) {
+    static const std::array<std::string, 2> headers = [] {
         // The labels of the 23 record fields, in field order (UTF-8 here).
         static constexpr std::array<const char*, 23> labels = {
             "店舗コード",   "店舗名",
@@ -27,12 +27,17 @@ const std::string& CsvHeaderLine() {
             "サロン平均点", "口コミ数",
             "ページURL",
         };
-        std::vector<std::string> values;
-        values.reserve(labels.size());
-        for (const char* label : labels) values.push_back(Utf8ToShiftJis(label));
-        return BuildCsvLine(values);
+        const std::vector<std::string> utf8(labels.begin(), labels.end());
+        std::vector<std::string> cp932;
+        for (const char* label : labels) cp932.push_back(Utf8ToShiftJis(label));
+        return std::to_array({BuildCsvLine(cp932), BuildCsvLine(utf8)});
     }();
-    return header;
+    return headers[encoding == TextEncoding::Utf8 ? 1 : 0];
+}
+
+std::string CsvFileStart(TextEncoding encoding) {
+    const std::string_view bom = encoding == TextEncoding::Utf8 ? "\xEF\xBB\xBF" : "";
+    return std::string(bom) + CsvHeaderLine(encoding) + "\r\n";
 }
 
 std::string BuildCsvLine(const std::vector<std::string>& values) {

@@ -1,12 +1,16 @@
-// The output CSV file: CP932 bytes, no byte-order mark, every line ending in CR LF,
-// a fixed header line of 23 quoted labels, then one quoted line per record.
+// The output CSV file: CP932 bytes without a byte-order mark (the default), or
+// UTF-8 after a byte-order mark; every line ending in CR LF, a fixed header line
+// of 23 quoted labels, then one quoted line per record.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/text.h"
 
 namespace kel {
 
@@ -16,8 +20,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The header line (without its CR LF), CP932.
-const std::string& CsvHeaderLine();
+// The header line (without its CR LF) in `encoding`.
+const std::string& CsvHeaderLine(TextEncoding encoding = TextEncoding::Cp932);
+
+// What a file in `encoding` begins with: for UTF-8 the byte-order mark (so that
+// Excel reads it as UTF-8 too), then the header line and its CR LF.
+std::string CsvFileStart(TextEncoding encoding);
 
 // The record-line form: each value between double quotes, separated by commas.
 // A double quote inside a value is doubled so that every CSV reader reads it back.

@@ -99,6 +99,7 @@ protected:
         args.insert(args.end(), {"-o", cli_.File(output)});
         for (std::string& site : Sites(portal_->Base())) args.push_back(site);
         if (resume) args.push_back("--resume");
+        if (!encoding_.empty()) args.insert(args.end(), {"--encoding", encoding_});
         return args;
     }
 
@@ -108,6 +109,8 @@ protected:
         if (salons == Listed::Twice)
             portal_->SetFault("/g-eyelash/pre13/", "redirect:/g-nail/pre13/");
     }
+
+    std::string encoding_;  // --encoding of every run, when set
 
     // The request targets the portal received from `from` on.
     static std::vector<std::string> TargetsSince(std::size_t from) {
@@ -213,6 +216,11 @@ void CliResume::CutAndResumeAt(const CutPoint& point, const std::vector<std::str
 TEST_F(CliResume, KilledRunsResumeToTheUninterruptedFile) { CutAndResumeAtEveryPoint(SIGKILL); }
 
 TEST_F(CliResume, InterruptedRunsResumeToTheUninterruptedFile) { CutAndResumeAtEveryPoint(SIGINT); }
+
+TEST_F(CliResume, KilledUtf8RunsResumeToTheUninterruptedFile) {
+    encoding_ = "utf-8";
+    CutAndResumeAtEveryPoint(SIGKILL);
+}
 
 TEST_F(CliResume, ResumeSkipsTheSalonsInTheFileAndSaysSoInItsSummary) {
     ASSERT_EQ(cli_.Run(Args("whole.csv", false)).ExitCode, 0);

@@ -1,6 +1,7 @@
 // Each detail-page extractor reading an arbitrary page body (also served as the
 // telephone sub-page). Whatever the page holds, each call must give a record that
-// makes exactly one line of 23 quoted fields ending in CR LF.
+// makes exactly one line of 23 quoted fields ending in CR LF, in both text
+// forms; in UTF-8 the lines are valid UTF-8.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -52,14 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kel::fuzz::InputPages pages(body);
     kel::fuzz::NoPostal postal;
     const kel::PageStop neverStops;
-    kel::ExtractContext context{neverStops, pages, postal};
-    std::string csv;
-    for (const kel::Extraction& result :
-         {kel::ExtractHairSalon(context, "https://127.0.0.1/slnH000000001/", 1),
-          kel::ExtractSalon(context, "https://127.0.0.1/kr/slnH000000002/", 1),
-          kel::ExtractClinic(context, "https://127.0.0.1/clinic/c0000003/", 1)}) {
-        csv += kel::BuildCsvLine(result.Record.Values) + "\r\n";
+    // The default form first, then UTF-8, whose lines must also be valid UTF-8.
+    for (const kel::TextEncoding encoding : {kel::TextEncoding::Cp932, kel::TextEncoding::Utf8}) {
+        kel::ExtractContext context{neverStops, pages, postal, kel::TextForm(encoding)};
+        std::string csv;
+        for (const kel::Extraction& result :
+             {kel::ExtractHairSalon(context, "https://127.0.0.1/slnH000000001/", 1),
+              kel::ExtractSalon(context, "https://127.0.0.1/kr/slnH000000002/", 1),
+              kel::ExtractClinic(context, "https://127.0.0.1/clinic/c0000003/", 1)}) {
+            csv += kel::BuildCsvLine(result.Record.Values) + "\r\n";
+        }
+        if (RecordLines(csv) != 3) __builtin_trap();
+        if (encoding == kel::TextEncoding::Utf8 && kel::ValidUtf8(csv) != csv) __builtin_trap();
     }
-    if (RecordLines(csv) != 3) __builtin_trap();
     return 0;
 }

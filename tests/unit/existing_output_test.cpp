@@ -141,5 +141,44 @@ TEST(ExistingOutput, AppendingCutsTheBrokenTailAndKeepsEveryWholeLine) {
     EXPECT_EQ(ReadFile(path), Header + a + b);
 }
 
+TEST(ExistingOutput, TheEncodingIsReadFromTheFileAndTheOtherIsRefused) {
+    const std::string utf8 = CsvFileStart(TextEncoding::Utf8);
+    const std::string cp932 = CsvFileStart(TextEncoding::Cp932);
+    const std::optional<TextEncoding> none;
+    struct Case {
+        const char* name;
+        std::string content;
+        std::optional<TextEncoding> file;    // what the file says
+        std::optional<TextEncoding> asked;   // --encoding or the file type chosen
+        std::optional<TextEncoding> result;  // none: refused
+    };
+    const Case cases[] = {
+        {"empty, nothing asked", "", none, none, TextEncoding::Cp932},
+        {"empty, UTF-8 asked", "", none, TextEncoding::Utf8, TextEncoding::Utf8},
+        {"UTF-8 mark only", utf8.substr(0, 3), TextEncoding::Utf8, none, TextEncoding::Utf8},
+        {"UTF-8 with a record", utf8 + Record("https://x/a/"), TextEncoding::Utf8,
+         TextEncoding::Utf8, TextEncoding::Utf8},
+        {"UTF-8, Shift-JIS asked", utf8, TextEncoding::Utf8, TextEncoding::Cp932, none},
+        {"Shift-JIS cut in its header", cp932.substr(0, 5), TextEncoding::Cp932, none,
+         TextEncoding::Cp932},
+        {"Shift-JIS, UTF-8 asked", cp932 + Record("https://x/a/"), TextEncoding::Cp932,
+         TextEncoding::Utf8, none},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir.File("list.csv"), c.content);
+        const ExistingOutput file = ReadExistingOutput(dir.File("list.csv"));
+        ASSERT_EQ(file.Status, ExistingOutput::Kind::Resumable) << file.Problem;
+        EXPECT_EQ(file.Encoding, c.file);
+        std::string refusal;
+        EXPECT_EQ(ResumeEncoding(file, c.asked, refusal), c.result);
+        EXPECT_EQ(refusal.empty(), c.result.has_value()) << refusal;
+    }
+    // A record after the UTF-8 header is read where the header ends.
+    WriteFile(dir.File("list.csv"), utf8 + Record("https://x/a/"));
+    EXPECT_EQ(ReadExistingOutput(dir.File("list.csv")).Records, 1);
+}
+
 }  // namespace
 }  // namespace kel

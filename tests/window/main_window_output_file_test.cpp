@@ -122,6 +122,21 @@ private slots:
                  qPrintable(rig->Ui.Messages[1].Request.Text));
     }
 
+    void AFileOfTheOtherTypeIsNotCarriedOnFrom() {
+        const std::string utf8 = CsvFileStart(TextEncoding::Utf8);
+        WriteFile(rig->File("list.csv"), utf8);
+        rig->Ui.Answers = {MsgAnswer::Resume};
+        rig->StartRun({1}, {12});  // the Shift-JIS type; the dialog is then asked again
+        const QString refusal = rig->Ui.Texts().last();
+        QVERIFY2(refusal.contains(QStringLiteral("UTF-8")) &&
+                     refusal.contains(QStringLiteral("Shift-JIS")),
+                 qPrintable(refusal));
+        QCOMPARE(rig->Ui.SaveRequests.size(), std::size_t{2});
+        QVERIFY(Content("list.csv") == utf8);
+        QVERIFY(rig->Pages->Fetched().empty());
+        QVERIFY(rig->Idle());
+    }
+
     void AFileChangedWhileAskedIsNotCarriedOnFrom() {
         WriteFile(rig->File("list.csv"), Header);
         const std::string damaged = Header + "not a record\r\n" + Record("https://main.test/a/");

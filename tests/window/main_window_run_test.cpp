@@ -172,7 +172,9 @@ private slots:
         QCOMPARE(rig->Ui.SaveRequests.size(), std::size_t{1});
         const SaveFileRequest& dialog = rig->Ui.SaveRequests[0];
         QCOMPARE(dialog.Title, QStringLiteral("取得情報の保存先を指定してください"));
-        QCOMPARE(dialog.Filter, QStringLiteral("CSVファイル (*.csv)"));
+        QCOMPARE(dialog.Filters, QStringList({QStringLiteral("CSV（Shift-JIS・Excel向け） (*.csv)"),
+                                              QStringLiteral("CSV（UTF-8・全文字保持） (*.csv)")}));
+        QCOMPARE(dialog.SelectedFilter, dialog.Filters[0]);
         QCOMPARE(dialog.FileName, QStringLiteral("美容サロン一覧.csv"));
         QVERIFY(HeaderOnly(OutputFile(written.toUtf8().constData())));
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});

@@ -88,7 +88,8 @@ private slots:
         WriteFile(folder.File("店舗一覧.csv"), std::string(2048, 'x'));
         const std::unique_ptr<QFileDialog> dialog =
             MakeSaveDialog(rig->Window.get(), {QStringLiteral("取得情報の保存先を指定してください"),
-                                               QStringLiteral("CSVファイル (*.csv)"),
+                                               {QStringLiteral("CSV（Shift-JIS・Excel向け） (*.csv)"),
+                                      QStringLiteral("CSV（UTF-8・全文字保持） (*.csv)")},
                                                QStringLiteral("美容サロン一覧.csv"),
                                                QString::fromStdString(folder.Path())});
         dialog->setOption(QFileDialog::DontUseNativeDialog, true);

@@ -93,14 +93,14 @@ private slots:
 
         QVERIFY(rig.Window->close());
         const std::string area47 = std::string(12, '0') + "1" + std::string(34, '0');
-        // The keys of old first; each mode's marks and the window's place after them.
+        // The keys of old first; each mode's marks, the file type and the window's place after them.
         QVERIFY(
             ReadFile(rig.Paths.SettingsFile)
                 .value_or("")
                 .starts_with(
                     "[Other]\r\nKey=Value\r\n[Config]\r\nAreasel=0\r\nCategory=100001\r\nArea=" +
                     area47 + "\r\nAllPages=0\r\nAreaPrefectures=" + area47 +
-                    "\r\nAreaRegions=000000000\r\nWindowLeft="));
+                    "\r\nAreaRegions=000000000\r\nEncoding=cp932\r\nWindowLeft="));
 
         w = &rig.Restart();
         QCOMPARE(Indexes(w->lstCtgr), std::string("0,5"));
@@ -197,18 +197,25 @@ private slots:
         askOnce(*w);
         QCOMPARE(folderAsked(), home.File("Documents"));
 
+        // The UTF-8 file type chosen: the file is UTF-8, and the choice is kept.
         std::filesystem::create_directory(rig.File("out"));
         rig.Pages->Bodies[ListingUrl(1, 12)] = ListingPage({});
+        const QString utf8Type = rig.Ui.SaveRequests.back().Filters.at(1);
+        rig.Ui.SaveFilters.push_back(utf8Type);
         rig.StartRun({}, {}, QStringLiteral("out/list.csv"));
         QVERIFY(rig.WaitForIdle());
+        QVERIFY(ReadFile(rig.File("out/list.csv")).value_or("").starts_with("\xEF\xBB\xBF"));
         w = &rig.Restart();
         QVERIFY(ReadFile(rig.Paths.SettingsFile)
                     .value_or("")
                     .find("\r\nArea=" + std::string(12, '0') + "1" + std::string(34, '0') +
                           "\r\nAllPages=0\r\nSaveFolder=" + rig.File("out") +
                           "\r\nAreaPrefectures=") != std::string::npos);
+        QVERIFY(ReadFile(rig.Paths.SettingsFile).value_or("").find("\r\nEncoding=utf-8\r\n") !=
+                std::string::npos);
         askOnce(*w);
         QCOMPARE(folderAsked(), rig.File("out"));
+        QCOMPARE(rig.Ui.SaveRequests.back().SelectedFilter, utf8Type);
 
         std::filesystem::remove_all(rig.File("out"));
         askOnce(*w);

@@ -25,13 +25,19 @@ MsgAnswer ScriptedDialogs::ShowMessage(QWidget* owner, const MessageRequest& req
     return answer;
 }
 
-std::optional<QString> ScriptedDialogs::AskSaveFile(QWidget*, const SaveFileRequest& request) {
+std::optional<SaveFileChoice> ScriptedDialogs::AskSaveFile(QWidget*,
+                                                           const SaveFileRequest& request) {
     SaveRequests.push_back(request);
     if (SaveAnswers.empty()) return std::nullopt;
     const QString answer = SaveAnswers.front();
     SaveAnswers.pop_front();
+    QString filter = request.SelectedFilter;
+    if (!SaveFilters.empty()) {
+        filter = SaveFilters.front();
+        SaveFilters.pop_front();
+    }
     if (answer.isEmpty()) return std::nullopt;
-    return answer;
+    return SaveFileChoice{answer, filter};
 }
 
 QStringList ScriptedDialogs::Texts() const {

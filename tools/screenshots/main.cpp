@@ -103,9 +103,9 @@ public:
         box->close();
         return existingFile ? MsgAnswer::Back : MsgAnswer::No;
     }
-    std::optional<QString> AskSaveFile(QWidget*, const SaveFileRequest&) override {
+    std::optional<SaveFileChoice> AskSaveFile(QWidget*, const SaveFileRequest& request) override {
         if (++asked_ > 2) return std::nullopt;
-        return outputFile_;
+        return SaveFileChoice{outputFile_, request.SelectedFilter};
     }
     bool OpenDocument(const QString&) override { return true; }
 
@@ -174,7 +174,8 @@ int Showcase(const QString& outputFolder, const QString& variant) {
     if (variant == QStringLiteral("large")) {
         const std::unique_ptr<QFileDialog> dialog =
             MakeSaveDialog(&window, {QStringLiteral("取得情報の保存先を指定してください"),
-                                     QStringLiteral("CSVファイル (*.csv)"),
+                                     {QStringLiteral("CSV（Shift-JIS・Excel向け） (*.csv)"),
+                                      QStringLiteral("CSV（UTF-8・全文字保持） (*.csv)")},
                                      QStringLiteral("美容サロン一覧.csv"), folder.path()});
         dialog->show();
         if (!QTest::qWaitForWindowExposed(dialog.get())) return 1;

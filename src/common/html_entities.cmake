@@ -1,0 +1,25 @@
+# Turns the HTML character reference table (name, code points in hex, "legacy"
+# when the name also counts without its semicolon) into C++ initialiser rows
+# {"name", 0xFIRST, 0xSECOND, legacy}, sorted by name, for html_entities.cpp.
+# Run as: cmake -DTSV=in -DOUT=out -P this.
+file(STRINGS ${TSV} lines ENCODING UTF-8)
+list(SORT lines)
+set(rows "// Generated from data/html-entities.tsv by src/common/html_entities.cmake.\n")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^#" OR line STREQUAL "")
+        continue()
+    endif()
+    if(NOT line MATCHES "^([A-Za-z0-9]+)\t([0-9A-F]+)( ([0-9A-F]+))?(\tlegacy)?$")
+        message(FATAL_ERROR "${TSV}: malformed row: ${line}")
+    endif()
+    set(second 0)
+    if(CMAKE_MATCH_4)
+        set(second 0x${CMAKE_MATCH_4})
+    endif()
+    set(legacy false)
+    if(CMAKE_MATCH_5)
+        set(legacy true)
+    endif()
+    string(APPEND rows "{\"${CMAKE_MATCH_1}\", 0x${CMAKE_MATCH_2}, ${second}, ${legacy}},\n")
+endforeach()
+file(WRITE ${OUT} "${rows}")
