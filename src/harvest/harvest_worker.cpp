@@ -90,7 +90,8 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
                     gaveUp_ = true;
                     Terminate();
                 }),
-      extraction_{pageStop_, runPages_, *setup_.Postal} {}
+      extraction_{pageStop_, runPages_, *setup_.Postal},
+      progress_(setup_.Clock) {}
 
 HarvestWorker::~HarvestWorker() {
     Terminate();
@@ -101,7 +102,14 @@ bool HarvestWorker::AlreadyInFile(const std::string& url) const {
     return setup_.Resume && setup_.Resume->DoneUrls.contains(url);
 }
 
+int HarvestWorker::RecordsInFile() const {
+    if (!outputOpened_) return 0;
+    return frontEnd_.Counts.RecordsBefore + static_cast<int>(state_.OutputFile.LinesWritten()) -
+           (headerWritten_ ? 1 : 0);
+}
+
 void HarvestWorker::Synchronize(void (FrontEnd::*routine)()) {
+    state_.Whole = progress_.Snapshot(state_, RecordsInFile());
     WorkerThread::Synchronize([this, routine] { (frontEnd_.*routine)(); });
 }
 
@@ -167,6 +175,7 @@ bool HarvestWorker::OpenOutput() {
 }
 
 void HarvestWorker::RunHarvest() {
+    state_.PagesRead = 0;
     // The report speaks of this run only: an earlier run's report of the same file goes.
     report_.RemoveStale();
     if (!OpenOutput()) {
@@ -177,16 +186,20 @@ void HarvestWorker::RunHarvest() {
         frontEnd_.RunError = RunOutcome::OutputFileError;
         return;
     }
+    outputOpened_ = true;
 
     const std::vector<int> categories = CheckedIndexes(selection_.CategoryChecked);
     const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);
     if (!categories.empty() && !areas.empty()) {
         state_.ProgressTotal = static_cast<int>(categories.size() * areas.size());
+        progress_.BeginRun(static_cast<int>(categories.size()), areas, selection_.AllPages);
         Synchronize(&FrontEnd::ResetProgress);
         for (int category : categories) {
             state_.CategoryIndex = category;
             for (int area : areas) {
                 state_.AreaIndex = area;
+                state_.DetailsFound = RunState::NotYetRead;
+                progress_.BeginPair();
                 Synchronize(&FrontEnd::StepProgress);
                 if (selection_.AreaMode > 0)
                     HarvestNewListings(*this);
@@ -197,6 +210,7 @@ void HarvestWorker::RunHarvest() {
                 else
                     HarvestSalonList(*this);
                 if (Terminated()) break;
+                progress_.EndPair();
             }
             if (Terminated()) break;
         }

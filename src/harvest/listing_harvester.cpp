@@ -1,5 +1,6 @@
 // The all-stores listing harvest: one listing page per category and prefecture,
 // the one routine below driven by the table of the three harvesters' differences.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -89,6 +90,7 @@ void HandOverLinkBlock(HarvestWorker& thread, const ListingRules& rules, const L
     }
     if (links.empty() || thread.Terminated()) return;
 
+    FoundDetails(thread, static_cast<int>(links.size()));
     for (const std::string& link : links) {
         pages.HandOver(rules.extract, CutAtQuery(link));
         if (thread.Terminated()) break;
@@ -99,6 +101,8 @@ void HandOverLinkBlock(HarvestWorker& thread, const ListingRules& rules, const L
 void HandOverClinicLines(HarvestWorker& thread, const ListingRules& rules, const LineList& lines,
                          ResultPages& pages) {
     const RunState& state = thread.State();
+    FoundDetails(thread, std::min(CountMarkedLines(lines, "clinic__name"),
+                                  state.ResultCount - state.DoneCount));
     for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (HasMarker(trimmed, "clinic__name")) {

@@ -1,5 +1,6 @@
 #include "harvest/listing_steps.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/text.h"
@@ -11,6 +12,7 @@ void BeginPair(HarvestWorker& thread) {
     state.ResultCount = 0;
     state.DoneCount = 0;
     state.PageNumber = 0;
+    state.DetailsFound = RunState::NotYetRead;
     const std::vector<std::string>& items = thread.GetSelection().AreaItems;
     const int index = state.AreaIndex;
     state.AreaName = index >= 0 && index < static_cast<int>(items.size()) ? Trim(items[index]) : "";
@@ -36,6 +38,7 @@ int CountFromText(std::string_view text) {
 void ReadResultCount(HarvestWorker& thread, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern) {
+    thread.State().DetailsFound = 0;
     for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (isCountLine(trimmed)) {
@@ -49,6 +52,17 @@ void ReadResultCount(HarvestWorker& thread, const LineList& lines,
     }
 }
 
+void FoundDetails(HarvestWorker& thread, int count) {
+    RunState& state = thread.State();
+    state.DetailsFound = std::max(state.DetailsFound, 0) + std::max(count, 0);
+}
+
+int CountMarkedLines(const LineList& lines, std::string_view marker) {
+    int count = 0;
+    for (std::string_view line : lines) count += HasMarker(line, marker) ? 1 : 0;
+    return count;
+}
+
 void ShowStatus(HarvestWorker& thread) { thread.Synchronize(&FrontEnd::ShowProgressStatus); }
 
 void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) {
@@ -60,6 +74,7 @@ void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) 
         front.HarvestResult = HarvestState::RecordWritten;
     } else {
         thread.Pages().BeginRecord();
+        const SteadyClock::time_point started = thread.Progress().Now();
         const Extraction extraction = extract(thread.Extraction(), url, state.CategoryIndex);
         // A salon that lost a page it needs, or whose reading the stop request cut
         // short, writes no record: a resume fetches it again.
@@ -71,6 +86,7 @@ void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) 
                     "。");
             }
             front.HarvestResult = HarvestState::RecordWritten;
+            thread.Progress().DetailRead(started);
         }
     }
     ++state.DoneCount;

@@ -14,7 +14,8 @@
 
 namespace kel {
 
-// Zeroes ResultCount, DoneCount and PageNumber and sets AreaName from the area list.
+// Zeroes ResultCount, DoneCount and PageNumber, marks the pair's first result
+// page as not read yet and sets AreaName from the area list.
 void BeginPair(HarvestWorker& thread);
 
 // Fetches a listing or search page and returns its lines (none when there is no
@@ -25,7 +26,7 @@ LineList FetchListingPage(HarvestWorker& thread, const std::string& url);
 // Reads ResultCount from the first count line: the whole match of `countPattern`
 // on that line, tags removed, trimmed, every "件" removed, trimmed again, as a
 // plain decimal number (0 otherwise). Lines that are not count lines are
-// followed by a look at the stop request.
+// followed by a look at the stop request. The pair's first result page is then read.
 void ReadResultCount(HarvestWorker& thread, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern);
@@ -36,6 +37,12 @@ inline constexpr std::string_view ResultCountPattern =
 
 // A plain decimal integer, or 0 for any other text.
 int CountFromText(std::string_view text);
+
+// `count` more detail pages are due from the result page being read: what the
+// time left of the run is reckoned from.
+void FoundDetails(HarvestWorker& thread, int count);
+// The lines of `lines` that hold `marker`.
+int CountMarkedLines(const LineList& lines, std::string_view marker);
 
 // Runs ShowProgressStatus on the main thread.
 void ShowStatus(HarvestWorker& thread);

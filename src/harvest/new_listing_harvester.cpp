@@ -99,6 +99,13 @@ std::string LiteralPattern(std::string_view text) {
     return pattern;
 }
 
+// Of `found` links, those the hand-off can still take before the reported count.
+int DueUpToCount(HarvestWorker& thread, std::size_t found) {
+    const RunState& state = thread.State();
+    const auto left = static_cast<std::size_t>(std::max(state.ResultCount - state.DoneCount, 0));
+    return static_cast<int>(std::min(found, left));
+}
+
 bool StopsHandOff(HarvestWorker& thread) {
     const RunState& state = thread.State();
     return state.DoneCount >= state.ResultCount || thread.Terminated();
@@ -107,6 +114,7 @@ bool StopsHandOff(HarvestWorker& thread) {
 // Nail, eyelash, relaxation and esthetic results: the line after each salon
 // heading holds its link.
 void HandOverHeadings(HarvestWorker& thread, const LineList& lines, ResultPages& pages) {
+    FoundDetails(thread, DueUpToCount(thread, CountMarkedLines(lines, "slcHead\"")));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
         if (StartsWith(trimmed, "<h3") && i + 1 < lines.size() && HasMarker(trimmed, "slcHead\"")) {
@@ -146,6 +154,7 @@ void HandOverHairLinks(HarvestWorker& thread, const LineList& lines, ResultPages
     });
     gathered = std::string();
 
+    FoundDetails(thread, DueUpToCount(thread, links.size()));
     for (std::size_t i = 0; i < links.size() && !thread.Terminated(); ++i) {
         pages.HandOver(ExtractHairSalon, std::string(links[i]));
         if (StopsHandOff(thread)) break;

@@ -23,7 +23,7 @@ FailedPageKind ReportKind(PageKind kind, int areaMode) {
 
 }  // namespace
 
-RunPageSource::RunPageSource(PageSource& inner, const RunState& state, int areaMode,
+RunPageSource::RunPageSource(PageSource& inner, RunState& state, int areaMode,
                              FailureReport& report, std::function<void()> giveUp)
     : inner_(inner),
       state_(state),
@@ -34,6 +34,7 @@ RunPageSource::RunPageSource(PageSource& inner, const RunState& state, int areaM
 Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     Page page = inner_.Fetch(url, kind);
     if (page.Read) {
+        ++state_.PagesRead;
         silentInARow_ = 0;
         return page;
     }

@@ -20,7 +20,8 @@ class RunPageSource : public PageSource {
 public:
     // `areaMode` tells listing pages (0) from search pages (1); `giveUp` is
     // called once, at the page that makes GiveUpAfterSilentPages in a row.
-    RunPageSource(PageSource& inner, const RunState& state, int areaMode, FailureReport& report,
+    // Every page read whole is counted in `state`'s PagesRead.
+    RunPageSource(PageSource& inner, RunState& state, int areaMode, FailureReport& report,
                   std::function<void()> giveUp);
 
     Page Fetch(const std::string& url, PageKind kind) override;
@@ -34,7 +35,7 @@ public:
 
 private:
     PageSource& inner_;
-    const RunState& state_;
+    RunState& state_;
     int areaMode_;
     FailureReport& report_;
     std::function<void()> giveUp_;
