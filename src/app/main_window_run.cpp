@@ -91,6 +91,7 @@ void MainWindow::startRun() {
     setup.Pages = pages_;
     setup.RunLock = std::move(runLock);
     setup.Resume = std::move(resume);
+    setup.Clock = runClock_;
     run_->start(panel_->takeSelection(), std::move(setup));
 }
 
@@ -161,6 +162,10 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     // The status line no longer says the run is going behind the boxes below.
     slowPageTimer_.stop();
     setStatus(QString());
+    wholeRunTicker_.stop();
+    lblWholeRun_->clear();
+    lblWholeRun_->setToolTip(QString());
+    lblWholeRun_->hide();
     switch (outcome) {
         case RunOutcome::CloseRequested:
         case RunOutcome::ClosePending:
@@ -179,6 +184,7 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     const RunFile file{outputPath_, counts.RecordsInFile(), counts.FailedPages,
                        QFile::decodeName(QByteArray::fromStdString(counts.ReportPath)),
                        counts.ReportWritten};
+    notifyEnd(outcome, file);
     const MessageRequest box = endOfRunBox(outcome, run_->errorText(), file);
     // The report opens beside the box, which comes back for its own answer.
     MsgAnswer answer = showBox(box);
@@ -205,25 +211,50 @@ void MainWindow::setIdleControls(bool idle) {
     panel_->setControlsEnabled(idle);
 }
 
+void MainWindow::notifyEnd(RunOutcome outcome, const RunFile& file) {
+    if (outcome == RunOutcome::CloseRequested || outcome == RunOutcome::ClosePending) return;
+    if (run_->state().Whole.Elapsed <= NotifyAfter || isActiveWindow()) return;
+    notifier_->notify(QStringLiteral("ケルモラ"), endOfRunNotice(outcome, run_->errorText(), file));
+}
+
 void MainWindow::onProgressReset(int pairs) {
-    pairsStarted_ = 0;
     prgBar_->setRange(0, pairs * StepsPerPair);
     setProgress(0);
+    showWholeRun();
+    lblWholeRun_->show();
+    wholeRunTicker_.start();
     slowPageTimer_.start();
 }
 
 void MainWindow::onPairStarted() {
-    ++pairsStarted_;
-    setProgress((pairsStarted_ - 1) * StepsPerPair);
+    showWholeRun();
     slowPageTimer_.start();
 }
 
-void MainWindow::onStatusChanged(const QString& text, int done, int count) {
+void MainWindow::onStatusChanged(const QString& text) {
     setStatus(text);
-    // The pairs done, and of the current pair the share of its salons handed over.
-    const int share = count > 0 ? std::min(done, count) * StepsPerPair / count : 0;
-    setProgress(std::max(pairsStarted_ - 1, 0) * StepsPerPair + share);
+    showWholeRun();
     slowPageTimer_.start();
+}
+
+void MainWindow::showWholeRun() {
+    // The bar never goes back within a run: a pair whose later pages show more
+    // salons than were known holds it until its share catches up.
+    const double fraction = run_->state().Whole.Fraction();
+    setProgress(std::max(prgBar_->value(), static_cast<int>(fraction * prgBar_->maximum())));
+    wholeRunAge_.start();
+    showWholeRunLine();
+}
+
+void MainWindow::showWholeRunLine() {
+    const WholeRunProgress& whole = run_->state().Whole;
+    const auto since =
+        std::chrono::seconds(wholeRunAge_.isValid() ? wholeRunAge_.elapsed() / 1000 : 0);
+    const QString text = QString::fromStdString(WholeRunText(whole, since));
+    // A narrow window keeps what matters most: pairs, salons and the time left.
+    const bool fits = lblWholeRun_->fontMetrics().horizontalAdvance(text) <= lblWholeRun_->width();
+    lblWholeRun_->setText(fits ? text : QString::fromStdString(WholeRunText(whole, since, true)));
+    lblWholeRun_->setToolTip(text + QStringLiteral("\n読み込んだページ: %1").arg(whole.PagesRead));
 }
 
 void MainWindow::setProgress(int value) {

@@ -21,11 +21,12 @@ std::string ClockText(std::chrono::seconds duration) {
     return text;
 }
 
-std::string WholeRunText(const WholeRunProgress& progress, std::chrono::seconds since) {
-    std::string text = "全体 " + std::to_string(progress.PairsDone) + "/" +
-                       std::to_string(progress.PairsTotal) + "組・" +
-                       std::to_string(progress.RecordsInFile) + "件・経過 " +
-                       ClockText(progress.Elapsed + since) + "・";
+std::string WholeRunText(const WholeRunProgress& progress, std::chrono::seconds since,
+                         bool compact) {
+    std::string text = std::string(compact ? "" : "全体 ") + std::to_string(progress.PairsDone) +
+                       "/" + std::to_string(progress.PairsTotal) + "組・" +
+                       std::to_string(progress.RecordsInFile) + "件・";
+    if (!compact) text += "経過 " + ClockText(progress.Elapsed + since) + "・";
     if (!progress.Left) return text + "残り 算出中";
     return text + "残り約 " + ClockText(std::max(*progress.Left - since, std::chrono::seconds(0)));
 }

@@ -33,10 +33,12 @@ struct WholeRunProgress {
 };
 
 // "全体 3/30組・120件・経過 0:01:23・残り約 0:02:10", or "残り 算出中" before the first
-// pair is done. `since` is the time that has passed since `progress` was taken:
-// the elapsed time grows by it and the time left shrinks by it.
+// pair is done; `compact`, for a narrow line: "3/30組・120件・残り約 0:02:10".
+// `since` is the time that has passed since `progress` was taken: the elapsed
+// time grows by it and the time left shrinks by it.
 std::string WholeRunText(const WholeRunProgress& progress,
-                         std::chrono::seconds since = std::chrono::seconds(0));
+                         std::chrono::seconds since = std::chrono::seconds(0),
+                         bool compact = false);
 
 // "H:MM:SS", the hours as many as there are.
 std::string ClockText(std::chrono::seconds duration);
