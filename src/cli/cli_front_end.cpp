@@ -70,6 +70,8 @@ void CliFrontEnd::StepProgress() { lines_.PairStarted(); }
 void CliFrontEnd::ShowProgressStatus() { lines_.Show(ProgressStatusText(state_), state_.Whole); }
 
 void CliFrontEnd::EndRunOnMainThread() {
+    // The log ends with the whole run as it ended: its last pair done.
+    lines_.Update(state_.Whole);
     lines_.End();
     ended_ = true;
 }

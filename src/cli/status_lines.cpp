@@ -34,6 +34,10 @@ void StatusLines::Show(const std::string& status, const WholeRunProgress& whole)
     if (!lastWritten_ || now - *lastWritten_ >= Interval) WriteHeld(now);
 }
 
+void StatusLines::Update(const WholeRunProgress& whole) {
+    if (!status_.empty()) Show(status_, whole);
+}
+
 void StatusLines::PairStarted() {
     if (held_) WriteHeld(clock_());
 }

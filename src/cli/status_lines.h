@@ -20,6 +20,9 @@ public:
 
     // A new status of the pair being read, with the whole run's progress.
     void Show(const std::string& status, const WholeRunProgress& whole);
+    // The whole run moved on with no new status (the last pair ended): the last
+    // status again, with `whole`.
+    void Update(const WholeRunProgress& whole);
     // A new pair begins: a status of the last one not written yet goes out first.
     void PairStarted();
     // Writes what has come due: a held line once its second is up; on a

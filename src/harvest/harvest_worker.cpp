@@ -192,7 +192,7 @@ void HarvestWorker::RunHarvest() {
     const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);
     if (!categories.empty() && !areas.empty()) {
         state_.ProgressTotal = static_cast<int>(categories.size() * areas.size());
-        progress_.BeginRun(static_cast<int>(categories.size()), areas, selection_.AllPages);
+        progress_.BeginRun(categories, areas, selection_.AllPages, selection_.AreaMode > 0);
         Synchronize(&FrontEnd::ResetProgress);
         for (int category : categories) {
             state_.CategoryIndex = category;

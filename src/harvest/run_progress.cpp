@@ -31,33 +31,57 @@ std::string WholeRunText(const WholeRunProgress& progress, std::chrono::seconds 
     return text + "残り約 " + ClockText(std::max(*progress.Left - since, std::chrono::seconds(0)));
 }
 
+namespace {
+
+// The pauses a salon of `category` is due: its detail page, and in the salon
+// categories (1 to 4) the telephone sub-page its page links.
+SteadyClock::duration PausesPerSalon(int category) {
+    const bool telephone = category >= 1 && category <= 4;
+    return std::chrono::milliseconds(PauseMilliseconds(PageKind::Detail) +
+                                     (telephone ? PauseMilliseconds(PageKind::Telephone) : 0));
+}
+
+constexpr int ClinicCategory = 5;
+
+}  // namespace
+
 RunProgress::RunProgress(ClockSource clock) : clock_(std::move(clock)), runStart_(clock_()) {}
 
-void RunProgress::BeginRun(int categories, std::vector<int> areas, bool allPages) {
+void RunProgress::BeginRun(std::vector<int> categories, std::vector<int> areas, bool allPages,
+                           bool searching) {
     runStart_ = Now();
+    categories_ = std::move(categories);
     areas_ = std::move(areas);
-    pairsTotal_ = categories * static_cast<int>(areas_.size());
+    pairsTotal_ = static_cast<int>(categories_.size() * areas_.size());
     allPages_ = allPages;
+    searching_ = searching;
 }
 
 void RunProgress::BeginPair() {
     ++pairIndex_;
-    pairOpen_ = true;
+    pairOpen_ = pairIndex_ < pairsTotal_;
     pairStart_ = Now();
     pairDetails_ = {};
 }
 
 void RunProgress::EndPair() {
-    const Duration taken = Now() - pairStart_;
-    pairs_.Add(taken);
-    if (!areas_.empty()) byArea_[areas_[pairIndex_ % areas_.size()]].Add(taken);
-    ++pairsDone_;
+    if (!pairOpen_) return;
     pairOpen_ = false;
+    ++pairsDone_;
+    // A search reads no clinics: such a pair tells nothing of the others.
+    if (searching_ && CategoryOf(pairIndex_) == ClinicCategory) return;
+    beyondSalons_.Add(Now() - pairStart_ - pairDetails_.Sum);
+    detailsPerPair_.Add(pairDetails_.Count);
+    byArea_[AreaOf(pairIndex_)].Add(pairDetails_.Count);
 }
 
 void RunProgress::DetailRead(SteadyClock::time_point started) {
+    if (!pairOpen_) return;
     const Duration taken = Now() - started;
+    const int category = CategoryOf(pairIndex_);
     details_.Add(taken);
+    detailPauses_.Add(PausesPerSalon(category));
+    byCategory_[category].Add(taken);
     pairDetails_.Add(taken);
 }
 
@@ -68,27 +92,37 @@ int RunProgress::DetailsDue(const RunState& state) const {
     return std::max(expected - state.DoneCount, 0);
 }
 
-RunProgress::Duration RunProgress::DetailTime() const {
-    if (pairDetails_.Count > 0) return pairDetails_.Value();
-    if (details_.Count > 0) return details_.Value();
-    return std::chrono::milliseconds(PauseMilliseconds(PageKind::Detail));
+RunProgress::Duration RunProgress::DetailTime(int category) const {
+    if (const auto seen = byCategory_.find(category); seen != byCategory_.end())
+        return seen->second.Value();
+    if (details_.Count == 0) return PausesPerSalon(category);
+    const double scale = std::chrono::duration<double>(PausesPerSalon(category)) /
+                         std::chrono::duration<double>(detailPauses_.Value());
+    return std::chrono::duration_cast<Duration>(details_.Value() * scale);
+}
+
+RunProgress::Duration RunProgress::PairTime(int pair) const {
+    const int category = CategoryOf(pair);
+    if (searching_ && category == ClinicCategory) return {};
+    const auto area = byArea_.find(AreaOf(pair));
+    const double salons = area != byArea_.end() ? area->second.Value() : detailsPerPair_.Value();
+    return beyondSalons_.Value() +
+           std::chrono::duration_cast<Duration>(DetailTime(category) * salons);
 }
 
 std::optional<RunProgress::Duration> RunProgress::Left(const RunState& state) const {
     if (pairsDone_ == 0) return std::nullopt;
     Duration left{};
-    int notStarted = pairsDone_;  // the first pair whose time is not known from its pages
+    int notStarted = pairIndex_ + 1;
     if (pairOpen_) {
-        notStarted = pairIndex_;
-        if (const int due = DetailsDue(state); due >= 0) {
-            left += due * DetailTime();
-            ++notStarted;
-        }
+        const int due = DetailsDue(state);
+        if (due < 0)
+            notStarted = pairIndex_;
+        else
+            left += due * (pairDetails_.Count > 0 ? pairDetails_.Value()
+                                                  : DetailTime(CategoryOf(pairIndex_)));
     }
-    for (int pair = notStarted; pair < pairsTotal_; ++pair) {
-        const auto area = byArea_.find(areas_[pair % areas_.size()]);
-        left += area != byArea_.end() ? area->second.Value() : pairs_.Value();
-    }
+    for (int pair = notStarted; pair < pairsTotal_; ++pair) left += PairTime(pair);
     return left;
 }
 

@@ -43,20 +43,25 @@ std::string WholeRunText(const WholeRunProgress& progress,
 // "H:MM:SS", the hours as many as there are.
 std::string ClockText(std::chrono::seconds duration);
 
-// Keeps the times of a run on the worker and estimates what is left: the pages
-// still due in the pair being read (the detail pages its result pages have
-// shown, or with every page followed the count they report), each taking what a
-// detail page has taken so far, plus for each pair not started the mean time of
-// the pairs done in the same area (a big prefecture is big in every category),
-// or of all pairs done when none of its area is.
+// Keeps the times of a run on the worker and estimates what is left. The pair
+// being read still has its detail pages due (those its result pages have
+// shown, or with every page followed the count they report). A pair not
+// started has the detail pages of the pairs done in its area (a big prefecture
+// is big in every category), or of all pairs done when none of its area is,
+// besides the time a pair takes beyond its salons. A salon takes what the
+// salons of its category took; in a category not reached yet, what the run's
+// salons took, scaled by the pauses its pages are due (a salon category's
+// salon also has a telephone sub-page).
 class RunProgress {
 public:
     explicit RunProgress(ClockSource clock = SteadyClock::now);
 
     SteadyClock::time_point Now() const { return clock_(); }
 
-    // The run walks every category for each area in `areas`, in this order.
-    void BeginRun(int categories, std::vector<int> areas, bool allPages);
+    // The run walks each of `categories` for every area of `areas`, in this
+    // order; `searching`: the new-listing search, which reads no clinics.
+    void BeginRun(std::vector<int> categories, std::vector<int> areas, bool allPages,
+                  bool searching);
     void BeginPair();
     void EndPair();
     // A salon's pages were read and its record written; `started` is when its
@@ -68,35 +73,44 @@ public:
 
 private:
     using Duration = SteadyClock::duration;
+    template <typename T>
     struct Mean {
-        Duration Sum{};
+        T Sum{};
         int Count = 0;
-        void Add(Duration d) {
-            Sum += d;
+        void Add(T value) {
+            Sum += value;
             ++Count;
         }
-        Duration Value() const { return Count > 0 ? Sum / Count : Duration{}; }
+        T Value() const { return Count > 0 ? Sum / Count : T{}; }
     };
 
+    int CategoryOf(int pair) const { return categories_[pair / areas_.size()]; }
+    int AreaOf(int pair) const { return areas_[pair % areas_.size()]; }
     // The detail pages still due in the pair being read; -1 while its first
     // result page has not been read (the pair then counts as not started).
     int DetailsDue(const RunState& state) const;
-    Duration DetailTime() const;
+    Duration DetailTime(int category) const;
+    Duration PairTime(int pair) const;
     std::optional<Duration> Left(const RunState& state) const;
 
     ClockSource clock_;
     SteadyClock::time_point runStart_;
     SteadyClock::time_point pairStart_;
+    std::vector<int> categories_;
+    std::vector<int> areas_;
     int pairsTotal_ = 0;
     int pairsDone_ = 0;
     int pairIndex_ = -1;  // of the pair begun last
     bool pairOpen_ = false;
-    std::vector<int> areas_;
     bool allPages_ = false;
-    Mean pairs_;                  // every pair done
-    std::map<int, Mean> byArea_;  // the pairs done, by area
-    Mean details_;                // every salon read in this run
-    Mean pairDetails_;            // those of the pair being read
+    bool searching_ = false;
+    Mean<Duration> beyondSalons_;               // of each pair done, its time beyond its salons
+    Mean<double> detailsPerPair_;               // salons read by each pair done
+    std::map<int, Mean<double>> byArea_;        // the same, by area
+    Mean<Duration> details_;                    // every salon read
+    Mean<Duration> detailPauses_;               // the pauses their pages were due
+    std::map<int, Mean<Duration>> byCategory_;  // the salons read, by category
+    Mean<Duration> pairDetails_;                // the salons read in the pair being read
 };
 
 }  // namespace kel
