@@ -60,9 +60,12 @@ for seen, done, estimate in judged:
         worst = (deviation / allowed, deviation, real, estimate, done)
 print(f"run: {pairs} pairs in {end - samples[0][0]:.1f} s (from the first status line)")
 print(f"estimates from half the pairs on: {len(judged)}")
+if judged:
+    largest = max(abs(left - (end - seen)) for seen, _, left in judged)
+    print(f"largest deviation: {largest:.1f} s")
 if worst:
     ratio, deviation, real, estimate, done = worst
-    print(f"worst deviation: {deviation:.1f} s ({100 * deviation / real if real else 0:.0f}% "
+    print(f"worst deviation against its allowance: {deviation:.1f} s ({100 * deviation / real if real else 0:.0f}% "
           f"of {real:.1f} s really left; estimated {estimate} s) at {done}/{pairs} pairs")
     print("every estimate within 25% or 5 s: " + ("yes" if ratio <= 1.0 else "no"))
 PY
