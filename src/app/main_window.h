@@ -113,7 +113,8 @@ private:
     QProgressBar* prgBar_;
     QTimer slowPageTimer_;
     QTimer wholeRunTicker_;      // moves the whole run's clock on between changes
-    QElapsedTimer wholeRunAge_;  // since the run's progress last came
+    WholeRunProgress wholeRun_;  // the run's progress as it last came
+    QElapsedTimer wholeRunAge_;  // since then
     QString status_;             // the status text without the waiting notice
 
     bool launcherAvailable_ = false;

@@ -240,14 +240,16 @@ void MainWindow::onStatusChanged(const QString& text) {
 void MainWindow::showWholeRun() {
     // The bar never goes back within a run: a pair whose later pages show more
     // salons than were known holds it until its share catches up.
-    const double fraction = run_->state().Whole.Fraction();
-    setProgress(std::max(prgBar_->value(), static_cast<int>(fraction * prgBar_->maximum())));
+    // Read while the worker waits for this call; the clock's ticks use the copy.
+    wholeRun_ = run_->state().Whole;
+    setProgress(
+        std::max(prgBar_->value(), static_cast<int>(wholeRun_.Fraction() * prgBar_->maximum())));
     wholeRunAge_.start();
     showWholeRunLine();
 }
 
 void MainWindow::showWholeRunLine() {
-    const WholeRunProgress& whole = run_->state().Whole;
+    const WholeRunProgress& whole = wholeRun_;
     const auto since =
         std::chrono::seconds(wholeRunAge_.isValid() ? wholeRunAge_.elapsed() / 1000 : 0);
     const QString text = QString::fromStdString(WholeRunText(whole, since));
