@@ -100,6 +100,12 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     lblStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblStatus_->setText(QStringLiteral("\u3000\u3000"));
     lblStatus_->setFixedHeight(QFontInfo(lblStatus_->font()).pixelSize() + 2);
+    // The whole run's line, below the pair's: empty (and taking no room) when idle.
+    lblWholeRun_ = named<QLabel>(this, "lblWholeRun");
+    lblWholeRun_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblWholeRun_->setFixedHeight(lblStatus_->height());
+    lblWholeRun_->setMinimumWidth(1);  // a long text never widens the window
+    lblWholeRun_->hide();
     prgBar_ = named<QProgressBar>(this, "prgBar");
     prgBar_->setTextVisible(false);
     prgBar_->setFixedHeight(16);
@@ -115,11 +121,15 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     auto* statusRow = new QHBoxLayout;
     statusRow->setContentsMargins(8, 1, 7, 1);
     statusRow->addWidget(lblStatus_, 1);
+    auto* wholeRunRow = new QHBoxLayout;
+    wholeRunRow->setContentsMargins(8, 0, 7, 1);
+    wholeRunRow->addWidget(lblWholeRun_, 1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addLayout(content, 1);
     outer->addLayout(statusRow);
+    outer->addLayout(wholeRunRow);
     outer->addWidget(prgBar_);
     resize(QSize(333, 231).expandedTo(minimumSizeHint()));
     restorePlacement();
@@ -154,6 +164,8 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     slowPageTimer_.setSingleShot(true);
     slowPageTimer_.setInterval(SlowPageMs);
     connect(&slowPageTimer_, &QTimer::timeout, this, &MainWindow::onPageSlow);
+    wholeRunTicker_.setInterval(1000);
+    connect(&wholeRunTicker_, &QTimer::timeout, this, &MainWindow::showWholeRunLine);
 
     launcherAvailable_ = LauncherProgress::isAvailable();
 }

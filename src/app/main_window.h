@@ -7,11 +7,13 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 #include "common/text.h"
 #include "data_files.h"
+#include "desktop_notifier.h"
 #include "dialogs.h"
 #include "postal/postal_lookup.h"
 #include "run_controller.h"
@@ -38,11 +40,19 @@ public:
 
     // Where runs get their pages; empty (the default): the network through the page file.
     void setPageSource(std::shared_ptr<PageSource> pages) { pages_ = std::move(pages); }
+    // Where the end of a long run is told when the window is not in front; the
+    // desktop's notification service by default.
+    void setNotifier(std::shared_ptr<Notifier> notifier) { notifier_ = std::move(notifier); }
+    // Where runs take their elapsed time and time left from; the steady clock by default.
+    void setRunClock(ClockSource clock) { runClock_ = std::move(clock); }
 
     // A page that takes longer than this gets the waiting notice on the status line.
     static constexpr int SlowPageMs = 5000;
     // Progress bar steps per category and area pair.
     static constexpr int StepsPerPair = 1000;
+    // A run that took longer than this and ends while the window is not in front
+    // is told by a desktop notification.
+    static constexpr std::chrono::seconds NotifyAfter{60};
 
 signals:
     // The application should end (its message loop quits).
@@ -91,7 +101,13 @@ private:
 
     void onProgressReset(int pairs);
     void onPairStarted();
-    void onStatusChanged(const QString& text, int done, int count);
+    void onStatusChanged(const QString& text);
+    // The whole run's bar and line from the run's latest progress.
+    void showWholeRun();
+    // The whole run's line, its clock moved on by the time since the progress came.
+    void showWholeRunLine();
+    // A desktop notification of the run's end, when it was long and the window is behind.
+    void notifyEnd(RunOutcome outcome, const RunFile& file);
     void setProgress(int value);
     void setStatus(const QString& text);
     void onPageSlow();
@@ -103,9 +119,13 @@ private:
     QPushButton* btnClear_;
     QPushButton* btnCancel_;
     QLabel* lblStatus_;
+    QLabel* lblWholeRun_;  // the whole run: pairs, salons, elapsed and time left
     QProgressBar* prgBar_;
     QTimer slowPageTimer_;
-    QString status_;  // the status text without the waiting notice
+    QTimer wholeRunTicker_;      // moves the whole run's clock on between changes
+    WholeRunProgress wholeRun_;  // the run's progress as it last came
+    QElapsedTimer wholeRunAge_;  // since then
+    QString status_;             // the status text without the waiting notice
 
     bool launcherAvailable_ = false;
     bool busyCursor_ = false;  // the busy cursor is pushed over the one in force before
@@ -115,7 +135,6 @@ private:
     QString saveFolder_;                                 // where the last output file was saved
     TextEncoding outputEncoding_ = TextEncoding::Cp932;  // the file type chosen last
     QString outputPath_;
-    int pairsStarted_ = 0;
     // Salons gone through and salons the listings reported: the pairs before the
     // current one, and the current pair's latest figures.
     int salonsSeen_ = 0;
@@ -123,8 +142,10 @@ private:
     int pairDone_ = 0;
     int pairCount_ = 0;
     bool allPagesRun_ = false;
-    QElapsedTimer runClock_;
+    QElapsedTimer runTimer_;  // the run's time for the last run's line
     std::shared_ptr<PageSource> pages_;
+    std::shared_ptr<Notifier> notifier_ = std::make_shared<DesktopNotifier>();
+    ClockSource runClock_ = SteadyClock::now;
     std::unique_ptr<PostalDatabase> postalDatabase_;  // opened at the first lookup of a run
     // A child found as "runController"; reset first in the destructor, so its
     // worker has ended before anything it uses goes.

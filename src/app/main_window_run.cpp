@@ -114,10 +114,11 @@ void MainWindow::startRun() {
     setup.OutputLock = std::move(outputLock);
     setup.Resume = std::move(resume);
     setup.Encoding = outputEncoding_;
+    setup.Clock = runClock_;
     salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
     Selection selection = panel_->takeSelection();
     allPagesRun_ = selection.AllPages;
-    runClock_.start();
+    runTimer_.start();
     run_->start(std::move(selection), std::move(setup));
 }
 
@@ -214,6 +215,10 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     // The status line no longer says the run is going behind the boxes below.
     slowPageTimer_.stop();
     setStatus(QString());
+    wholeRunTicker_.stop();
+    lblWholeRun_->clear();
+    lblWholeRun_->setToolTip(QString());
+    lblWholeRun_->hide();
     const bool closing =
         outcome == RunOutcome::CloseRequested || outcome == RunOutcome::ClosePending;
     if (closing) {
@@ -236,7 +241,7 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     prgBar_->setValue(0);
     // The last run stays in view until the next one starts.
     setStatus(lastRunLine(outcome, run_->Counts.RecordsInFile(), QDateTime::currentDateTime(),
-                          runClock_.elapsed()));
+                          runTimer_.elapsed()));
     setIdleControls(true);
 }
 
@@ -252,6 +257,7 @@ MsgAnswer MainWindow::showEndBox(RunOutcome outcome) {
         file.SalonsSeen = salonsSeen_ + pairDone_;
         file.SalonsListed = salonsListed_ + pairCount_;
     }
+    notifyEnd(outcome, file);
     const MessageRequest box = endOfRunBox(outcome, run_->errorText(), file);
     // The report opens beside the box, which comes back for its own answer.
     MsgAnswer answer = showBox(box);
@@ -274,31 +280,59 @@ void MainWindow::setIdleControls(bool idle) {
     panel_->setControlsEnabled(idle);
 }
 
+void MainWindow::notifyEnd(RunOutcome outcome, const RunFile& file) {
+    if (outcome == RunOutcome::CloseRequested || outcome == RunOutcome::ClosePending) return;
+    if (run_->state().Whole.Elapsed <= NotifyAfter || isActiveWindow()) return;
+    notifier_->notify(QStringLiteral("ケルモラ"), endOfRunNotice(outcome, run_->errorText(), file));
+}
+
 void MainWindow::onProgressReset(int pairs) {
-    pairsStarted_ = 0;
     salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
     prgBar_->setRange(0, pairs * StepsPerPair);
     setProgress(0);
+    showWholeRun();
+    lblWholeRun_->show();
+    wholeRunTicker_.start();
     slowPageTimer_.start();
 }
 
 void MainWindow::onPairStarted() {
-    ++pairsStarted_;
     salonsSeen_ += pairDone_;
     salonsListed_ += pairCount_;
     pairDone_ = pairCount_ = 0;
-    setProgress((pairsStarted_ - 1) * StepsPerPair);
+    showWholeRun();
     slowPageTimer_.start();
 }
 
-void MainWindow::onStatusChanged(const QString& text, int done, int count) {
+void MainWindow::onStatusChanged(const QString& text) {
     setStatus(text);
-    pairDone_ = done;
-    pairCount_ = count;
-    // The pairs done, and of the current pair the share of its salons handed over.
-    const int share = count > 0 ? std::min(done, count) * StepsPerPair / count : 0;
-    setProgress(std::max(pairsStarted_ - 1, 0) * StepsPerPair + share);
+    // Read while the worker waits for this call.
+    pairDone_ = run_->state().DoneCount;
+    pairCount_ = run_->state().ResultCount;
+    showWholeRun();
     slowPageTimer_.start();
+}
+
+void MainWindow::showWholeRun() {
+    // The bar never goes back within a run: a pair whose later pages show more
+    // salons than were known holds it until its share catches up.
+    // Read while the worker waits for this call; the clock's ticks use the copy.
+    wholeRun_ = run_->state().Whole;
+    setProgress(
+        std::max(prgBar_->value(), static_cast<int>(wholeRun_.Fraction() * prgBar_->maximum())));
+    wholeRunAge_.start();
+    showWholeRunLine();
+}
+
+void MainWindow::showWholeRunLine() {
+    const WholeRunProgress& whole = wholeRun_;
+    const auto since =
+        std::chrono::seconds(wholeRunAge_.isValid() ? wholeRunAge_.elapsed() / 1000 : 0);
+    const QString text = QString::fromStdString(WholeRunText(whole, since));
+    // A narrow window keeps what matters most: pairs, salons and the time left.
+    const bool fits = lblWholeRun_->fontMetrics().horizontalAdvance(text) <= lblWholeRun_->width();
+    lblWholeRun_->setText(fits ? text : QString::fromStdString(WholeRunText(whole, since, true)));
+    lblWholeRun_->setToolTip(text + QStringLiteral("\n読み込んだページ: %1").arg(whole.PagesRead));
 }
 
 void MainWindow::setProgress(int value) {

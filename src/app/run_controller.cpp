@@ -30,7 +30,8 @@ void RunController::start(Selection selection, RunSetup setup) {
     FoundSoFar = HarvestState::NothingYet;
     RunError = RunOutcome::Normal;
     RunErrorText.clear();
-    Counts = {};     // also when the worker cannot start: no earlier run's figures
+    Counts = {};  // also when the worker cannot start: no earlier run's figures
+    state_.Whole = {};
     Running = true;  // before the thread starts: a cancel click meanwhile is a stop request
     try {
         worker_ =
@@ -68,8 +69,7 @@ void RunController::ResetProgress() { emit progressReset(state_.ProgressTotal); 
 void RunController::StepProgress() { emit pairStarted(); }
 
 void RunController::ShowProgressStatus() {
-    emit statusChanged(QString::fromStdString(ProgressStatusText(state_)), state_.DoneCount,
-                       state_.ResultCount);
+    emit statusChanged(QString::fromStdString(ProgressStatusText(state_)));
 }
 
 void RunController::EndRunOnMainThread() {

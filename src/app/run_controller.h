@@ -42,10 +42,11 @@ public:
 
 signals:
     void progressReset(int pairs);
+    // At the start of each pair; state().Whole holds the whole run's progress.
     void pairStarted();
-    // After each salon and at the start of each pair: the status text and the
-    // counts of the pair.
-    void statusChanged(const QString& text, int done, int count);
+    // After each salon and at the end of a pair: the status text. state().Whole
+    // holds the whole run's progress.
+    void statusChanged(const QString& text);
     void ended(kel::RunOutcome outcome);
 
 private:

@@ -90,6 +90,19 @@ MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const R
     return box;
 }
 
+QString endOfRunNotice(RunOutcome outcome, const QString& errorText, const RunFile& file) {
+    const QString message = QString::fromStdString(EndMessage(outcome, errorText.toStdString()));
+    QString text = message.section(u'\n', 0, 0).remove(u'\r');
+    // An error's own text says what became of the file.
+    if (outcome == RunOutcome::Normal || outcome == RunOutcome::NothingFound ||
+        outcome == RunOutcome::Cancelled || outcome == RunOutcome::SiteUnreachable)
+        text +=
+            QStringLiteral("\n保存したファイルには %1件の店舗情報があります。").arg(file.Records);
+    if (file.FailedPages > 0)
+        text += QStringLiteral("\n読み込めなかったページ: %1件").arg(file.FailedPages);
+    return text;
+}
+
 MessageRequest resumeQuestion(const QString& fileName, int records) {
     return {QStringLiteral("%1 は既に存在します。\nこのファイルには %2件の店舗情報があります。\n\n"
                            "続きから取得: 前回の続きから取得し、ファイルにない店舗を追記します。\n"

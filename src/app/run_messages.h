@@ -36,6 +36,11 @@ struct RunFile {
 // to open the file (Yes opens it).
 MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const RunFile& file);
 
+// The desktop notification of a run's end (not a close): the first line of the
+// end message, then how many salons the file holds and how many pages could
+// not be read.
+QString endOfRunNotice(RunOutcome outcome, const QString& errorText, const RunFile& file);
+
 // The chosen output file exists and is one of ours holding `records` salons:
 // carry on from it, overwrite it, or choose again.
 MessageRequest resumeQuestion(const QString& fileName, int records);

@@ -7,7 +7,7 @@
 namespace kel::cli {
 
 CliFrontEnd::CliFrontEnd(RunState& state, std::FILE* statusOut)
-    : state_(state), statusOut_(statusOut), overwriteStatus_(::isatty(::fileno(statusOut)) == 1) {}
+    : state_(state), statusOut_(statusOut), lines_(statusOut, ::isatty(::fileno(statusOut)) == 1) {}
 
 void CliFrontEnd::RunOnMainThread(const std::function<void()>& call) {
     std::unique_lock lock(mutex_);
@@ -24,9 +24,19 @@ void CliFrontEnd::RequestCancel() {
 }
 
 void CliFrontEnd::RunMainLoop(HarvestWorker& worker) {
+    const auto ready = [this] { return !calls_.empty() || cancelRequested_; };
     while (!ended_) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !calls_.empty() || cancelRequested_; });
+        // A status line may come due while the worker waits out a pause.
+        if (const std::optional<SteadyClock::time_point> due = lines_.NextTick()) {
+            if (!changed_.wait_until(lock, *due, ready)) {
+                lock.unlock();
+                lines_.Tick();
+                continue;
+            }
+        } else {
+            changed_.wait(lock, ready);
+        }
         if (cancelRequested_) {
             cancelRequested_ = false;
             lock.unlock();
@@ -48,35 +58,22 @@ void CliFrontEnd::HandleCancel(HarvestWorker& worker) {
     if (state_.Outcome != RunOutcome::Normal || !Running) return;
     state_.Outcome = RunOutcome::Cancelled;
     worker.requestStop();
-    EndStatusLine();
+    lines_.End();
     std::fputs("取得処理を中断しています。読み込み中の店舗情報を書き込んでから終了します...\n",
                statusOut_);
 }
 
-// The command line has no progress bar: the status text carries the progress.
+// The command line has no progress bar: the status line carries the progress.
 void CliFrontEnd::ResetProgress() {}
-void CliFrontEnd::StepProgress() {}
+void CliFrontEnd::StepProgress() { lines_.PairStarted(); }
 
-void CliFrontEnd::ShowProgressStatus() {
-    const std::string text = ProgressStatusText(state_);
-    if (overwriteStatus_) {
-        std::fprintf(statusOut_, "\r\033[K%s", text.c_str());
-        statusShown_ = true;
-    } else {
-        std::fprintf(statusOut_, "%s\n", text.c_str());
-    }
-    std::fflush(statusOut_);
-}
+void CliFrontEnd::ShowProgressStatus() { lines_.Show(ProgressStatusText(state_), state_.Whole); }
 
 void CliFrontEnd::EndRunOnMainThread() {
-    EndStatusLine();
+    // The log ends with the whole run as it ended: its last pair done.
+    lines_.Update(state_.Whole);
+    lines_.End();
     ended_ = true;
-}
-
-void CliFrontEnd::EndStatusLine() {
-    if (!statusShown_) return;
-    std::fputc('\n', statusOut_);
-    statusShown_ = false;
 }
 
 }  // namespace kel::cli

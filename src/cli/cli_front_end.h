@@ -1,5 +1,5 @@
 // The command line's side of a run: the worker's calls onto the main thread are
-// queued and run by the main thread's loop; status text goes to standard error.
+// queued and run by the main thread's loop; status lines go to standard error.
 #pragma once
 
 #include <condition_variable>
@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 
+#include "cli/status_lines.h"
 #include "harvest/front_end.h"
 #include "harvest/harvest_worker.h"
 #include "harvest/run_state.h"
@@ -35,11 +36,10 @@ public:
 
 private:
     void HandleCancel(HarvestWorker& worker);
-    void EndStatusLine();
 
     RunState& state_;
     std::FILE* statusOut_;
-    const bool overwriteStatus_;  // a terminal: each status replaces the last
+    StatusLines lines_;  // main thread only
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -47,7 +47,6 @@ private:
     bool callDone_ = false;
     bool cancelRequested_ = false;
     bool ended_ = false;  // main thread only
-    bool statusShown_ = false;
 };
 
 }  // namespace kel::cli

@@ -92,7 +92,8 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
                     gaveUp_ = true;
                     requestStop();
                 }),
-      extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)} {}
+      extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)},
+      progress_(setup_.Clock) {}
 
 HarvestWorker::~HarvestWorker() {
     requestStop();
@@ -109,7 +110,14 @@ bool HarvestWorker::AlreadyInFile(const std::string& url) {
     return true;
 }
 
+int HarvestWorker::RecordsInFile() const {
+    if (!outputOpened_) return 0;
+    return frontEnd_.Counts.RecordsBefore + static_cast<int>(state_.OutputFile.LinesWritten()) -
+           (headerWritten_ ? 1 : 0);
+}
+
 void HarvestWorker::runOnMainThread(void (FrontEnd::*routine)()) {
+    state_.Whole = progress_.Snapshot(state_, RecordsInFile());
     WorkerThread::runOnMainThread([this, routine] { (frontEnd_.*routine)(); });
 }
 
@@ -186,6 +194,7 @@ bool HarvestWorker::OpenOutput() {
 }
 
 void HarvestWorker::RunHarvest() {
+    state_.PagesRead = 0;
     // The report speaks of this run only: an earlier run's report of the same file goes.
     report_.RemoveStale();
     if (!OpenOutput()) {
@@ -196,16 +205,20 @@ void HarvestWorker::RunHarvest() {
         frontEnd_.RunError = RunOutcome::OutputFileError;
         return;
     }
+    outputOpened_ = true;
 
     const std::vector<int> categories = CheckedIndexes(selection_.CategoryChecked);
     const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);
     if (!categories.empty() && !areas.empty()) {
         state_.ProgressTotal = static_cast<int>(categories.size() * areas.size());
+        progress_.BeginRun(categories, areas, selection_.AllPages, selection_.Mode == AreaMode::NewListings);
         runOnMainThread(&FrontEnd::ResetProgress);
         for (int category : categories) {
             state_.CategoryIndex = category;
             for (int area : areas) {
                 state_.AreaIndex = area;
+                state_.DetailsFound = RunState::NotYetRead;
+                progress_.BeginPair();
                 runOnMainThread(&FrontEnd::StepProgress);
                 if (selection_.Mode == AreaMode::NewListings)
                     HarvestNewListings(*this);
@@ -216,6 +229,7 @@ void HarvestWorker::RunHarvest() {
                 else
                     HarvestSalonList(*this);
                 if (stopRequested()) break;
+                progress_.EndPair();
             }
             if (stopRequested()) break;
         }

@@ -13,6 +13,7 @@
 #include "harvest/failure_report.h"
 #include "harvest/front_end.h"
 #include "harvest/run_pages.h"
+#include "harvest/run_progress.h"
 #include "harvest/run_state.h"
 #include "platform/file_lock.h"
 #include "platform/thread.h"
@@ -44,6 +45,8 @@ struct RunSetup {
     // page is read in a few milliseconds, and a stop still ends the run within a
     // second.
     std::chrono::milliseconds PageStopGrace{250};
+    // Where the run's elapsed time and time left come from; tests hand in their own.
+    ClockSource Clock = SteadyClock::now;
 };
 
 class HarvestWorker : public WorkerThread {
@@ -60,12 +63,14 @@ public:
     RunPageSource& Pages() { return runPages_; }
     ExtractContext& Extraction() { return extraction_; }
     FrontEnd& Front() { return frontEnd_; }
+    RunProgress& Progress() { return progress_; }
     // Whether `url`'s record is already in the file the run carries on from.
     // Asked once per hand-over, in walk order: each record of the file answers
     // one hand-over of its URL, so a salon listed under two pairs that the file
     // holds once is skipped under the first and read under the second.
     bool AlreadyInFile(const std::string& url);
-    // Runs one of the front end's progress routines on the main thread.
+    // Runs one of the front end's progress routines on the main thread, with the
+    // whole run's progress in RunState brought up to date first.
     void runOnMainThread(void (FrontEnd::*routine)());
 
 protected:
@@ -74,6 +79,7 @@ protected:
 private:
     void RunHarvest();
     bool OpenOutput();
+    int RecordsInFile() const;
 
     FrontEnd& frontEnd_;
     RunState& state_;
@@ -90,8 +96,10 @@ private:
     std::unordered_map<std::string, int> doneUsed_;  // records of the file used up, by URL
     bool gaveUp_ = false;                            // too many pages in a row got no response
     bool headerWritten_ = false;                     // the file was written afresh
+    bool outputOpened_ = false;
     RunPageSource runPages_;
     ExtractContext extraction_;
+    RunProgress progress_;
 };
 
 }  // namespace kel

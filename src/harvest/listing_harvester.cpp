@@ -1,5 +1,6 @@
 // The all-stores listing harvest: one listing page per category and prefecture,
 // the one routine below driven by the table of the three harvesters' differences.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -84,6 +85,7 @@ void HandOverLinkBlock(HarvestWorker& worker, const ListingRules& rules, const L
     }
     if (links.empty() || worker.stopRequested()) return;
 
+    FoundDetails(worker, static_cast<int>(links.size()));
     // Whatever scheme the page gave, a link to the portal is fetched over https.
     for (const std::string& link : links) {
         pages.HandOverLink(rules.extract, link, true);
@@ -95,6 +97,8 @@ void HandOverLinkBlock(HarvestWorker& worker, const ListingRules& rules, const L
 void HandOverClinicLines(HarvestWorker& worker, const ListingRules& rules, const LineList& lines,
                          ResultPages& pages) {
     const RunState& state = worker.State();
+    FoundDetails(worker, std::min(CountMarkedLines(lines, "clinic__name"),
+                                  state.ResultCount - state.DoneCount));
     for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (HasMarker(trimmed, "clinic__name")) {

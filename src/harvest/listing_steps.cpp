@@ -1,5 +1,6 @@
 #include "harvest/listing_steps.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/text.h"
@@ -12,6 +13,7 @@ void BeginPair(HarvestWorker& worker) {
     state.ResultCount = 0;
     state.DoneCount = 0;
     state.PageNumber = 0;
+    state.DetailsFound = RunState::NotYetRead;
     const std::vector<std::string>& items = worker.GetSelection().AreaItems;
     const int index = state.AreaIndex;
     state.AreaName = index >= 0 && index < static_cast<int>(items.size()) ? Trim(items[index]) : "";
@@ -37,6 +39,7 @@ int CountFromText(std::string_view text) {
 void ReadResultCount(HarvestWorker& worker, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern) {
+    worker.State().DetailsFound = 0;
     for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (isCountLine(trimmed)) {
@@ -50,6 +53,17 @@ void ReadResultCount(HarvestWorker& worker, const LineList& lines,
     }
 }
 
+void FoundDetails(HarvestWorker& worker, int count) {
+    RunState& state = worker.State();
+    state.DetailsFound = std::max(state.DetailsFound, 0) + std::max(count, 0);
+}
+
+int CountMarkedLines(const LineList& lines, std::string_view marker) {
+    int count = 0;
+    for (std::string_view line : lines) count += HasMarker(line, marker) ? 1 : 0;
+    return count;
+}
+
 void ShowStatus(HarvestWorker& worker) { worker.runOnMainThread(&FrontEnd::ShowProgressStatus); }
 
 void HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) {
@@ -61,6 +75,7 @@ void HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) 
         front.FoundSoFar = HarvestState::RecordWritten;
     } else {
         worker.Pages().BeginRecord();
+        const SteadyClock::time_point started = worker.Progress().Now();
         const Extraction extraction = extract(worker.Extraction(), url, state.CategoryIndex);
         // A salon that lost a page it needs, or whose reading the stop request cut
         // short, writes no record: a resume fetches it again.
@@ -72,6 +87,7 @@ void HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) 
                     "。");
             }
             front.FoundSoFar = HarvestState::RecordWritten;
+            worker.Progress().DetailRead(started);
         }
     }
     ++state.DoneCount;

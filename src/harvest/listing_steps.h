@@ -15,7 +15,8 @@
 
 namespace kel {
 
-// Zeroes ResultCount, DoneCount and PageNumber and sets AreaName from the area list.
+// Zeroes ResultCount, DoneCount and PageNumber, marks the pair's first result
+// page as not read yet and sets AreaName from the area list.
 void BeginPair(HarvestWorker& worker);
 
 // Fetches a listing or search page and returns its lines (none when there is no
@@ -26,7 +27,7 @@ LineList FetchListingPage(HarvestWorker& worker, const std::string& url);
 // Reads ResultCount from the first count line: the whole match of `countPattern`
 // on that line, tags removed, trimmed, every "件" removed, trimmed again, as a
 // plain decimal number (0 otherwise). Lines that are not count lines are
-// followed by a look at the stop request.
+// followed by a look at the stop request. The pair's first result page is then read.
 void ReadResultCount(HarvestWorker& worker, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern);
@@ -38,7 +39,13 @@ inline constexpr std::string_view ResultCountPattern =
 // A plain decimal integer, or 0 for any other text.
 int CountFromText(std::string_view text);
 
-// Runs ShowProgressStatus on the main worker.
+// `count` more detail pages are due from the result page being read: what the
+// time left of the run is reckoned from.
+void FoundDetails(HarvestWorker& worker, int count);
+// The lines of `lines` that hold `marker`.
+int CountMarkedLines(const LineList& lines, std::string_view marker);
+
+// Runs ShowProgressStatus on the main thread.
 void ShowStatus(HarvestWorker& worker);
 
 // The one place where a salon's record is written: calls `extract` for `url`,

@@ -100,6 +100,13 @@ std::string LiteralPattern(std::string_view text) {
     return pattern;
 }
 
+// Of `found` links, those the hand-off can still take before the reported count.
+int DueUpToCount(HarvestWorker& worker, std::size_t found) {
+    const RunState& state = worker.State();
+    const auto left = static_cast<std::size_t>(std::max(state.ResultCount - state.DoneCount, 0));
+    return static_cast<int>(std::min(found, left));
+}
+
 bool StopsHandOff(HarvestWorker& worker) {
     const RunState& state = worker.State();
     return state.DoneCount >= state.ResultCount || worker.stopRequested();
@@ -108,6 +115,7 @@ bool StopsHandOff(HarvestWorker& worker) {
 // Nail, eyelash, relaxation and esthetic results: the line after each salon
 // heading holds its link.
 void HandOverHeadings(HarvestWorker& worker, const LineList& lines, ResultPages& pages) {
+    FoundDetails(worker, DueUpToCount(worker, CountMarkedLines(lines, "slcHead\"")));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
         if (StartsWith(trimmed, "<h3") && i + 1 < lines.size() && HasMarker(trimmed, "slcHead\"")) {
@@ -145,6 +153,7 @@ void HandOverHairLinks(HarvestWorker& worker, const LineList& lines, ResultPages
     });
     gathered = std::string();
 
+    FoundDetails(worker, DueUpToCount(worker, links.size()));
     for (std::size_t i = 0; i < links.size() && !worker.stopRequested(); ++i) {
         pages.HandOver(ExtractHairSalon, std::string(links[i]));
         if (StopsHandOff(worker)) break;

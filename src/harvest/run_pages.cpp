@@ -24,7 +24,7 @@ FailedPageKind ReportKind(PageKind kind, AreaMode areaMode) {
 
 }  // namespace
 
-RunPageSource::RunPageSource(PageSource& inner, const RunState& state, AreaMode areaMode,
+RunPageSource::RunPageSource(PageSource& inner, RunState& state, AreaMode areaMode,
                              FailureReport& report, std::function<void()> giveUp)
     : inner_(inner),
       state_(state),
@@ -47,6 +47,7 @@ void RunPageSource::ReportForeignLink(const std::string& link) {
 Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     Page page = inner_.Fetch(url, kind);
     if (page.Read) {
+        ++state_.PagesRead;
         silentInARow_ = 0;
         return page;
     }

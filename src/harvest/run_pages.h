@@ -21,8 +21,9 @@ class RunPageSource : public PageSource {
 public:
     // `areaMode` tells listing pages from search pages; `giveUp` is
     // called once, at the page that makes GiveUpAfterSilentPages in a row.
-    RunPageSource(PageSource& inner, const RunState& state, AreaMode areaMode,
-                  FailureReport& report, std::function<void()> giveUp);
+    // Every page read whole is counted in `state`'s PagesRead.
+    RunPageSource(PageSource& inner, RunState& state, AreaMode areaMode, FailureReport& report,
+                  std::function<void()> giveUp);
 
     Page Fetch(const std::string& url, PageKind kind) override;
 
@@ -44,7 +45,7 @@ private:
                 int attempts);
 
     PageSource& inner_;
-    const RunState& state_;
+    RunState& state_;
     AreaMode areaMode_;
     FailureReport& report_;
     std::function<void()> giveUp_;

@@ -5,6 +5,7 @@
 
 #include "harvest/output_file.h"
 #include "harvest/run_outcome.h"
+#include "harvest/run_progress.h"
 
 namespace kel {
 
@@ -19,6 +20,12 @@ struct RunState {
     int DoneCount = 0;
     int PageNumber = 0;    // result page being read (1, 2, ...) when every page is followed; else 0
     std::string AreaName;  // CP932
+    // Detail pages the pair's result pages have shown so far; NotYetRead until
+    // its first result page has been read. What the time left is counted from.
+    static constexpr int NotYetRead = -1;
+    int DetailsFound = NotYetRead;
+    int PagesRead = 0;       // pages of the run read whole
+    WholeRunProgress Whole;  // the whole run, as of the worker's last call to the front end
 };
 
 }  // namespace kel

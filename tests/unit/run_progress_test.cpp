@@ -1,0 +1,239 @@
+// The whole run's progress and its time left, on a clock the test moves.
+#include "harvest/run_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "harvest/run_state.h"
+
+namespace kel {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+struct FakeClock {
+    SteadyClock::time_point Now{};
+    ClockSource Source() {
+        return [this] { return Now; };
+    }
+};
+
+// A pair done: its time beyond its salons, and the time of each salon.
+struct DonePair {
+    seconds Beyond;
+    std::vector<milliseconds> Salons = {};
+};
+
+// The pair being read when the progress is taken.
+struct OpenPair {
+    int Found = RunState::NotYetRead;  // detail pages its result pages have shown
+    int Reported = 0;                  // the count they report
+    std::vector<milliseconds> Salons;  // the time each salon read so far took
+};
+
+struct Case {
+    const char* Name;
+    std::vector<int> Categories;
+    std::vector<int> Areas;
+    bool AllPages;
+    std::vector<DonePair> Done;  // in walking order
+    std::optional<OpenPair> Open;
+    std::optional<seconds> Left;
+    double Share;  // of the open pair
+};
+
+// A salon of a hair or clinic listing is due 500 ms of pauses, one of the other
+// categories 800 ms (its telephone sub-page too).
+TEST(RunProgressTest, EstimatesTheTimeLeftFromPairsDoneAndPagesDue) {
+    const milliseconds s1(1000);
+    const Case cases[] = {
+        {"nothing done yet",
+         {0},
+         {0, 1},
+         false,
+         {},
+         OpenPair{3, 40, {milliseconds(800)}},
+         std::nullopt,
+         1.0 / 3},
+        {"each pair left takes the mean of those done",
+         {0},
+         {0, 1, 2, 3},
+         false,
+         {{seconds(10)}, {seconds(20)}},
+         std::nullopt,
+         seconds(30),
+         0.0},
+        {"a pair whose page is not read yet counts as not started",
+         {0},
+         {0, 1, 2},
+         false,
+         {{seconds(6)}},
+         OpenPair{},
+         seconds(12),
+         0.0},
+        {"the salons due in the open pair take what its salons took",
+         {0},
+         {0, 1, 2},
+         false,
+         {{seconds(6)}},
+         OpenPair{5, 67, {seconds(2), seconds(4)}},
+         seconds(3 * 3 + 6),
+         0.4},
+        {"a salon of a run without any salon read yet takes its pauses",
+         {0, 1},
+         {0, 1},
+         false,
+         {{seconds(9)}},
+         OpenPair{4, 4, {}},
+         seconds(4 / 2 + 9 + 9),
+         0.0},
+        {"a first-page run counts the links shown, not the count reported",
+         {0},
+         {0, 1},
+         false,
+         {{seconds(5)}},
+         OpenPair{2, 1200, {s1}},
+         seconds(1),
+         0.5},
+        {"an every-page run counts what the pages report",
+         {0},
+         {0, 1},
+         true,
+         {{seconds(5)}},
+         OpenPair{20, 50, {s1, s1}},
+         seconds(48),
+         2.0 / 50},
+        {"the open pair is read to its last salon",
+         {0},
+         {0, 1, 2},
+         false,
+         {{seconds(4)}},
+         OpenPair{1, 1, {seconds(3)}},
+         seconds(4),
+         1.0},
+        {"a pair reporting nothing is as good as done",
+         {0},
+         {0, 1},
+         false,
+         {{seconds(4)}},
+         OpenPair{0, 0, {}},
+         seconds(0),
+         0.0},
+        // Area 1 gave ten salons in the first category: it gives ten in the second.
+        {"a pair left has as many salons as the pairs of its area",
+         {0, 5},
+         {0, 1},
+         false,
+         {{seconds(1), {s1}}, {seconds(1), std::vector(10, s1)}},
+         OpenPair{},
+         seconds((1 + 1) + (1 + 10)),
+         0.0},
+        {"an area without a pair done has the mean of all",
+         {0},
+         {0, 1, 2},
+         false,
+         {{seconds(1), {s1, s1}}, {seconds(1), std::vector(4, s1)}},
+         std::nullopt,
+         seconds(1 + 3),
+         0.0},
+        // Nail salons took 1.6 s, twice their pauses: a clinic is due 500 ms of
+        // pauses, so it takes 1 s.
+        {"a category not reached yet takes the run's salon time scaled by its pauses",
+         {1, 5},
+         {0},
+         false,
+         {{seconds(1), std::vector(2, milliseconds(1600))}},
+         OpenPair{},
+         seconds(1 + 2 * 1),
+         0.0},
+        // Nail salons took 1 s like hair salons, not the 1.6 s their pauses suggest.
+        {"a category reached takes what its salons took",
+         {0, 1},
+         {0, 1},
+         false,
+         {{seconds(1), {s1, s1}}, {seconds(1), {s1, s1}}, {seconds(1), {s1, s1}}},
+         OpenPair{},
+         seconds(1 + 2),
+         0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FakeClock clock;
+        RunProgress progress(clock.Source());
+        RunState state;
+        progress.BeginRun(c.Categories, c.Areas, c.AllPages, false);
+        const auto readSalons = [&](const std::vector<milliseconds>& salons) {
+            for (milliseconds salon : salons) {
+                const SteadyClock::time_point started = clock.Now;
+                clock.Now += salon;
+                progress.DetailRead(started);
+            }
+        };
+        for (const DonePair& pair : c.Done) {
+            progress.BeginPair();
+            clock.Now += pair.Beyond;
+            readSalons(pair.Salons);
+            progress.EndPair();
+        }
+        if (c.Open) {
+            progress.BeginPair();
+            state.DetailsFound = c.Open->Found;
+            state.ResultCount = c.Open->Reported;
+            readSalons(c.Open->Salons);
+            state.DoneCount = static_cast<int>(c.Open->Salons.size());
+        }
+        const SteadyClock::duration elapsed = clock.Now - SteadyClock::time_point{};
+        state.PagesRead = 17;
+        const WholeRunProgress now = progress.Snapshot(state, 42);
+        EXPECT_EQ(now.Left, c.Left);
+        EXPECT_DOUBLE_EQ(now.PairShare, c.Share);
+        EXPECT_EQ(now.PairsDone, static_cast<int>(c.Done.size()));
+        EXPECT_EQ(now.PairsTotal, static_cast<int>(c.Categories.size() * c.Areas.size()));
+        EXPECT_EQ(now.RecordsInFile, 42);
+        EXPECT_EQ(now.PagesRead, 17);
+        EXPECT_EQ(now.Elapsed, std::chrono::duration_cast<seconds>(elapsed));
+    }
+}
+
+TEST(RunProgressTest, ASearchReadsNoClinics) {
+    FakeClock clock;
+    RunProgress progress(clock.Source());
+    progress.BeginRun({0, 5}, {0}, false, true);
+    progress.BeginPair();
+    clock.Now += seconds(7);
+    progress.EndPair();
+    progress.BeginPair();
+    EXPECT_EQ(progress.Snapshot(RunState(), 0).Left, seconds(0));
+}
+
+TEST(RunProgressTest, TextTellsPairsRecordsElapsedAndLeft) {
+    WholeRunProgress progress;
+    progress.PairsDone = 3;
+    progress.PairsTotal = 282;
+    progress.RecordsInFile = 1205;
+    progress.Elapsed = seconds(83);
+    EXPECT_EQ(WholeRunText(progress), "全体 3/282組・1205件・経過 0:01:23・残り 算出中");
+    progress.Left = seconds(36 * 3600 + 5 * 60 + 9);
+    EXPECT_EQ(WholeRunText(progress), "全体 3/282組・1205件・経過 0:01:23・残り約 36:05:09");
+    // Time passed since the progress was taken: more elapsed, less left, never below 0.
+    progress.Left = seconds(10);
+    EXPECT_EQ(WholeRunText(progress, seconds(12)),
+              "全体 3/282組・1205件・経過 0:01:35・残り約 0:00:00");
+}
+
+TEST(RunProgressTest, FractionCountsPairsDoneAndThePartOfTheOpenOne) {
+    WholeRunProgress progress;
+    EXPECT_EQ(progress.Fraction(), 0.0);  // no pair at all
+    progress.PairsTotal = 4;
+    progress.PairsDone = 1;
+    progress.PairShare = 0.5;
+    EXPECT_DOUBLE_EQ(progress.Fraction(), 1.5 / 4);
+    progress.PairsDone = 4;
+    EXPECT_DOUBLE_EQ(progress.Fraction(), 1.0);
+}
+
+}  // namespace
+}  // namespace kel

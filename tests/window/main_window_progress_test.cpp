@@ -1,0 +1,227 @@
+// The whole run in the window: its line below the pair's status, the bar over
+// all pairs, and the desktop notification at the end of a long run.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QRegularExpression>
+#include <QTest>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "desktop_notifier.h"
+#include "window_rig.h"
+
+namespace kel::test {
+
+namespace {
+
+// Holds the worker at its n-th page request until opened.
+class Gate {
+public:
+    explicit Gate(int request) : request_(request) {}
+    void Fetched() {
+        std::unique_lock lock(mutex_);
+        if (++requests_ != request_) return;
+        reached_ = true;
+        opened_.wait(lock, [this] { return open_; });
+    }
+    void Open() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    bool Reached() {
+        const std::lock_guard lock(mutex_);
+        return reached_;
+    }
+
+private:
+    const int request_;
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    int requests_ = 0;
+    bool open_ = false;
+    bool reached_ = false;
+};
+
+struct RecordingNotifier : Notifier {
+    QStringList Bodies;
+    void notify(const QString& summary, const QString& body) override {
+        QCOMPARE(summary, QStringLiteral("ケルモラ"));
+        Bodies.append(body);
+    }
+};
+
+}  // namespace
+
+// Stands in for the desktop's notification service on the test's session bus.
+class NotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList Received;  // "summary|body"
+
+public slots:
+    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
+                const QStringList&, const QVariantMap&, int) {
+        Received.append(summary + u'|' + body);
+        return 1;
+    }
+};
+
+class WholeRunTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowRig> rig;
+    std::shared_ptr<Gate> gate;
+    Controls* w = nullptr;
+    QLabel* line = nullptr;
+    std::shared_ptr<RecordingNotifier> notifier;
+
+    // Two pairs of nail salons, 4 each; the worker held at request `held`.
+    void StartTwoPairs(int held, const QString& file = QStringLiteral("list.csv")) {
+        gate = std::make_shared<Gate>(held);
+        rig->Pages->OnFetch = [g = gate](const std::string&, PageKind) { g->Fetched(); };
+        ServeListing(*rig->Pages, 2, 4);
+        ServeListing(*rig->Pages, 12, 4);
+        rig->StartRun({1}, {2, 12}, file);
+        QVERIFY(QTest::qWaitFor([this] { return gate->Reached(); }, 10000));
+    }
+    // Lets the run end and waits for the window to be idle.
+    void Finish() {
+        gate->Open();
+        QVERIFY(rig->WaitForIdle());
+    }
+
+private slots:
+    void init() {
+        rig = std::make_unique<WindowRig>();
+        w = &rig->Start();
+        line = rig->Window->findChild<QLabel*>(QStringLiteral("lblWholeRun"));
+        QVERIFY(line);
+        notifier = std::make_shared<RecordingNotifier>();
+        rig->Window->setNotifier(notifier);
+    }
+    void cleanup() {
+        if (gate) gate->Open();  // a failed test must not leave the worker waiting
+        rig.reset();
+        gate.reset();
+    }
+
+    void TheLineShowsTheWholeRunBelowThePairsStatus() {
+        QVERIFY(line->isHidden());
+        const QSize idle = rig->Window->size();
+        // Held in the first pair's second salon: no pair done, no estimate yet.
+        StartTwoPairs(3);
+        QTRY_VERIFY(line->isVisible());
+        QTRY_VERIFY2(QRegularExpression(
+                         QStringLiteral("^全体 0/2組・1件・経過 \\d+:\\d\\d:\\d\\d・残り 算出中$"))
+                         .match(line->text())
+                         .hasMatch(),
+                     qPrintable(line->text()));
+        QCOMPARE(rig->Window->size(), idle);  // the window keeps its size
+        Finish();
+        QVERIFY(line->isHidden());
+        QVERIFY(line->text().isEmpty());
+
+        // Held in the second pair's second salon: one pair done, five salons in the file.
+        StartTwoPairs(8, QStringLiteral("second.csv"));
+        QTRY_VERIFY2(
+            QRegularExpression(
+                QStringLiteral(
+                    "^全体 1/2組・5件・経過 \\d+:\\d\\d:\\d\\d・残り約 \\d+:\\d\\d:\\d\\d$"))
+                .match(line->text())
+                .hasMatch(),
+            qPrintable(line->text()));
+        // Two listings and five salons read so far.
+        QVERIFY2(line->toolTip().endsWith(QStringLiteral("読み込んだページ: 7")),
+                 qPrintable(line->toolTip()));
+        // The bar stands for the whole run: a pair and a quarter of two.
+        QCOMPARE(w->prgBar->maximum(), 2 * MainWindow::StepsPerPair);
+        QCOMPARE(w->prgBar->value(), MainWindow::StepsPerPair * 5 / 4);
+        Finish();
+    }
+
+    void ATextTooWideForTheLineKeepsTheTimeLeft() {
+        // A font too large for the whole text in the window's width.
+        QFont large = line->font();
+        large.setPixelSize(30);
+        line->setFont(large);
+        StartTwoPairs(8);
+        QTRY_VERIFY2(QRegularExpression(QStringLiteral("^1/2組・5件・残り約 \\d+:\\d\\d:\\d\\d$"))
+                         .match(line->text())
+                         .hasMatch(),
+                     qPrintable(line->text()));
+        QVERIFY(line->toolTip().startsWith(QStringLiteral("全体 1/2組・5件・経過 ")));
+        Finish();
+    }
+
+    void ALongRunEndingBehindOtherWindowsIsNotified_data() {
+        QTest::addColumn<bool>("lengthy");
+        QTest::addColumn<bool>("behind");
+        QTest::addColumn<bool>("notified");
+        QTest::newRow("long, behind") << true << true << true;
+        QTest::newRow("long, in front") << true << false << false;
+        QTest::newRow("short, behind") << false << true << false;
+    }
+    void ALongRunEndingBehindOtherWindowsIsNotified() {
+        QFETCH(bool, lengthy);
+        QFETCH(bool, behind);
+        QFETCH(bool, notified);
+        // The run's clock: a minute and a second passes at every look after the first.
+        auto looks = std::make_shared<std::atomic<int>>(0);
+        if (lengthy)
+            rig->Window->setRunClock([looks] {
+                return SteadyClock::now() +
+                       std::chrono::seconds(61) * std::min(looks->fetch_add(1), 1000);
+            });
+        QWidget other;
+        if (behind) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else {
+            rig->Window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(rig->Window.get()));
+        }
+        // The notification goes out before the end's box waits for its answer.
+        int notifiedBeforeBox = -1;
+        rig->Ui.OnMessage = [&](const MessageRequest&) {
+            notifiedBeforeBox = static_cast<int>(notifier->Bodies.size());
+        };
+        ServeListing(*rig->Pages, 12, 4);
+        rig->StartRun({1}, {12});
+        QVERIFY(rig->WaitForIdle());
+        QCOMPARE(notifier->Bodies.size(), notified ? 1 : 0);
+        QCOMPARE(notifiedBeforeBox, notified ? 1 : 0);
+        if (notified)
+            QCOMPARE(notifier->Bodies[0],
+                     QStringLiteral("店舗情報の取得が完了しました。\n"
+                                    "保存したファイルには 4件の店舗情報があります。"));
+    }
+
+    void TheDesktopNotifierCallsTheNotificationService() {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) QSKIP("no session bus");
+        const QString name = QString::fromLatin1(NotificationsService);
+        if (bus.interface()->isServiceRegistered(name))
+            QSKIP("the session bus has a notification service of its own");
+        // No service: nothing happens and nothing waits.
+        DesktopNotifier().notify(QStringLiteral("ケルモラ"), QStringLiteral("なし"));
+
+        NotificationService service;
+        QVERIFY(bus.registerObject(QString::fromLatin1(NotificationsPath), &service,
+                                   QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerService(name));
+        DesktopNotifier().notify(QStringLiteral("ケルモラ"), QStringLiteral("完了"));
+        QTRY_COMPARE(service.Received, QStringList{QStringLiteral("ケルモラ|完了")});
+        bus.unregisterService(name);
+        bus.unregisterObject(QString::fromLatin1(NotificationsPath));
+    }
+};
+
+}  // namespace kel::test
+
+QTEST_MAIN(kel::test::WholeRunTest)
+#include "main_window_progress_test.moc"
