@@ -33,6 +33,7 @@ public:
 
     // Where runs get their pages; empty (the default): the network through the page file.
     void setPageSource(std::shared_ptr<PageSource> pages) { pages_ = std::move(pages); }
+    void setCoolDownWait(RunSetup::CoolDownWaiter wait) { coolDownWait_ = std::move(wait); }
 
     // A page that takes longer than this gets the waiting notice on the status line.
     static constexpr int SlowPageMs = 5000;
@@ -79,7 +80,7 @@ private:
     MsgAnswer showBox(const MessageRequest& request);
 
     void onProgressReset(int pairs);
-    void onPairStarted();
+    void onPairStarted(const QString& text);
     void onStatusChanged(const QString& text, int done, int count);
     void setProgress(int value);
     void setStatus(const QString& text);
@@ -104,6 +105,7 @@ private:
     QString outputPath_;
     int pairsStarted_ = 0;
     std::shared_ptr<PageSource> pages_;
+    RunSetup::CoolDownWaiter coolDownWait_;           // empty: the clock
     std::unique_ptr<PostalDatabase> postalDatabase_;  // opened at the first lookup of a run
     // A child found as "runController"; reset first in the destructor, so its
     // worker has ended before anything it uses goes.

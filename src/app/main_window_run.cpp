@@ -89,6 +89,7 @@ void MainWindow::startRun() {
     if (postalDatabase_) postalDatabase_->SetMatching(PostalMatchingFor(*config.Value));
     setup.Postal = postalDatabase_.get();
     setup.Pages = pages_;
+    setup.CoolDownWait = coolDownWait_;
     setup.RunLock = std::move(runLock);
     setup.Resume = std::move(resume);
     run_->start(panel_->takeSelection(), std::move(setup));
@@ -212,9 +213,12 @@ void MainWindow::onProgressReset(int pairs) {
     slowPageTimer_.start();
 }
 
-void MainWindow::onPairStarted() {
+void MainWindow::onPairStarted(const QString& text) {
     ++pairsStarted_;
     setProgress((pairsStarted_ - 1) * StepsPerPair);
+    // From the second pair on the status line names the pair being read, never
+    // the one that has ended; the first keeps the run's opening words.
+    if (pairsStarted_ > 1) setStatus(text);
     slowPageTimer_.start();
 }
 
@@ -223,7 +227,11 @@ void MainWindow::onStatusChanged(const QString& text, int done, int count) {
     // The pairs done, and of the current pair the share of its salons handed over.
     const int share = count > 0 ? std::min(done, count) * StepsPerPair / count : 0;
     setProgress(std::max(pairsStarted_ - 1, 0) * StepsPerPair + share);
-    slowPageTimer_.start();
+    // During a cool-down nothing is asked of the portal, so nothing is awaited.
+    if (run_->coolingDown())
+        slowPageTimer_.stop();
+    else
+        slowPageTimer_.start();
 }
 
 void MainWindow::setProgress(int value) {

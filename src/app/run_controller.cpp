@@ -30,7 +30,8 @@ void RunController::start(Selection selection, RunSetup setup) {
     HarvestResult = HarvestState::NothingYet;
     RunError = RunOutcome::Normal;
     RunErrorText.clear();
-    Counts = {};     // also when the worker cannot start: no earlier run's figures
+    Counts = {};  // also when the worker cannot start: no earlier run's figures
+    coolingDown_ = false;
     Running = true;  // before the thread starts: a cancel click meanwhile is a stop request
     try {
         worker_ =
@@ -65,9 +66,12 @@ void RunController::reapWorker() {
 
 void RunController::ResetProgress() { emit progressReset(state_.ProgressTotal); }
 
-void RunController::StepProgress() { emit pairStarted(); }
+void RunController::StepProgress() {
+    emit pairStarted(QString::fromStdString(ProgressStatusText(state_)));
+}
 
 void RunController::ShowProgressStatus() {
+    coolingDown_ = !state_.CoolDownCause.empty();
     emit statusChanged(QString::fromStdString(ProgressStatusText(state_)), state_.DoneCount,
                        state_.ResultCount);
 }

@@ -53,17 +53,20 @@ void CliFrontEnd::HandleCancel(HarvestWorker& worker) {
                statusOut_);
 }
 
-// The command line has no progress bar: the status text carries the progress.
+// The command line has no progress bar: the status text carries the progress,
+// and names each pair from its start on.
 void CliFrontEnd::ResetProgress() {}
-void CliFrontEnd::StepProgress() {}
+void CliFrontEnd::StepProgress() { ShowProgressStatus(); }
 
 void CliFrontEnd::ShowProgressStatus() {
     const std::string text = ProgressStatusText(state_);
     if (overwriteStatus_) {
         std::fprintf(statusOut_, "\r\033[K%s", text.c_str());
         statusShown_ = true;
-    } else {
+    } else if (text != lastStatus_) {
+        // A log gets each status once, not again when nothing changed.
         std::fprintf(statusOut_, "%s\n", text.c_str());
+        lastStatus_ = text;
     }
     std::fflush(statusOut_);
 }

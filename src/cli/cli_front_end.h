@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 
 #include "harvest/front_end.h"
 #include "harvest/harvest_worker.h"
@@ -48,6 +49,7 @@ private:
     bool cancelRequested_ = false;
     bool ended_ = false;  // main thread only
     bool statusShown_ = false;
+    std::string lastStatus_;  // the last status line written, when not a terminal
 };
 
 }  // namespace kel::cli

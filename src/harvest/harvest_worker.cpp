@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/download_retry.h"
 #include "harvest/harvesters.h"
+#include "harvest/listing_steps.h"
 #include "harvest/run_lock.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -86,10 +88,15 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
       pages_(MakePageSource(setup_, TerminatedFlag(), pageStop_)),
       report_(FailureReportPath(setup_.OutputPath)),
       runPages_(*pages_, state_, selection_.AreaMode, report_,
-                [this] {
-                    gaveUp_ = true;
-                    Terminate();
-                }),
+                {[this] { Synchronize(&FrontEnd::ShowProgressStatus); },
+                 [this] {
+                     gaveUp_ = true;
+                     Terminate();
+                 },
+                 [this](std::chrono::milliseconds step) {
+                     return setup_.CoolDownWait ? setup_.CoolDownWait(step, TerminatedFlag())
+                                                : WaitUnlessStopped(step, &TerminatedFlag());
+                 }}),
       extraction_{pageStop_, runPages_, *setup_.Postal} {}
 
 HarvestWorker::~HarvestWorker() {
@@ -187,6 +194,8 @@ void HarvestWorker::RunHarvest() {
             state_.CategoryIndex = category;
             for (int area : areas) {
                 state_.AreaIndex = area;
+                // The front end names the pair from its start on, not the pair before.
+                BeginPair(*this);
                 Synchronize(&FrontEnd::StepProgress);
                 if (selection_.AreaMode > 0)
                     HarvestNewListings(*this);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,11 @@ struct RunSetup {
     // page is read in a few milliseconds, and a stop still ends the run within a
     // second.
     std::chrono::milliseconds PageStopGrace{250};
+    // How a cool-down waits one of its steps; false when the stop request (the
+    // flag given) ended it. Empty: the clock, with the stop request ending the
+    // wait at once. Tests hand in their own, which need not wait.
+    using CoolDownWaiter = std::function<bool(std::chrono::milliseconds, const std::atomic<bool>&)>;
+    CoolDownWaiter CoolDownWait;
 };
 
 class HarvestWorker : public WorkerThread {
@@ -77,7 +83,7 @@ private:
     PageStop pageStop_;
     std::shared_ptr<PageSource> pages_;
     FailureReport report_;
-    bool gaveUp_ = false;         // too many pages in a row got no response
+    bool gaveUp_ = false;         // the portal stayed down through every cool-down
     bool headerWritten_ = false;  // the file was written afresh
     RunPageSource runPages_;
     ExtractContext extraction_;

@@ -47,6 +47,9 @@ void ReadResultCount(HarvestWorker& thread, const LineList& lines,
         }
         if (thread.Terminated()) return;
     }
+    // A page without any count line is no listing (a maintenance page served as
+    // one, an empty body), not a listing of no salons.
+    thread.Pages().RejectPage();
 }
 
 void ShowStatus(HarvestWorker& thread) { thread.Synchronize(&FrontEnd::ShowProgressStatus); }
@@ -62,8 +65,12 @@ void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) 
         thread.Pages().BeginRecord();
         const Extraction extraction = extract(thread.Extraction(), url, state.CategoryIndex);
         // A salon that lost a page it needs, or whose reading the stop request cut
-        // short, writes no record: a resume fetches it again.
-        if (!thread.Pages().RecordLost() && !extraction.CutShort) {
+        // short, writes no record: a resume fetches it again. Nor does a page
+        // without a salon name, which is no salon's page (a maintenance page).
+        const bool lost = thread.Pages().RecordLost() || extraction.CutShort;
+        if (!lost && extraction.Record[sfName].empty()) {
+            thread.Pages().RejectPage();
+        } else if (!lost) {
             if (!state.OutputFile.WriteLine(BuildCsvLine(extraction.Record.Values))) {
                 throw OutputFileError(
                     "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してくださ"

@@ -25,7 +25,8 @@ LineList FetchListingPage(HarvestWorker& thread, const std::string& url);
 // Reads ResultCount from the first count line: the whole match of `countPattern`
 // on that line, tags removed, trimmed, every "件" removed, trimmed again, as a
 // plain decimal number (0 otherwise). Lines that are not count lines are
-// followed by a look at the stop request.
+// followed by a look at the stop request. A page read without any count line
+// is rejected as no listing.
 void ReadResultCount(HarvestWorker& thread, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern);
@@ -41,7 +42,8 @@ int CountFromText(std::string_view text);
 void ShowStatus(HarvestWorker& thread);
 
 // The one place where a salon's record is written: calls `extract` for `url`,
-// writes the record line unless a page the record needs could not be read, marks
+// writes the record line unless a page the record needs could not be read (a
+// detail page without a salon name is rejected as no salon's page), marks
 // the run as having found the salon, counts the page in DoneCount and shows the
 // status. A salon already in the file the run carries on from is counted and
 // shown without any fetch. Throws OutputFileError when the line cannot be written.

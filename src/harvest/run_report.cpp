@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "harvest/selection_lists.h"
+#include "platform/local_time.h"
 
 namespace kel {
 
@@ -62,12 +63,29 @@ std::string EndMessage(RunOutcome outcome, const std::string& errorText) {
     return errorText.empty() ? "取得処理中にエラーが発生したため中断しました。" : errorText;
 }
 
+std::string CoolDownText(const std::string& cause, std::chrono::system_clock::time_point until,
+                         std::chrono::system_clock::time_point now) {
+    using std::chrono::minutes;
+    const auto left = until > now ? until - now : std::chrono::system_clock::duration::zero();
+    // Whole minutes, rounded up: "残り 1分" until the last minute has begun.
+    const auto minutesLeft = std::chrono::ceil<minutes>(left).count();
+    const std::string remaining =
+        left < minutes(1) ? "1分未満" : std::to_string(minutesLeft) + "分";
+    return "サイトが応答しません（" + cause + "）。" +
+           LocalClockText(std::chrono::system_clock::to_time_t(until)) + " に再開します（残り " +
+           remaining + "）";
+}
+
 std::string ProgressStatusText(const RunState& state) {
     const int category = state.CategoryIndex;
     const bool known = category >= 0 && category < static_cast<int>(CategoryNames.size());
     std::string text = std::string(known ? CategoryNames[category] : "") + " - " +
                        ShiftJisToUtf8(state.AreaName) + " : " + std::to_string(state.DoneCount) +
-                       "/" + std::to_string(state.ResultCount) + "件 取得中...";
+                       "/" + std::to_string(state.ResultCount) + "件 ";
+    if (!state.CoolDownCause.empty())
+        return text + CoolDownText(state.CoolDownCause, state.CoolDownUntil,
+                                   std::chrono::system_clock::now());
+    text += "取得中...";
     if (state.PageNumber > 0) text += " (" + std::to_string(state.PageNumber) + "ページ目)";
     return text;
 }

@@ -2,6 +2,7 @@
 // message and exit code of its end, and the status text while it runs.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "harvest/run_outcome.h"
@@ -23,7 +24,13 @@ ExitCode ExitCodeFor(RunOutcome outcome);
 std::string EndMessage(RunOutcome outcome, const std::string& errorText);
 
 // The status line during a run (UTF-8): "ヘアサロン - 東京都 : 3/120件 取得中...",
-// with " (2ページ目)" added from a pair's second result page on.
+// with " (2ページ目)" added from a pair's second result page on; while the run
+// cools down, the cool-down instead of "取得中...".
 std::string ProgressStatusText(const RunState& state);
+
+// "サイトが応答しません（HTTP 503）。21:40 に再開します（残り 4分）" for a cool-down
+// until `until`, seen at `now` (local time of day).
+std::string CoolDownText(const std::string& cause, std::chrono::system_clock::time_point until,
+                         std::chrono::system_clock::time_point now);
 
 }  // namespace kel

@@ -1,6 +1,7 @@
 // The values of a run shared by the front end, the worker and the harvesters.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "harvest/output_file.h"
@@ -19,6 +20,10 @@ struct RunState {
     int DoneCount = 0;
     int PageNumber = 0;    // result page being read (1, 2, ...) when every page is followed; else 0
     std::string AreaName;  // CP932
+    // While the run cools down: why (plain Japanese, UTF-8; empty when it does
+    // not) and when it carries on.
+    std::string CoolDownCause;
+    std::chrono::system_clock::time_point CoolDownUntil;
 };
 
 }  // namespace kel

@@ -329,6 +329,10 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
                          mode.starts_with("huge");
     const bool momentary = mode == "refused" || mode == "close-mid-body" || mode == "stall" ||
                            mode.starts_with("drip") || mode == "status-500";
+    // A detail page read whole on which no salon name is found (bytes that are no
+    // page, a page on one line) is no salon's page: reported, and no record.
+    const bool notASalonPage = cell.Where == Place::Detail &&
+                               (mode == "binary" || cell.What.Page == Rewrite::OneFiveMegabyteLine);
     if (cell.Where == Place::Listing) {
         // A page that fails for a moment is tried again, and broken bytes or emoji
         // in the listing do not hide its links.
@@ -346,12 +350,12 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
     }
     EXPECT_EQ(run.ExitCode, Written) << run.Errors;
     const std::string report = Slurp(cli.File("out.csv.failed.tsv"));
-    if (lasting || momentary) {
+    if (lasting || momentary || notASalonPage) {
         EXPECT_NE(report.find("\t" + portal.Url(target) + "\t"), std::string::npos) << report;
     } else {
         EXPECT_FALSE(fs::exists(cli.File("out.csv.failed.tsv"))) << report;
     }
-    if (momentary || (lasting && cell.Where == Place::Detail)) {
+    if (momentary || notASalonPage || (lasting && cell.Where == Place::Detail)) {
         // The salon whose page could not be read writes no record (a resume
         // fetches it again); the salons before and after it are untouched.
         ASSERT_EQ(csv.Records.size(), 2u);

@@ -42,7 +42,7 @@ TEST(RunLoop, WalksEveryCategoryForEveryAreaInListOrder) {
     const std::string base = MainBase;
     for (const char* category : {"/g-nail/", "/relax/"})
         for (const char* pref : {"pre03/", "pre13/", "pre27/"})
-            rig.Pages->Bodies[base + category + pref] = "<html>\n</html>\n";
+            rig.Pages->Bodies[base + category + pref] = test::NoSalonListing;
     rig.Run(MakeSelection({3, 1}, {26, 2, 12}));
 
     EXPECT_EQ(rig.State.ProgressTotal, 6);
@@ -111,7 +111,7 @@ TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
     for (const char* pref : {"pre03", "pre13", "pre27"}) {
         const std::string detail = base + "/kr/slnH" + pref + "/";
         rig.Pages->Bodies[base + "/g-nail/" + pref + "/"] = SalonListing(detail);
-        rig.Pages->Bodies[detail] = "";
+        rig.Pages->Bodies[detail] = test::NamedSalonPage;
     }
     HarvestWorker& thread = rig.Make(MakeSelection({1, 3}, {2, 12, 26}));
     // The user cancels while the third pair's detail page is being read.
@@ -178,7 +178,7 @@ TEST(RunLoop, UnreachableSiteIsReportedUntilARecordIsWritten) {
     {
         HarvestRig rig;  // the first listing fails, the second gives a record
         rig.Pages->Bodies[base + "/g-nail/pre02/"] = SalonListing(base + "/kr/slnH1/");
-        rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
+        rig.Pages->Bodies[base + "/kr/slnH1/"] = test::NamedSalonPage;
         rig.Run(MakeSelection({1}, {0, 1, 2}));
         EXPECT_EQ(rig.Front.HarvestResult, HarvestState::RecordWritten);
     }
@@ -227,7 +227,7 @@ TEST(RunLoop, ErrorEscapingAHarvesterEndsTheRunWithTheFileKept) {
         SCOPED_TRACE(c.name);
         HarvestRig rig;
         rig.Pages->Bodies[base + "/g-nail/pre01/"] = SalonListing(base + "/kr/slnH1/");
-        rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
+        rig.Pages->Bodies[base + "/kr/slnH1/"] = test::NamedSalonPage;
         rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
             if (url == base + "/g-nail/pre02/") c.fail();
         };
@@ -255,7 +255,7 @@ TEST(RunLoop, PageFileThatCannotBeWrittenStopsTheRunWithoutARecordFromThatPage) 
         for (const char* pref : {"pre01", "pre02", "pre03"}) {
             const std::string detail = base + "/kr/slnH" + pref + "/";
             rig.Pages->Bodies[base + "/g-nail/" + pref + "/"] = SalonListing(detail);
-            rig.Pages->Bodies[detail] = "";
+            rig.Pages->Bodies[detail] = test::NamedSalonPage;
         }
         rig.Pages->OnFetch = [&, error = error](const std::string& url, PageKind) {
             if (url == base + "/kr/slnHpre02/") throw PageFileError(rig.PageFilePath(), error);
@@ -297,7 +297,7 @@ TEST(RunLoop, WorkerDestroyedMidRunStopsAndJoinsBeforeItsPartsGo) {
     HarvestRig rig;
     const std::string base = MainBase;
     rig.Pages->Bodies[base + "/g-nail/pre01/"] = SalonListing(base + "/kr/slnH1/");
-    rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
+    rig.Pages->Bodies[base + "/kr/slnH1/"] = test::NamedSalonPage;
     HarvestWorker& thread = rig.Make(MakeSelection({1}, {0, 1, 2}));
     std::promise<void> reading;
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {

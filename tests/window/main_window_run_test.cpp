@@ -282,10 +282,11 @@ private slots:
         // The salon being read when the stop comes is still written.
         QTest::newRow("cancelled") << 3 << QList<int>{0} << 1 << true
                                    << QStringLiteral("取得処理を中断しました。") << 1 << 1 << true;
-        // Five pages in a row without a response: the portal has gone away.
+        // Five pages in a row without a response, and one more after each of the
+        // six cool-downs: the portal has gone away.
         QTest::newRow("unreachable")
-            << 7 << QList<int>{1, 2, 3, 4, 5, 6} << -1 << true
-            << QStringLiteral("サイトへのアクセスができませんでした。") << 1 << 5 << true;
+            << 13 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} << -1 << true
+            << QStringLiteral("サイトへのアクセスができませんでした。") << 1 << 11 << true;
     }
     void EachEndGivesThePagesThatCouldNotBeRead() {
         QFETCH(int, salons);
@@ -439,7 +440,7 @@ private slots:
     }
 
     void ARunShowsTheRegionItemAsItsAreaName() {
-        // Held in the second pair's request, after the first pair's status.
+        // Held in the second pair's request: the status names that pair, not the first.
         auto requests = std::make_shared<std::atomic<int>>(0);
         rig->Pages->OnFetch = [held = gate, requests](const std::string&, PageKind) {
             if (++*requests == 2) held->Wait();
@@ -448,9 +449,42 @@ private slots:
         rig->StartRun({1, 3}, {8});
         QVERIFY(QTest::qWaitFor([this] { return gate->Reached(); }, 10000));
         QTRY_COMPARE(w->lblStatus->text(),
-                     QStringLiteral("ネイルサロン - 九州・沖縄エリア : 0/0件 取得中..."));
+                     QStringLiteral("リラクサロン - 九州・沖縄エリア : 0/0件 取得中..."));
         gate->Open();
         QVERIFY(rig->WaitForIdle());
+    }
+
+    void ACoolDownIsShownOnTheStatusLineAndACancelEndsIt() {
+        // Five prefectures answer 503: the run cools down before the sixth, and
+        // the cool-down lasts until the stop request ends it.
+        for (int prefecture = 0; prefecture < 5; ++prefecture)
+            rig->Pages->Statuses[ListingUrl(1, prefecture)] = 503;
+        EmptyListing(5);
+        auto cooling = std::make_shared<std::atomic<bool>>(false);
+        rig->CoolDownWait = [cooling](std::chrono::milliseconds, const std::atomic<bool>& stop) {
+            *cooling = true;
+            while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return false;
+        };
+        rig->StartRun({1}, {0, 1, 2, 3, 4, 5});
+        QVERIFY(QTest::qWaitFor([&] { return cooling->load(); }, 10000));
+        // The pair it waits to read, the cause, and when it carries on (local time).
+        const QRegularExpression coolDown(
+            QStringLiteral("^ネイルサロン - 山形県 : 0/0件 サイトが応答しません（HTTP 503）。"
+                           "\\d\\d:\\d\\d に再開します（残り 1分）$"));
+        QTRY_VERIFY2(coolDown.match(w->lblStatus->text()).hasMatch(),
+                     qPrintable(w->lblStatus->text()));
+        QVERIFY(Run()->coolingDown());
+        QVERIFY(!rig->Idle());
+
+        rig->Ui.Answers = {MsgAnswer::Yes};
+        w->btnCancel->click();
+        QVERIFY(rig->WaitForIdle());
+        VerifyEndBox(rig->Ui.Messages.back().Request, QStringLiteral("取得処理を中断しました。"),
+                     0);
+        // Nothing was asked of the portal during the cool-down.
+        QCOMPARE(rig->Pages->FetchedUrls(PageKind::Listing).size(), std::size_t{5});
+        VerifyIdleAfterRun();
     }
 
     void ARunLocksTheWindowAndNoToCancelKeepsItGoing() {
@@ -567,7 +601,7 @@ private slots:
         rig->Pages->Bodies[first] =
             ListingPage({salon + "1/"}) + "<a rel=\"next\" href=\"" + second + "\">次へ</a>\n";
         rig->Pages->Bodies[second] = ListingPage({salon + "2/"});
-        for (const char* n : {"1/", "2/"}) rig->Pages->Bodies[salon + n] = "<html>\n</html>\n";
+        for (const char* n : {"1/", "2/"}) rig->Pages->Bodies[salon + n] = NamedSalonPage;
         rig->Pages->OnFetch = [&, held = gate](const std::string& url, PageKind) {
             if (url == salon + "2/") held->Wait();
         };
