@@ -1,5 +1,7 @@
 #include "harvest/run_report.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "harvest/selection_lists.h"
 #include "platform/local_time.h"
@@ -67,13 +69,11 @@ std::string CoolDownText(const std::string& cause, std::chrono::system_clock::ti
                          std::chrono::system_clock::time_point now) {
     using std::chrono::minutes;
     const auto left = until > now ? until - now : std::chrono::system_clock::duration::zero();
-    // Whole minutes, rounded up: "残り 1分" until the last minute has begun.
-    const auto minutesLeft = std::chrono::ceil<minutes>(left).count();
-    const std::string remaining =
-        left < minutes(1) ? "1分未満" : std::to_string(minutesLeft) + "分";
+    // Whole minutes, rounded up: a wait that has begun is never "0分".
+    const auto minutesLeft = std::max<long long>(1, std::chrono::ceil<minutes>(left).count());
     return "サイトが応答しません（" + cause + "）。" +
            LocalClockText(std::chrono::system_clock::to_time_t(until)) + " に再開します（残り " +
-           remaining + "）";
+           std::to_string(minutesLeft) + "分）";
 }
 
 std::string ProgressStatusText(const RunState& state) {
