@@ -260,7 +260,7 @@ TEST_F(CliResume, ASalonThatAlwaysFailsIsReportedAndAddedByAResumeOnceThePortalI
     EXPECT_FALSE(std::filesystem::exists(cli_.File("flaky.csv.failed.tsv")));
 }
 
-TEST_F(CliResume, APortalThatNoLongerAnswersStopsTheRunAfterFivePages) {
+TEST_F(CliResume, APortalThatNoLongerAnswersStopsTheRunAfterItsSixthCoolDown) {
     const std::string closed = "https://127.0.0.1:" + std::to_string(SamplePortal::ClosedPort());
     // Every category of every prefecture: 282 listing pages, were they all tried.
     const ProgramResult result =
@@ -268,13 +268,14 @@ TEST_F(CliResume, APortalThatNoLongerAnswersStopsTheRunAfterFivePages) {
                   "--clinic-site", closed, "--ca-file", portal_->CaFile()});
     EXPECT_EQ(result.ExitCode, 4) << result.Errors;
     EXPECT_EQ(Slurp(cli_.File("gone.csv")), CsvHeaderLine() + "\r\n");
+    // Five listing pages, then one after each of the six cool-downs.
     const std::vector<std::string> report = SplitLines(Slurp(cli_.File("gone.csv.failed.tsv")));
-    ASSERT_EQ(report.size(), 6u);  // the header and five listing pages
-    EXPECT_NE(report[5].find("\tヘアサロン\t秋田県\t一覧\t" + closed + "/pre05/\t"),
+    ASSERT_EQ(report.size(), 12u);
+    EXPECT_NE(report[11].find("\tヘアサロン\t埼玉県\t一覧\t" + closed + "/pre11/\t"),
               std::string::npos)
-        << report[5];
+        << report[11];
     EXPECT_NE(result.Errors.find(
-                  "読み込めなかったページ: 5件（一覧: " + cli_.File("gone.csv.failed.tsv") + "）"),
+                  "読み込めなかったページ: 11件（一覧: " + cli_.File("gone.csv.failed.tsv") + "）"),
               std::string::npos)
         << result.Errors;
 }

@@ -154,12 +154,16 @@ TEST_P(HostilePages, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
         EXPECT_TRUE(csv.Records.empty());
         return;
     }
-    // The bomb costs that salon its values, nothing more.
+    // A bomb is no salon's page: that salon is reported instead of written,
+    // nothing more.
     EXPECT_EQ(run.ExitCode, Written) << run.Errors;
-    ASSERT_EQ(csv.Records.size(), 3u);
+    ASSERT_EQ(csv.Records.size(), 2u);
     EXPECT_EQ(csv.Lines[0], baseline.Lines[0]);
-    EXPECT_EQ(csv.Lines[2], baseline.Lines[2]);
-    EXPECT_EQ(csv.Records[1][22], portal.Url(cell.Target));
+    EXPECT_EQ(csv.Lines[1], baseline.Lines[2]);
+    const std::string report = ReadFile(cli.File("out.csv.failed.tsv")).value_or("");
+    EXPECT_NE(report.find("\t" + portal.Url(cell.Target) + "\t店舗ページとして読めませんでした"),
+              std::string::npos)
+        << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, HostilePages, ::testing::ValuesIn(PageCells),
