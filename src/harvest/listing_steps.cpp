@@ -51,9 +51,10 @@ void ReadResultCount(HarvestWorker& thread, const LineList& lines,
 
 void ShowStatus(HarvestWorker& thread) { thread.Synchronize(&FrontEnd::ShowProgressStatus); }
 
-void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) {
+bool HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) {
     RunState& state = thread.State();
     FrontEnd& front = thread.Front();
+    bool written = true;
     if (thread.AlreadyInFile(url)) {
         // Carrying on from an earlier run: this salon is in the file already.
         ++front.Counts.DetailsSkipped;
@@ -62,8 +63,10 @@ void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) 
         thread.Pages().BeginRecord();
         const Extraction extraction = extract(thread.Extraction(), url, state.CategoryIndex);
         // A salon that lost a page it needs, or whose reading the stop request cut
-        // short, writes no record: a resume fetches it again.
-        if (!thread.Pages().RecordLost() && !extraction.CutShort) {
+        // short, writes no record: a resume (or the second try, when the portal
+        // failed) fetches it again.
+        written = !thread.Pages().RecordLost() && !extraction.CutShort;
+        if (written) {
             if (!state.OutputFile.WriteLine(BuildCsvLine(extraction.Record.Values))) {
                 throw OutputFileError(
                     "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してくださ"
@@ -71,10 +74,14 @@ void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) 
                     "。");
             }
             front.HarvestResult = HarvestState::RecordWritten;
+        } else if (const int failure = thread.Pages().LostBy();
+                   failure != RunPageSource::NoFailure) {
+            thread.NoteRetry({failure, state.CategoryIndex, state.AreaIndex, extract, url, {}});
         }
     }
     ++state.DoneCount;
     ShowStatus(thread);
+    return written;
 }
 
 std::string CutAtQuery(const std::string& url) { return url.substr(0, url.find('?')); }

@@ -44,8 +44,10 @@ void ShowStatus(HarvestWorker& thread);
 // writes the record line unless a page the record needs could not be read, marks
 // the run as having found the salon, counts the page in DoneCount and shows the
 // status. A salon already in the file the run carries on from is counted and
-// shown without any fetch. Throws OutputFileError when the line cannot be written.
-void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url);
+// shown without any fetch. A salon that lost its record to a page that could not
+// be read is noted for the second try. Returns whether the salon is in the file
+// now. Throws OutputFileError when the line cannot be written.
+bool HandOver(HarvestWorker& thread, Extractor extract, const std::string& url);
 
 // `url` up to its first "?".
 std::string CutAtQuery(const std::string& url);

@@ -19,6 +19,10 @@ struct RunState {
     int DoneCount = 0;
     int PageNumber = 0;    // result page being read (1, 2, ...) when every page is followed; else 0
     std::string AreaName;  // CP932
+    // During the second try at the end of a run: the page being tried again
+    // (1, 2, ...) of RetryTotal; both 0 otherwise.
+    int RetryNumber = 0;
+    int RetryTotal = 0;
 };
 
 }  // namespace kel

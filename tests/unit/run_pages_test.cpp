@@ -49,7 +49,11 @@ TEST(RunPages, AnswersBetweenSilentPagesStartTheCountAgain) {
         rig.Pages->Bodies[Base + "/g-nail/" + pref + "/"] = "<html>\n</html>\n";
     rig.Run(MakeSelection({1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 
-    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 12u);
+    // The walk reaches every prefecture (the pages that got no answer are tried
+    // once more after it).
+    const std::vector<std::string> listings = rig.Pages->FetchedUrls(PageKind::Listing);
+    ASSERT_GE(listings.size(), 12u);
+    EXPECT_EQ(listings[11], Base + "/g-nail/pre12/");
     EXPECT_EQ(rig.Front.Counts.FailedPages, 8);
 }
 
