@@ -239,12 +239,13 @@ TEST_F(CliResume, ASalonThatAlwaysFailsIsReportedAndAddedByAResumeOnceThePortalI
     const ProgramResult failed = cli_.Run(Args("flaky.csv", false));
     portal_->ClearFaults();
 
-    EXPECT_EQ(failed.ExitCode, 0) << failed.Errors;
+    EXPECT_EQ(failed.ExitCode, 7) << failed.Errors;
     std::vector<std::string> expected = whole;
     expected.erase(expected.begin() + 4);
     EXPECT_EQ(SplitLines(Slurp(cli_.File("flaky.csv"))), expected);
     const std::vector<std::string> targets = TargetsSince(before);
-    EXPECT_EQ(std::count(targets.begin(), targets.end(), target), 4);  // tried 3 more times
+    // Tried 3 more times, and once more (with its retries) at the end of the run.
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), target), 8);
     const std::vector<std::string> report = SplitLines(Slurp(cli_.File("flaky.csv.failed.tsv")));
     ASSERT_EQ(report.size(), 2u);
     EXPECT_TRUE(
