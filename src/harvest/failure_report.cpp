@@ -41,6 +41,7 @@ bool FailureReport::StartAfresh() {
     file_.Close();
     lines_.clear();
     listed_ = 0;
+    earlierListed_ = 0;
     inFile_ = false;
     fileMatches_ = true;
     std::error_code error;
@@ -64,6 +65,7 @@ void FailureReport::CarryOn() {
     file_.Close();
     lines_.clear();
     listed_ = 0;
+    earlierListed_ = 0;
     inFile_ = true;
     std::size_t at = kHeader.size() + 2;
     for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
@@ -81,6 +83,7 @@ void FailureReport::CarryOn() {
         }
         lines_.push_back(std::move(line));
         ++listed_;
+        ++earlierListed_;
     }
     // A line cut short by an older version goes at the next change.
     fileMatches_ = at == text.size();
@@ -103,11 +106,12 @@ void FailureReport::Drop(int id) {
     if (!line.Listed) return;
     line.Listed = false;
     --listed_;
+    if (line.Earlier) --earlierListed_;
     Rewrite();
 }
 
 void FailureReport::DropEarlier(const FailedPage& page) {
-    if (listed_ == 0) return;
+    if (earlierListed_ == 0) return;
     const std::string key = KeyOf(page);
     for (std::size_t id = 0; id < lines_.size(); ++id) {
         if (lines_[id].Earlier && lines_[id].Listed && lines_[id].Key == key) {

@@ -53,6 +53,8 @@ public:
     // Takes one line an earlier run left for `page` (its category, area, kind
     // and URL) out of the report: the page has been fetched again.
     void DropEarlier(const FailedPage& page);
+    // Whether lines an earlier run left are still listed.
+    bool HasEarlier() const { return earlierListed_ > 0; }
     // The URL (UTF-8) of the page `id`.
     const std::string& UrlOf(int id) const { return lines_.at(id).Url; }
 
@@ -82,6 +84,7 @@ private:
     std::string path_;
     std::vector<Line> lines_;
     int listed_ = 0;
+    int earlierListed_ = 0;
     CsvFile file_;             // open for appending while it matches lines_
     bool inFile_ = false;      // the file exists with its header line
     bool fileMatches_ = true;  // it lists exactly the Listed lines

@@ -49,16 +49,19 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     // A transfer ended by the user's stop is no failure of the portal, and no fetch.
     const bool stopped = page.Failure == DownloadFailure::Stopped;
 
-    const int category = state_.CategoryIndex;
-    const FailedPage fetched{
-        std::string(category >= 0 && category < 6 ? CategoryNames[category] : ""),
-        ShiftJisToUtf8(state_.AreaName),
-        ReportKind(kind, areaMode_),
-        ShiftJisToUtf8(url),
-        page.Problem,
-        page.Attempts};
-    if (!stopped) {
+    // The page as the report names it, made only when the report needs it.
+    const auto described = [&] {
+        const int category = state_.CategoryIndex;
+        return FailedPage{std::string(category >= 0 && category < 6 ? CategoryNames[category] : ""),
+                          ShiftJisToUtf8(state_.AreaName),
+                          ReportKind(kind, areaMode_),
+                          ShiftJisToUtf8(url),
+                          page.Problem,
+                          page.Attempts};
+    };
+    if (!stopped && (report_.HasEarlier() || again_ != NoFailure)) {
         // The page has been fetched again: what an earlier try said of it goes.
+        const FailedPage fetched = described();
         report_.DropEarlier(fetched);
         if (again_ != NoFailure && report_.UrlOf(again_) == fetched.Url) {
             report_.Drop(again_);
@@ -82,7 +85,7 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     if (losesRecord) recordLost_ = true;
     if (stopped) return page;
 
-    const int id = report_.Add(fetched);
+    const int id = report_.Add(described());
     lastFailure_ = id;
     failedSinceAgain_ = true;
     if (losesRecord && lostBy_ == NoFailure) lostBy_ = id;

@@ -261,6 +261,30 @@ TEST_F(CliResume, ASalonThatAlwaysFailsIsReportedAndAddedByAResumeOnceThePortalI
     EXPECT_FALSE(std::filesystem::exists(cli_.File("flaky.csv.failed.tsv")));
 }
 
+TEST_F(CliResume, ASalonReadOnItsSecondTryIsAppendedAndTheRunEndsNormally) {
+    ASSERT_EQ(cli_.Run(Args("whole.csv", false)).ExitCode, 0);
+    const std::vector<std::string> whole = SplitLines(Slurp(cli_.File("whole.csv")));
+    ASSERT_EQ(whole.size(), 20u);
+    // The fourth salon's page fails all four attempts of the walk, then answers.
+    const std::string& fourth = whole[4];
+    const std::size_t urlAt = fourth.rfind(",\"") + 2;
+    const std::string target =
+        fourth.substr(urlAt, fourth.size() - urlAt - 1).substr(portal_->Base().size());
+    portal_->SetFault(target, "flaky:4:503");
+    const ProgramResult run = cli_.Run(Args("late.csv", false));
+    portal_->ClearFaults();
+
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    std::vector<std::string> expected = whole;
+    expected.erase(expected.begin() + 4);
+    expected.push_back(fourth);  // appended, as a resume appends it
+    EXPECT_EQ(SplitLines(Slurp(cli_.File("late.csv"))), expected);
+    EXPECT_FALSE(std::filesystem::exists(cli_.File("late.csv.failed.tsv")));
+    EXPECT_NE(run.Errors.find("\n失敗したページを再取得しています (1/1) "), std::string::npos)
+        << run.Errors;
+    EXPECT_NE(run.Errors.find("読み込めなかったページ: 0件"), std::string::npos) << run.Errors;
+}
+
 TEST_F(CliResume, AResumeKeepsTheReportLinesOfPagesItDoesNotReadAgain) {
     const std::size_t before = portal_->Requests().size();
     ASSERT_EQ(cli_.Run(Args("whole.csv", false)).ExitCode, 0);
