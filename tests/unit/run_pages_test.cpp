@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "harvest/failure_report.h"
+#include "harvest/run_report.h"
 #include "platform/line_list.h"
 #include "support/harvest_fakes.h"
 #include "support/sample_portal.h"
@@ -72,6 +73,28 @@ TEST(RunPages, EveryPageThatCouldNotBeReadIsReportedWithItsPairAndKind) {
     EXPECT_TRUE(lines[2].ends_with("\tネイルサロン\t大阪府\t一覧\t" + Base + "/g-nail/pre27/\t" +
                                    FailureText(DownloadFailure::NoResponse, 0) + "\t1"))
         << lines[2];
+}
+
+TEST(RunPages, ANewListingsRunWhoseSearchPageFailedIsNeverNothingFound) {
+    HarvestRig rig;
+    const std::string search = Base +
+                               "/CSP/kr/salonSearch/search/?serviceAreaCd=SA&freeword=NEWOPEN"
+                               "&searchGender=ALL&genreCd=GR04&genreAlias=nail";
+    rig.Pages->Statuses[search] = 404;
+    rig.Run(MakeSelection({1}, {2}, 1));
+
+    ASSERT_EQ(rig.Pages->FetchedUrls(PageKind::Listing), std::vector<std::string>{search});
+    const std::vector<std::string> lines =
+        SplitLines(ReadFile(FailureReportPath(rig.OutputPath())).value_or(""));
+    ASSERT_EQ(lines.size(), 2u);
+    // In UTF-8, as in every mode.
+    EXPECT_TRUE(lines[1].ends_with("\tネイルサロン\t関東エリア\t検索\t" + search + "\t" +
+                                   FailureText(DownloadFailure::HttpStatus, 404) + "\t1"))
+        << lines[1];
+    const RunOutcome outcome = OutcomeOfRun(RunOutcome::Normal, rig.Front.RunError,
+                                            rig.Front.HarvestResult, rig.Front.Counts.FailedPages);
+    EXPECT_EQ(outcome, RunOutcome::PagesMissing);
+    EXPECT_EQ(EndMessage(outcome, "").find("見つかりませんでした"), std::string::npos);
 }
 
 TEST(RunPages, ARunWithoutFailuresLeavesNoReportAndRemovesAStaleOne) {
