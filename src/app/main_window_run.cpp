@@ -170,6 +170,7 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
             terminateApplication();
             return;
         case RunOutcome::Normal:
+        case RunOutcome::PagesMissing:
             QApplication::beep();
             QApplication::alert(this, 0);  // until the window comes to the front
             break;
@@ -185,7 +186,7 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     MsgAnswer answer = showBox(box);
     for (; answer == MsgAnswer::OpenReport; answer = showBox(box))
         openFile(file.ReportPath, OpenedFile::Report);
-    if (outcome == RunOutcome::Normal && answer == MsgAnswer::Yes)
+    if (box.Buttons == MsgButtons::YesNo && answer == MsgAnswer::Yes)
         openFile(outputPath_, OpenedFile::Csv);
     if (launcherAvailable_) LauncherProgress::hide();
     prgBar_->setValue(0);

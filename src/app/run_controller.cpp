@@ -78,7 +78,7 @@ void RunController::ShowProgressStatus() {
 
 void RunController::EndRunOnMainThread() {
     endedWorker_ = std::move(worker_);
-    state_.Outcome = OutcomeOfRun(state_.Outcome, RunError, HarvestResult);
+    state_.Outcome = OutcomeOfRun(state_.Outcome, RunError, HarvestResult, Counts.FailedPages);
     emit ended(state_.Outcome);
 }
 

@@ -112,6 +112,10 @@ void HarvestWorker::Synchronize(void (FrontEnd::*routine)()) {
     WorkerThread::Synchronize([this, routine] { (frontEnd_.*routine)(); });
 }
 
+void HarvestWorker::NoteRetry(RetryPoint point) {
+    if (!secondTry_) retries_.push_back(std::move(point));
+}
+
 void HarvestWorker::Execute() {
     frontEnd_.Running = true;
     frontEnd_.HarvestResult = HarvestState::NothingYet;
@@ -140,6 +144,7 @@ void HarvestWorker::Execute() {
         RunCounts& counts = frontEnd_.Counts;
         counts.RecordsWritten = state_.OutputFile.LinesWritten() - (headerWritten_ ? 1 : 0);
         state_.OutputFile.Close();
+        report_.Finish();
         counts.FailedPages = report_.Count();
         if (report_.Exists()) counts.ReportPath = report_.Path();
         counts.ReportWritten = report_.AllWritten();
@@ -174,8 +179,8 @@ bool HarvestWorker::OpenOutput() {
 }
 
 void HarvestWorker::RunHarvest() {
-    // The report speaks of this run only: an earlier run's report of the same file goes.
-    report_.RemoveStale();
+    // The report is touched only once the output is open: a run refused for its
+    // output leaves an earlier run's report as it was.
     if (!OpenOutput()) {
         frontEnd_.RunErrorText =
             "出力ファイル「" + setup_.OutputPath +
@@ -184,6 +189,12 @@ void HarvestWorker::RunHarvest() {
         frontEnd_.RunError = RunOutcome::OutputFileError;
         return;
     }
+    // A run carried on from its file keeps the earlier report's pages it does not
+    // read again; a run written afresh speaks of itself only.
+    if (headerWritten_)
+        report_.StartAfresh();
+    else
+        report_.CarryOn();
 
     const std::vector<int> categories = CheckedIndexes(selection_.CategoryChecked);
     const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);
@@ -197,18 +208,15 @@ void HarvestWorker::RunHarvest() {
                 // The front end names the pair from its start on, not the pair before.
                 BeginPair(*this);
                 Synchronize(&FrontEnd::StepProgress);
-                if (selection_.AreaMode > 0)
-                    HarvestNewListings(*this);
-                else if (category == 0)
-                    HarvestHairList(*this);
-                else if (category == 5)
-                    HarvestClinicList(*this);
-                else
-                    HarvestSalonList(*this);
+                HarvestPair(*this);
                 if (Terminated()) break;
             }
             if (Terminated()) break;
         }
+    }
+    if (!Terminated()) {
+        secondTry_ = true;
+        RunSecondTry(*this, std::move(retries_));
     }
     if (!state_.OutputFile.Close()) throw OutputFileError("the output file could not be closed");
 }

@@ -14,6 +14,7 @@
 #include "harvest/front_end.h"
 #include "harvest/run_pages.h"
 #include "harvest/run_state.h"
+#include "harvest/second_try.h"
 #include "platform/file_lock.h"
 #include "platform/thread.h"
 
@@ -64,6 +65,15 @@ public:
     // Runs one of the front end's progress routines on the main thread.
     void Synchronize(void (FrontEnd::*routine)());
 
+    // Notes a page that could not be read, to be tried again once the
+    // selection has been walked if it ended as a portal failure. Pages failing
+    // during that second try are not noted: each page gets one more try.
+    void NoteRetry(RetryPoint point);
+    // The point the pair being harvested is carried on from during the second
+    // try (nullptr otherwise); see RunSecondTry.
+    const RetryPoint* CarriedOn() const { return carriedOn_; }
+    void SetCarriedOn(const RetryPoint* point) { carriedOn_ = point; }
+
 protected:
     void Execute() override;
 
@@ -85,6 +95,9 @@ private:
     FailureReport report_;
     bool gaveUp_ = false;         // the portal stayed down through every cool-down
     bool headerWritten_ = false;  // the file was written afresh
+    std::vector<RetryPoint> retries_;
+    bool secondTry_ = false;
+    const RetryPoint* carriedOn_ = nullptr;
     RunPageSource runPages_;
     ExtractContext extraction_;
 };

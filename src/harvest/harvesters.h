@@ -8,6 +8,9 @@
 
 namespace kel {
 
+// The harvester of the pair at CategoryIndex and AreaIndex, by category and mode.
+void HarvestPair(HarvestWorker& thread);
+
 void HarvestHairList(HarvestWorker& thread);
 void HarvestSalonList(HarvestWorker& thread);
 void HarvestClinicList(HarvestWorker& thread);

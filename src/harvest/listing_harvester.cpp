@@ -125,8 +125,8 @@ void HarvestListing(HarvestWorker& thread, Harvester harvester) {
                       SiteBase(rules, thread), rules.onePerLine);
     LineList lines = pages.FetchFirst();
 
-    ReadResultCount(
-        thread, lines, [&](std::string_view trimmed) { return IsCountLine(rules, trimmed); },
+    pages.ReadCount(
+        lines, [&](std::string_view trimmed) { return IsCountLine(rules, trimmed); },
         rules.countPattern);
     if (state.ResultCount < 1 || thread.Terminated()) {
         ShowStatus(thread);
@@ -142,6 +142,17 @@ void HarvestListing(HarvestWorker& thread, Harvester harvester) {
 }
 
 }  // namespace
+
+void HarvestPair(HarvestWorker& thread) {
+    if (thread.GetSelection().AreaMode > 0)
+        HarvestNewListings(thread);
+    else if (thread.State().CategoryIndex == 0)
+        HarvestHairList(thread);
+    else if (thread.State().CategoryIndex == 5)
+        HarvestClinicList(thread);
+    else
+        HarvestSalonList(thread);
+}
 
 void HarvestHairList(HarvestWorker& thread) { HarvestListing(thread, hvHair); }
 void HarvestSalonList(HarvestWorker& thread) { HarvestListing(thread, hvSalon); }

@@ -22,6 +22,12 @@ LineList FetchListingPage(HarvestWorker& thread, const std::string& url) {
         HarvestState nothingYet = HarvestState::NothingYet;
         thread.Front().HarvestResult.compare_exchange_strong(nothingYet,
                                                              HarvestState::SiteUnreachable);
+    } else if (page.Read) {
+        // The site answers after all (a listing read on its second try, or the
+        // next pair's): an earlier page without a response no longer makes the
+        // run one that could not reach it.
+        HarvestState unreachable = HarvestState::SiteUnreachable;
+        thread.Front().HarvestResult.compare_exchange_strong(unreachable, HarvestState::NothingYet);
     }
     return std::move(page.Lines);
 }
@@ -33,7 +39,7 @@ int CountFromText(std::string_view text) {
     return value;
 }
 
-void ReadResultCount(HarvestWorker& thread, const LineList& lines,
+bool ReadResultCount(HarvestWorker& thread, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern) {
     for (std::string_view line : lines) {
@@ -43,20 +49,21 @@ void ReadResultCount(HarvestWorker& thread, const LineList& lines,
                 const std::string digits = Trim(RemoveAll(Trim(StripTags(*match)), KEL_SJIS("件")));
                 thread.State().ResultCount = CountFromText(digits);
             }
-            return;
+            return false;
         }
-        if (thread.Terminated()) return;
+        if (thread.Terminated()) return false;
     }
     // A page without any count line is no listing (a maintenance page served as
     // one, an empty body), not a listing of no salons.
-    thread.Pages().RejectPage();
+    return thread.Pages().RejectPage() != RunPageSource::NoFailure;
 }
 
 void ShowStatus(HarvestWorker& thread) { thread.Synchronize(&FrontEnd::ShowProgressStatus); }
 
-void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) {
+bool HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) {
     RunState& state = thread.State();
     FrontEnd& front = thread.Front();
+    bool written = true;
     if (thread.AlreadyInFile(url)) {
         // Carrying on from an earlier run: this salon is in the file already.
         ++front.Counts.DetailsSkipped;
@@ -65,12 +72,15 @@ void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) 
         thread.Pages().BeginRecord();
         const Extraction extraction = extract(thread.Extraction(), url, state.CategoryIndex);
         // A salon that lost a page it needs, or whose reading the stop request cut
-        // short, writes no record: a resume fetches it again. Nor does a page
-        // without a salon name, which is no salon's page (a maintenance page).
-        const bool lost = thread.Pages().RecordLost() || extraction.CutShort;
-        if (!lost && extraction.Record[sfName].empty()) {
+        // short, writes no record: a resume (or the second try, when the portal
+        // failed) fetches it again. Nor does a page without a salon name, which
+        // is no salon's page (a maintenance page) and is tried again as such.
+        written = !thread.Pages().RecordLost() && !extraction.CutShort;
+        if (written && extraction.Record[sfName].empty()) {
             thread.Pages().RejectPage();
-        } else if (!lost) {
+            written = false;
+        }
+        if (written) {
             if (!state.OutputFile.WriteLine(BuildCsvLine(extraction.Record.Values))) {
                 throw OutputFileError(
                     "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してくださ"
@@ -78,10 +88,14 @@ void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url) 
                     "。");
             }
             front.HarvestResult = HarvestState::RecordWritten;
+        } else if (const int failure = thread.Pages().LostBy();
+                   failure != RunPageSource::NoFailure) {
+            thread.NoteRetry({failure, state.CategoryIndex, state.AreaIndex, extract, url, {}});
         }
     }
     ++state.DoneCount;
     ShowStatus(thread);
+    return written;
 }
 
 std::string CutAtQuery(const std::string& url) { return url.substr(0, url.find('?')); }

@@ -19,15 +19,15 @@ void BeginPair(HarvestWorker& thread);
 
 // Fetches a listing or search page and returns its lines (none when there is no
 // page). A page that got no response at all, before any record was written,
-// marks the run as unable to reach the site.
+// marks the run as unable to reach the site, until a listing page is read.
 LineList FetchListingPage(HarvestWorker& thread, const std::string& url);
 
 // Reads ResultCount from the first count line: the whole match of `countPattern`
 // on that line, tags removed, trimmed, every "件" removed, trimmed again, as a
 // plain decimal number (0 otherwise). Lines that are not count lines are
 // followed by a look at the stop request. A page read without any count line
-// is rejected as no listing.
-void ReadResultCount(HarvestWorker& thread, const LineList& lines,
+// is rejected as no listing: true then.
+bool ReadResultCount(HarvestWorker& thread, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern);
 
@@ -46,8 +46,10 @@ void ShowStatus(HarvestWorker& thread);
 // detail page without a salon name is rejected as no salon's page), marks
 // the run as having found the salon, counts the page in DoneCount and shows the
 // status. A salon already in the file the run carries on from is counted and
-// shown without any fetch. Throws OutputFileError when the line cannot be written.
-void HandOver(HarvestWorker& thread, Extractor extract, const std::string& url);
+// shown without any fetch. A salon that lost its record to a page that could not
+// be read is noted for the second try. Returns whether the salon is in the file
+// now. Throws OutputFileError when the line cannot be written.
+bool HandOver(HarvestWorker& thread, Extractor extract, const std::string& url);
 
 // `url` up to its first "?".
 std::string CutAtQuery(const std::string& url);

@@ -177,9 +177,8 @@ void HarvestNewListings(HarvestWorker& thread) {
     LineList lines = pages.FetchFirst();
 
     static const Pattern countPattern(ResultCountPattern);
-    ReadResultCount(
-        thread, lines,
-        [](std::string_view trimmed) { return HasMarker(trimmed, "numberOfResult"); },
+    pages.ReadCount(
+        lines, [](std::string_view trimmed) { return HasMarker(trimmed, "numberOfResult"); },
         countPattern);
     if (state.ResultCount < 1 || thread.Terminated()) {
         ShowStatus(thread);

@@ -1,5 +1,6 @@
 #include "harvest/run_pages.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/pacing.h"
@@ -60,10 +61,19 @@ RunPageSource::RunPageSource(PageSource& inner, RunState& state, int areaMode,
       report_(report),
       hooks_(std::move(hooks)) {}
 
+bool RunPageSource::IsPortalFailure(int id) const {
+    return id >= 0 && id < static_cast<int>(portal_.size()) && portal_[id];
+}
+
+void RunPageSource::Settle(bool written) {
+    if (again_ != NoFailure && (written || failedSinceAgain_)) report_.Drop(again_);
+    again_ = NoFailure;
+}
+
 Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     // The page read before was not rejected: it was what it should be.
     if (lastRead_ && !lastRead_->Judged) {
-        watch_.Note(PageVerdict::Read);
+        Note(PageVerdict::Read, NoFailure);
         lastRead_->Judged = true;
     }
     if (kind != PageKind::Telephone) lastRead_.reset();
@@ -75,9 +85,23 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
         page.Failure = DownloadFailure::Stopped;
         page.Problem = FailureText(page.Failure, 0);
     }
+    lastFailure_ = NoFailure;
+    // A transfer ended by the user's stop is no failure of the portal, and no fetch.
+    const bool stopped = page.Failure == DownloadFailure::Stopped;
+    if (!stopped && (report_.HasEarlier() || again_ != NoFailure)) {
+        // The page has been fetched again: what an earlier try said of it goes.
+        const FailedPage fetched = Described(url, kind, page.Problem, page.Attempts);
+        report_.DropEarlier(fetched);
+        if (again_ != NoFailure && report_.UrlOf(again_) == fetched.Url) {
+            report_.Drop(again_);
+            again_ = NoFailure;
+        }
+    }
     if (page.Read) {
+        // A listing, search or detail page is judged once it is known not to be
+        // rejected; a telephone sub-page is not looked at that way.
         if (kind == PageKind::Telephone)
-            watch_.Note(PageVerdict::Read);
+            Note(PageVerdict::Read, NoFailure);
         else
             lastRead_ = ReadPage{url, kind, page.Attempts, false};
         return page;
@@ -89,24 +113,28 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     // A salon loses its record when its detail page is missing, or when its
     // telephone sub-page may still come on a later try; a telephone sub-page that
     // answered with a lasting error leaves the record with an empty telephone.
-    const bool stopped = page.Failure == DownloadFailure::Stopped;
-    if (kind == PageKind::Detail ||
-        (kind == PageKind::Telephone && (stopped || IsTransient(page.Failure, page.HttpStatus))))
-        recordLost_ = true;
-    // A transfer ended by the user's stop is no failure of the portal.
+    const bool losesRecord =
+        kind == PageKind::Detail ||
+        (kind == PageKind::Telephone && (stopped || IsTransient(page.Failure, page.HttpStatus)));
+    if (losesRecord) recordLost_ = true;
     if (stopped) return page;
 
-    Report(url, kind, page.Problem, page.Attempts);
-    watch_.Note(VerdictOf(page.Failure, page.HttpStatus), {CauseOf(page), page.RetryAfterSeconds});
+    const int id =
+        Report(url, kind, page.Problem, page.Attempts, VerdictOf(page.Failure, page.HttpStatus),
+               {CauseOf(page), page.RetryAfterSeconds});
+    if (losesRecord && lostBy_ == NoFailure) lostBy_ = id;
     return page;
 }
 
-void RunPageSource::RejectPage() {
-    if (!lastRead_) return;
-    const FailedPageKind kind = ReportKind(lastRead_->Kind, areaMode_);
-    Report(lastRead_->Url, lastRead_->Kind, RejectionText(kind), lastRead_->Attempts);
-    watch_.Note(PageVerdict::PortalFailure, {"正しいページが返されません", std::nullopt});
-    lastRead_.reset();
+int RunPageSource::RejectPage() {
+    if (!lastRead_) return NoFailure;
+    const ReadPage page = *std::exchange(lastRead_, std::nullopt);
+    const int id =
+        Report(page.Url, page.Kind, RejectionText(ReportKind(page.Kind, areaMode_)), page.Attempts,
+               PageVerdict::PortalFailure, {"正しいページが返されません", std::nullopt});
+    // A detail page that is no salon's page costs the salon its record.
+    if (page.Kind == PageKind::Detail && lostBy_ == NoFailure) lostBy_ = id;
+    return id;
 }
 
 bool RunPageSource::WaitForPortal(const std::string& url) {
@@ -154,12 +182,42 @@ bool RunPageSource::CoolDown(const std::string& url) {
     return waited;
 }
 
-void RunPageSource::Report(const std::string& url, PageKind kind, const std::string& problem,
-                           int attempts) {
+FailedPage RunPageSource::Described(const std::string& url, PageKind kind,
+                                    const std::string& problem, int attempts) const {
     const int category = state_.CategoryIndex;
-    report_.Add({std::string(category >= 0 && category < 6 ? CategoryNames[category] : ""),
-                 ShiftJisToUtf8(state_.AreaName), ReportKind(kind, areaMode_), ShiftJisToUtf8(url),
-                 problem, attempts});
+    return {std::string(category >= 0 && category < 6 ? CategoryNames[category] : ""),
+            ShiftJisToUtf8(state_.AreaName),
+            ReportKind(kind, areaMode_),
+            ShiftJisToUtf8(url),
+            problem,
+            attempts};
+}
+
+void RunPageSource::Note(PageVerdict verdict, int id, const PortalAnswer& answer) {
+    if (verdict == PageVerdict::Forbidden)
+        forbiddenInARow_.push_back(id);
+    else
+        forbiddenInARow_.clear();
+    const int became = watch_.Note(verdict, answer);
+    if (id == NoFailure) return;
+    if (static_cast<int>(portal_.size()) <= id) portal_.resize(id + 1, false);
+    if (verdict != PageVerdict::Forbidden) {
+        portal_[id] = became > 0;
+        return;
+    }
+    // The 403 that makes a block makes the answers before it in the row the
+    // portal's too.
+    const int row = static_cast<int>(forbiddenInARow_.size());
+    for (int k = std::max(0, row - became); k < row; ++k) portal_[forbiddenInARow_[k]] = true;
+}
+
+int RunPageSource::Report(const std::string& url, PageKind kind, const std::string& problem,
+                          int attempts, PageVerdict verdict, const PortalAnswer& answer) {
+    const int id = report_.Add(Described(url, kind, problem, attempts));
+    lastFailure_ = id;
+    failedSinceAgain_ = true;
+    Note(verdict, id, answer);
+    return id;
 }
 
 }  // namespace kel

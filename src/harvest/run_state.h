@@ -24,6 +24,10 @@ struct RunState {
     // not) and when it carries on.
     std::string CoolDownCause;
     std::chrono::system_clock::time_point CoolDownUntil;
+    // During the second try at the end of a run: the page being tried again
+    // (1, 2, ...) of RetryTotal; both 0 otherwise.
+    int RetryNumber = 0;
+    int RetryTotal = 0;
 };
 
 }  // namespace kel

@@ -5,6 +5,7 @@
 // ends, what it reports and how many requests it sends into the failing portal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -23,12 +24,12 @@ const std::vector<std::string> Wide = {"-c", "all", "-a", "北海道,東京都"}
 // One listing page of 20 hair salons.
 const std::vector<std::string> Long = {"-c", "ヘアサロン", "-a", "愛知県"};
 
-// The exit codes of the ends below, as the command line gives them today.
-enum Exit { Written = 0, NothingFound = 1, Unreachable = 4 };
+// The exit codes of the ends below, as the command line gives them.
+enum Exit { Written = 0, Unreachable = 4, PagesMissing = 7 };
 
 const char* const CoolingDown = "サイトが応答しません（";
 const char* const UnreachableText = "サイトへのアクセスができませんでした。";
-const char* const NothingFoundText = "該当する店舗情報は見つかりませんでした。";
+const char* const PagesMissingText = "取得は終わりましたが、読み込めなかったページがあります。";
 
 class CoolDown : public testing::Test {
 protected:
@@ -135,15 +136,17 @@ TEST_F(CoolDown, EachShapeOfFailureEndsAsItShouldWithinItsRequestBudget) {
          12},
         {"listing pages only, 503", Wide, listings("status:503"), Unreachable, UnreachableText,
          true, 11, 45},
-        // Each listing read ends the streak of its salons' failures (at most 3).
-        {"detail pages only, a maintenance page", Wide, details("maintenance-page"), NothingFound,
-         NothingFoundText, false, 27, 40},
-        {"detail pages only, 503", Wide, details("status:503"), NothingFound, NothingFoundText,
-         false, 27, 12 + 27 * 4 + 1},
+        // In the walk each listing read ends the streak of its salons' failures (at
+        // most 3); their second try, one after another, then runs the whole ladder.
+        {"detail pages only, a maintenance page", Wide, details("maintenance-page"), Unreachable,
+         UnreachableText, true, 27, 12 + 27 + 11 + 1},
+        {"detail pages only, 503", Wide, details("status:503"), Unreachable, UnreachableText, true,
+         27, 12 + 27 * 4 + 11 * 4 + 1},
         // Twenty salons of one listing: 503 is the portal's failure, 404 each page's own.
         {"twenty salons 503", Long, details("status:503"), Unreachable, UnreachableText, true, 11,
          1 + 11 * 4 + 1},
-        {"twenty salons 404", Long, details("status-404"), NothingFound, NothingFoundText, false,
+        // A page's own failure gets no second try; the run still says pages are missing.
+        {"twenty salons 404", Long, details("status-404"), PagesMissing, PagesMissingText, false,
          20, 22},
     };
     for (const Shape& shape : shapes) {
@@ -176,19 +179,30 @@ TEST_F(CoolDown, AMaintenanceForAWhileIsRiddenOutAndTheRunCarriesOn) {
     EXPECT_EQ(run.ExitCode, Written) << run.Errors;
     EXPECT_NE(run.Errors.find("サイトが応答しません（HTTP 503）。"), std::string::npos)
         << run.Errors;
+    EXPECT_NE(run.Errors.find("失敗したページを再取得しています ("), std::string::npos)
+        << run.Errors;
     EXPECT_LE(portal.MaintenanceAnswers(), 30);
-    // The pages lost to the maintenance are reported; every record written is the
-    // healthy run's, in its order, and the run carried on after the cool-down.
-    EXPECT_EQ(FailedPages("out.csv"), 5);
+    EXPECT_EQ(FailedPages("out.csv"), 0);
+
+    // Every record of the healthy run, the salons read on their second try last:
+    // the file is the healthy one with those lines moved, in their order, to its end.
     const std::vector<std::string> records = Records("out.csv");
-    std::size_t at = 0;
-    for (const std::string& record : records) {
-        while (at < healthy.size() && healthy[at] != record) ++at;
-        ASSERT_LT(at, healthy.size()) << "a record the healthy run did not write";
-        ++at;
-    }
-    EXPECT_EQ(records.back(), healthy.back());
-    EXPECT_LT(records.size(), healthy.size());
+    std::vector<std::string> sortedRecords = records, sortedHealthy = healthy;
+    std::ranges::sort(sortedRecords);
+    std::ranges::sort(sortedHealthy);
+    ASSERT_EQ(sortedRecords, sortedHealthy);
+    // The walk's records: the longest beginning of the file in the healthy order.
+    std::size_t walked = 0;
+    for (std::size_t at = 0; at < healthy.size() && walked < records.size(); ++at)
+        if (healthy[at] == records[walked]) ++walked;
+    const std::vector<std::string> retried(records.begin() + walked, records.end());
+    EXPECT_FALSE(retried.empty());
+    std::vector<std::string> expected;
+    for (const std::string& line : healthy)
+        if (std::ranges::find(retried, line) == retried.end()) expected.push_back(line);
+    for (const std::string& line : healthy)
+        if (std::ranges::find(retried, line) != retried.end()) expected.push_back(line);
+    EXPECT_EQ(records, expected);
 }
 
 TEST_F(CoolDown, APortalThatNeverComesBackEndsTheRunWholeAndAResumeCompletesIt) {

@@ -22,11 +22,11 @@ inline constexpr const char* FixtureBase = "https://127.0.0.1:8443";
 std::string FixtureText(const std::string& relativePath);
 
 // Serves UTF-8 bodies by URL; a URL without a body gets no response at all,
-// and one with a status answers that error status.
+// one with a status answers that error status.
 class MemoryPageSource : public PageSource {
 public:
     std::map<std::string, std::string> Bodies;
-    std::map<std::string, long> Statuses;
+    std::map<std::string, long> Statuses;  // checked before Bodies
     // Called before each fetch is answered (for instance to cancel the run).
     std::function<void(const std::string& url, PageKind kind)> OnFetch;
     // Where the page would be stored; touched on each answered fetch so that

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "harvest/failure_report.h"
+#include "harvest/run_report.h"
 #include "platform/line_list.h"
 #include "support/harvest_fakes.h"
 #include "support/sample_portal.h"
@@ -179,10 +180,18 @@ TEST(RunPages, AnswersBetweenFailedPagesStartTheCountAgain) {
     for (int prefecture : {2, 5, 8, 11})
         rig.Pages->Bodies[Listing(prefecture)] =
             "<option><span class=\"numberOfResult\">0</span>件</option>\n";
+    std::size_t coolDownsInWalk = 0;
+    rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
+        if (url == Listing(11)) coolDownsInWalk = rig.CoolDownSteps.size();
+    };
     rig.Run(MakeSelection({1}, Prefectures(12)));
 
-    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 12u);
-    EXPECT_TRUE(rig.CoolDownSteps.empty());
+    // The walk reaches every prefecture without a cool-down (the pages that got
+    // no answer are tried once more after it).
+    const std::vector<std::string> listings = rig.Pages->FetchedUrls(PageKind::Listing);
+    ASSERT_GE(listings.size(), 12u);
+    EXPECT_EQ(listings[11], Listing(11));
+    EXPECT_EQ(coolDownsInWalk, 0u);
     EXPECT_EQ(rig.Front.Counts.FailedPages, 8);
 }
 
@@ -200,6 +209,28 @@ TEST(RunPages, EveryPageThatCouldNotBeReadIsReportedWithItsPairAndKind) {
     EXPECT_TRUE(lines[2].ends_with("\tネイルサロン\t大阪府\t一覧\t" + Base + "/g-nail/pre27/\t" +
                                    FailureText(DownloadFailure::NoResponse, 0) + "\t1"))
         << lines[2];
+}
+
+TEST(RunPages, ANewListingsRunWhoseSearchPageFailedIsNeverNothingFound) {
+    HarvestRig rig;
+    const std::string search = Base +
+                               "/CSP/kr/salonSearch/search/?serviceAreaCd=SA&freeword=NEWOPEN"
+                               "&searchGender=ALL&genreCd=GR04&genreAlias=nail";
+    rig.Pages->Statuses[search] = 404;
+    rig.Run(MakeSelection({1}, {2}, 1));
+
+    ASSERT_EQ(rig.Pages->FetchedUrls(PageKind::Listing), std::vector<std::string>{search});
+    const std::vector<std::string> lines =
+        SplitLines(ReadFile(FailureReportPath(rig.OutputPath())).value_or(""));
+    ASSERT_EQ(lines.size(), 2u);
+    // In UTF-8, as in every mode.
+    EXPECT_TRUE(lines[1].ends_with("\tネイルサロン\t関東エリア\t検索\t" + search + "\t" +
+                                   FailureText(DownloadFailure::HttpStatus, 404) + "\t1"))
+        << lines[1];
+    const RunOutcome outcome = OutcomeOfRun(RunOutcome::Normal, rig.Front.RunError,
+                                            rig.Front.HarvestResult, rig.Front.Counts.FailedPages);
+    EXPECT_EQ(outcome, RunOutcome::PagesMissing);
+    EXPECT_EQ(EndMessage(outcome, "").find("見つかりませんでした"), std::string::npos);
 }
 
 TEST(RunPages, ARunWithoutFailuresLeavesNoReportAndRemovesAStaleOne) {

@@ -19,21 +19,28 @@ TEST(RunReport, CloseThenErrorThenCancelThenWhatWasFoundDecideTheOutcome) {
     struct Case {
         O requested, runError;
         H found;
+        int failedPages;
         O outcome;
         ExitCode exit;
     };
     const Case cases[] = {
-        {O::Normal, O::Normal, H::RecordWritten, O::Normal, ExitCode::RecordsWritten},
-        {O::Normal, O::Normal, H::NothingYet, O::NothingFound, ExitCode::NothingFound},
-        {O::Normal, O::Normal, H::SiteUnreachable, O::SiteUnreachable, ExitCode::Unreachable},
-        {O::Normal, O::OutputFileError, H::RecordWritten, O::OutputFileError, ExitCode::OutputFile},
-        {O::Cancelled, O::Normal, H::NothingYet, O::Cancelled, ExitCode::Cancelled},
+        {O::Normal, O::Normal, H::RecordWritten, 0, O::Normal, ExitCode::RecordsWritten},
+        {O::Normal, O::Normal, H::NothingYet, 0, O::NothingFound, ExitCode::NothingFound},
+        {O::Normal, O::Normal, H::SiteUnreachable, 0, O::SiteUnreachable, ExitCode::Unreachable},
+        // Pages left in the report outrank what was found, nothing included.
+        {O::Normal, O::Normal, H::RecordWritten, 2, O::PagesMissing, ExitCode::PagesMissing},
+        {O::Normal, O::Normal, H::NothingYet, 1, O::PagesMissing, ExitCode::PagesMissing},
+        {O::Normal, O::Normal, H::SiteUnreachable, 5, O::SiteUnreachable, ExitCode::Unreachable},
+        {O::Cancelled, O::Normal, H::RecordWritten, 1, O::Cancelled, ExitCode::Cancelled},
+        {O::Normal, O::OutputFileError, H::RecordWritten, 1, O::OutputFileError,
+         ExitCode::OutputFile},
+        {O::Cancelled, O::Normal, H::NothingYet, 0, O::Cancelled, ExitCode::Cancelled},
         // A write that failed while the run was stopping is still reported.
-        {O::Cancelled, O::RunFailed, H::RecordWritten, O::RunFailed, ExitCode::RunFailed},
-        {O::ClosePending, O::RunFailed, H::RecordWritten, O::ClosePending, ExitCode::Cancelled},
+        {O::Cancelled, O::RunFailed, H::RecordWritten, 0, O::RunFailed, ExitCode::RunFailed},
+        {O::ClosePending, O::RunFailed, H::RecordWritten, 0, O::ClosePending, ExitCode::Cancelled},
     };
     for (const Case& c : cases) {
-        const RunOutcome outcome = OutcomeOfRun(c.requested, c.runError, c.found);
+        const RunOutcome outcome = OutcomeOfRun(c.requested, c.runError, c.found, c.failedPages);
         EXPECT_EQ(outcome, c.outcome)
             << static_cast<int>(c.requested) << "/" << static_cast<int>(c.runError);
         EXPECT_EQ(ExitCodeFor(outcome), c.exit) << static_cast<int>(outcome);

@@ -52,6 +52,8 @@ private:
 };
 
 const QString NothingFound = QStringLiteral("該当する店舗情報は見つかりませんでした。");
+const QString PagesMissing =
+    QStringLiteral("取得は終わりましたが、読み込めなかったページがあります。");
 
 }  // namespace
 
@@ -274,11 +276,12 @@ private slots:
         QTest::addColumn<int>("records");
         QTest::addColumn<int>("failures");
         QTest::addColumn<bool>("resumable");
-        QTest::newRow("completed")
-            << 3 << QList<int>{1} << -1 << true << QStringLiteral("店舗情報の取得が完了しました。")
-            << 2 << 1 << false;
-        QTest::newRow("nothing found, no program for the report")
-            << 1 << QList<int>{0} << -1 << false << NothingFound << 0 << 1 << false;
+        // A page that fails again on its second try: the end leads with it.
+        QTest::newRow("completed with a page missing")
+            << 3 << QList<int>{1} << -1 << true << PagesMissing << 2 << 1 << false;
+        // Never "nothing found" when pages failed.
+        QTest::newRow("nothing written, no program for the report")
+            << 1 << QList<int>{0} << -1 << false << PagesMissing << 0 << 1 << false;
         // The salon being read when the stop comes is still written.
         QTest::newRow("cancelled") << 3 << QList<int>{0} << 1 << true
                                    << QStringLiteral("取得処理を中断しました。") << 1 << 1 << true;
@@ -340,6 +343,40 @@ private slots:
                 report));
         // Only the report was opened; the file holds what the box says.
         QCOMPARE(countCsvRecords(OutputFile("list.csv")), records);
+        VerifyIdleAfterRun();
+    }
+
+    // A salon whose page did not answer is read on the second try at the end:
+    // its record comes last, and the run ends as a completed one.
+    void APageReadOnItsSecondTryEndsAsACompletedRun() {
+        const std::vector<std::string> urls = Listing(12, 3);
+        const std::string late = urls[1];
+        const std::string body = rig->Pages->Bodies[late];
+        rig->Pages->Bodies.erase(late);
+        rig->Pages->OnFetch = [this, late, body, tries = 0](const std::string& url,
+                                                            PageKind) mutable {
+            if (url == late && ++tries == 2) rig->Pages->Bodies[late] = body;
+        };
+        QStringList statuses;
+        auto* controller = rig->Window->findChild<RunController*>(QStringLiteral("runController"));
+        QVERIFY(controller);
+        connect(controller, &RunController::statusChanged,
+                [&](const QString& text) { statuses << text; });
+        rig->Ui.Answers = {MsgAnswer::No};
+        rig->StartRun({1}, {12});
+        QVERIFY(rig->WaitForIdle());
+
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+        const MessageRequest& end = rig->Ui.Messages[0].Request;
+        VerifyEndBox(end, QStringLiteral("店舗情報の取得が完了しました。"), 3);
+        QVERIFY2(!end.Text.contains(QStringLiteral("読み込めなかった")), qPrintable(end.Text));
+        QVERIFY(!end.ReportButton);
+        QVERIFY(!std::filesystem::exists(rig->File("list.csv.failed.tsv")));
+        QVERIFY2(
+            statuses.last().startsWith(QStringLiteral("失敗したページを再取得しています (1/1)")),
+            qPrintable(statuses.join(QLatin1Char('\n'))));
+        const std::string csv = ReadFile(rig->File("list.csv")).value_or("");
+        QVERIFY(csv.ends_with(late + "\"\r\n"));
         VerifyIdleAfterRun();
     }
 
