@@ -92,7 +92,9 @@ TEST(RunLoop, DispatchesByModeAndCategory) {
         SCOPED_TRACE(c.listingUrl);
         HarvestRig rig;
         rig.Run(MakeSelection({c.category}, {0}, c.areaMode));
-        EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing), std::vector{c.listingUrl});
+        // The page gets no response, so it is asked for once more at the end.
+        EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing),
+                  (std::vector{c.listingUrl, c.listingUrl}));
     }
 }
 
