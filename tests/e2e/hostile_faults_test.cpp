@@ -156,18 +156,22 @@ TEST_P(HostilePages, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
     const Outcome run = cli.Run(With(cell.Args, cli.File("out.csv")));
     ASSERT_FALSE(run.TimedOut);
     const test::StrictCsv csv = WholeCsv(cli.File("out.csv"));
+    // A bomb is no listing (it has no count line) and no salon's page: it is
+    // reported, tried once more at the end, and the run ends with pages missing.
+    EXPECT_EQ(run.ExitCode, PagesMissing) << run.Errors;
+    const std::string report = ReadFile(cli.File("out.csv.failed.tsv")).value_or("");
     if (cell.MiddleRecord < 0) {
-        EXPECT_EQ(run.ExitCode, NothingFound) << run.Errors;
         EXPECT_TRUE(csv.Records.empty());
+        EXPECT_NE(
+            report.find("\t" + portal.Url(cell.Target) + "\t一覧ページとして読めませんでした"),
+            std::string::npos)
+            << report;
         return;
     }
-    // A bomb is no salon's page: that salon is reported instead of written,
-    // nothing more.
-    EXPECT_EQ(run.ExitCode, Written) << run.Errors;
+    // The salon is reported instead of written, nothing more.
     ASSERT_EQ(csv.Records.size(), 2u);
     EXPECT_EQ(csv.Lines[0], baseline.Lines[0]);
     EXPECT_EQ(csv.Lines[1], baseline.Lines[2]);
-    const std::string report = ReadFile(cli.File("out.csv.failed.tsv")).value_or("");
     EXPECT_NE(report.find("\t" + portal.Url(cell.Target) + "\t店舗ページとして読めませんでした"),
               std::string::npos)
         << report;
