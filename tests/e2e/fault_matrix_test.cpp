@@ -331,10 +331,12 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
                          mode.starts_with("huge");
     const bool momentary = mode == "refused" || mode == "close-mid-body" || mode == "stall" ||
                            mode.starts_with("drip") || mode == "status-500";
-    // A page read whole that is not what it should be (bytes that are no page, a
-    // page on one line) is reported as unreadable: a detail page then writes no
-    // record, and a listing page without its count line is no listing.
-    const bool notThePage = mode == "binary" || cell.What.Page == Rewrite::OneFiveMegabyteLine;
+    // A listing or detail page read whole that is not what it should be (bytes
+    // that are no page, a page on one line) is reported as unreadable: a detail
+    // page then writes no record, and a listing page without its count line is
+    // no listing.
+    const bool notThePage = cell.Where != Place::Telephone &&
+                            (mode == "binary" || cell.What.Page == Rewrite::OneFiveMegabyteLine);
     const bool notASalonPage = cell.Where == Place::Detail && notThePage;
     // A run that goes through with a page it could not read says so (7), also
     // when it found nothing else: an unread listing is not an empty one.
