@@ -45,6 +45,7 @@ public:
     void setNotifier(std::shared_ptr<Notifier> notifier) { notifier_ = std::move(notifier); }
     // Where runs take their elapsed time and time left from; the steady clock by default.
     void setRunClock(ClockSource clock) { runClock_ = std::move(clock); }
+    void setCoolDownWait(RunSetup::CoolDownWaiter wait) { coolDownWait_ = std::move(wait); }
 
     // A page that takes longer than this gets the waiting notice on the status line.
     static constexpr int SlowPageMs = 5000;
@@ -100,7 +101,7 @@ private:
     MsgAnswer showBox(const MessageRequest& request);
 
     void onProgressReset(int pairs);
-    void onPairStarted();
+    void onPairStarted(const QString& text);
     void onStatusChanged(const QString& text);
     // The whole run's bar and line from the run's latest progress.
     void showWholeRun();
@@ -146,6 +147,8 @@ private:
     std::shared_ptr<PageSource> pages_;
     std::shared_ptr<Notifier> notifier_ = std::make_shared<DesktopNotifier>();
     ClockSource runClock_ = SteadyClock::now;
+    RunSetup::CoolDownWaiter coolDownWait_;  // empty: the clock
+    int pairsStarted_ = 0;
     std::unique_ptr<PostalDatabase> postalDatabase_;  // opened at the first lookup of a run
     // A child found as "runController"; reset first in the destructor, so its
     // worker has ended before anything it uses goes.

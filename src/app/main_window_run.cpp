@@ -110,6 +110,7 @@ void MainWindow::startRun() {
     if (postalDatabase_) postalDatabase_->SetMatching(PostalMatchingFor(*config.Value));
     setup.Postal = postalDatabase_.get();
     setup.Pages = pages_;
+    setup.CoolDownWait = coolDownWait_;
     setup.RunLock = std::move(runLock);
     setup.OutputLock = std::move(outputLock);
     setup.Resume = std::move(resume);
@@ -229,14 +230,15 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
         terminateApplication();
         return;
     }
-    if (outcome == RunOutcome::Normal || outcome == RunOutcome::NothingFound)
+    const bool walked = outcome == RunOutcome::Normal || outcome == RunOutcome::PagesMissing;
+    if (walked || outcome == RunOutcome::NothingFound)
         setProgress(prgBar_->maximum());  // every pair is done: the bar is full behind the box
-    if (outcome == RunOutcome::Normal) {
+    if (walked) {
         QApplication::beep();
         QApplication::alert(this, 0);  // until the window comes to the front
     }
-    if (showEndBox(outcome) == MsgAnswer::Yes && outcome == RunOutcome::Normal)
-        openFile(outputPath_, OpenedFile::Csv);
+    // Only a box that offers to open the file answers Yes.
+    if (showEndBox(outcome) == MsgAnswer::Yes) openFile(outputPath_, OpenedFile::Csv);
     if (launcherAvailable_) LauncherProgress::hide();
     prgBar_->setValue(0);
     // The last run stays in view until the next one starts.
@@ -296,11 +298,15 @@ void MainWindow::onProgressReset(int pairs) {
     slowPageTimer_.start();
 }
 
-void MainWindow::onPairStarted() {
+void MainWindow::onPairStarted(const QString& text) {
+    ++pairsStarted_;
     salonsSeen_ += pairDone_;
     salonsListed_ += pairCount_;
     pairDone_ = pairCount_ = 0;
     showWholeRun();
+    // From the second pair on the status line names the pair being read, never
+    // the one that has ended; the first keeps the run's opening words.
+    if (pairsStarted_ > 1) setStatus(text);
     slowPageTimer_.start();
 }
 
@@ -310,7 +316,11 @@ void MainWindow::onStatusChanged(const QString& text) {
     pairDone_ = run_->state().DoneCount;
     pairCount_ = run_->state().ResultCount;
     showWholeRun();
-    slowPageTimer_.start();
+    // During a cool-down nothing is asked of the portal, so nothing is awaited.
+    if (run_->coolingDown())
+        slowPageTimer_.stop();
+    else
+        slowPageTimer_.start();
 }
 
 void MainWindow::showWholeRun() {

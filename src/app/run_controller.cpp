@@ -32,6 +32,7 @@ void RunController::start(Selection selection, RunSetup setup) {
     RunErrorText.clear();
     Counts = {};  // also when the worker cannot start: no earlier run's figures
     state_.Whole = {};
+    coolingDown_ = false;
     Running = true;  // before the thread starts: a cancel click meanwhile is a stop request
     try {
         worker_ =
@@ -66,15 +67,18 @@ void RunController::reapWorker() {
 
 void RunController::ResetProgress() { emit progressReset(state_.ProgressTotal); }
 
-void RunController::StepProgress() { emit pairStarted(); }
+void RunController::StepProgress() {
+    emit pairStarted(QString::fromStdString(ProgressStatusText(state_)));
+}
 
 void RunController::ShowProgressStatus() {
+    coolingDown_ = !state_.CoolDownCause.empty();
     emit statusChanged(QString::fromStdString(ProgressStatusText(state_)));
 }
 
 void RunController::EndRunOnMainThread() {
     endedWorker_ = std::move(worker_);
-    state_.Outcome = OutcomeOfRun(state_.Outcome, RunError, FoundSoFar);
+    state_.Outcome = OutcomeOfRun(state_.Outcome, RunError, FoundSoFar, Counts.FailedPages);
     emit ended(state_.Outcome);
 }
 

@@ -28,6 +28,8 @@ public:
     // The user may still ask this run to stop: it is going and no stop is under way.
     bool canCancel() const { return worker_ && Running && state_.Outcome == RunOutcome::Normal; }
     const RunState& state() const { return state_; }
+    // The run requests nothing while the portal is given time (its last status said so).
+    bool coolingDown() const { return coolingDown_; }
     // The reason given with a failed end, plain Japanese.
     QString errorText() const { return QString::fromStdString(RunErrorText); }
 
@@ -42,8 +44,9 @@ public:
 
 signals:
     void progressReset(int pairs);
-    // At the start of each pair; state().Whole holds the whole run's progress.
-    void pairStarted();
+    // At the start of each pair: the status text naming it. state().Whole holds
+    // the whole run's progress.
+    void pairStarted(const QString& text);
     // After each salon and at the end of a pair: the status text. state().Whole
     // holds the whole run's progress.
     void statusChanged(const QString& text);
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<HarvestWorker> worker_;
     std::unique_ptr<HarvestWorker> endedWorker_;  // ended, joined once its last call has returned
     bool inWorkerCall_ = false;                   // a call of the worker is running
+    bool coolingDown_ = false;
 
     // Calls from the worker onto the main thread. Once closing_ is set no call is
     // posted any more, and those already posted return without running.

@@ -50,6 +50,13 @@ QString resumeHint() {
         "「続きから取得」を選んでください。");
 }
 
+// Salons missing from a finished run come with a run carried on from its file.
+QString retryHint() {
+    return QStringLiteral(
+        "\n\nファイルにない店舗は、後で同じ分類とエリアで取得を始め、同じファイルを選んで"
+        "「続きから取得」を選ぶと取得し直せます。");
+}
+
 }  // namespace
 
 MessageRequest errorBox(const QString& text) {
@@ -73,6 +80,16 @@ MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const R
         case RunOutcome::NothingFound:
             box = notice(withFile(message, file) + failures, QStringLiteral("検索終了"), false);
             break;
+        case RunOutcome::PagesMissing: {
+            // Which pages are missing leads; the salons that did come can be opened.
+            const QString text = withFile(message + failures, file) + retryHint();
+            box = file.Records > 0
+                      ? question(text + QStringLiteral("\n\n保存したファイルを開きますか？"),
+                                 QStringLiteral("処理確認"), MsgAnswer::No)
+                      : notice(text, QStringLiteral("処理確認"), true);
+            box.Icon = MsgIcon::Warning;
+            break;
+        }
         case RunOutcome::Cancelled:
             box = notice(withFile(message, file) + failures + resumeHint(), QStringLiteral("中断"),
                          true);

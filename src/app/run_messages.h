@@ -33,7 +33,8 @@ struct RunFile {
 // then, where the run left its file, how many salons it holds and where it is,
 // how many pages could not be read (with a button that opens their report),
 // and for a run cut short how to carry on from it. A completed run asks whether
-// to open the file (Yes opens it).
+// to open the file (Yes opens it); so does a run that went through with pages
+// missing and salons in its file, whose box leads with the missing pages.
 MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const RunFile& file);
 
 // The desktop notification of a run's end (not a close): the first line of the

@@ -63,9 +63,13 @@ void CliFrontEnd::HandleCancel(HarvestWorker& worker) {
                statusOut_);
 }
 
-// The command line has no progress bar: the status line carries the progress.
+// The command line has no progress bar: the status line carries the progress,
+// and names each pair from its start on.
 void CliFrontEnd::ResetProgress() {}
-void CliFrontEnd::StepProgress() { lines_.PairStarted(); }
+void CliFrontEnd::StepProgress() {
+    lines_.PairStarted();
+    ShowProgressStatus();
+}
 
 void CliFrontEnd::ShowProgressStatus() { lines_.Show(ProgressStatusText(state_), state_.Whole); }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 
 #include "cli/status_lines.h"
 #include "harvest/front_end.h"

@@ -31,7 +31,8 @@ ExitCode Message(ExitCode exitCode, std::string text) {
 // The end of the run, told as the window tells it, with how many salons the
 // file holds and where it is.
 ExitCode ReportEnd(const CliFrontEnd& front, const RunState& state, const std::string& outputPath) {
-    const RunOutcome outcome = OutcomeOfRun(state.Outcome, front.RunError, front.FoundSoFar);
+    const RunOutcome outcome =
+        OutcomeOfRun(state.Outcome, front.RunError, front.FoundSoFar, front.Counts.FailedPages);
     std::string text = EndMessage(outcome, front.RunErrorText);
     const std::string saved = std::to_string(front.Counts.RecordsInFile()) + "件の店舗情報を " +
                               outputPath + " に保存しました。";
@@ -40,6 +41,10 @@ ExitCode ReportEnd(const CliFrontEnd& front, const RunState& state, const std::s
     if (outcome == RunOutcome::Normal) text += saved;
     if (outcome == RunOutcome::Cancelled) text += saved + resume;
     if (outcome == RunOutcome::SiteUnreachable) text += "\n" + saved + resume;
+    if (outcome == RunOutcome::PagesMissing)
+        text +=
+            "\n" + saved +
+            "\nファイルにない店舗は、後で同じ指定に --resume を付けて実行すると取得し直せます。";
     return Message(ExitCodeFor(outcome), text);
 }
 

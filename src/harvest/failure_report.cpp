@@ -3,6 +3,8 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include "platform/local_time.h"
@@ -11,7 +13,7 @@ namespace kel {
 
 namespace {
 
-const char* const kHeader = "日時\t分類\tエリア\tページの種類\tURL\t問題\t試行回数";
+const std::string kHeader = "日時\t分類\tエリア\tページの種類\tURL\t問題\t試行回数";
 
 std::string_view KindText(FailedPageKind kind) {
     static constexpr std::array<std::string_view, 4> texts = {"一覧", "検索", "詳細", "電話番号"};
@@ -26,53 +28,165 @@ std::string Field(std::string_view text) {
     return field;
 }
 
+// Which page a line is about: its category, area, kind and URL columns.
+std::string KeyOf(const FailedPage& page) {
+    return Field(page.Category) + '\t' + Field(page.Area) + '\t' +
+           std::string(KindText(page.Kind)) + '\t' + Field(page.Url);
+}
+
 }  // namespace
 
 std::string FailureReportPath(const std::string& outputPath) { return outputPath + ".failed.tsv"; }
 
-FailureReport::~FailureReport() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
-bool FailureReport::RemoveStale() {
+bool FailureReport::StartAfresh() {
+    file_.Close();
+    lines_.clear();
+    listed_ = 0;
+    earlierListed_ = 0;
+    inFile_ = false;
+    fileMatches_ = true;
     std::error_code error;
     std::filesystem::remove(path_, error);
     return !error;
 }
 
-bool FailureReport::Add(const FailedPage& page) {
-    ++count_;
-    if (file_ == nullptr && !cannotCreate_) {
-        errno = 0;
-        file_ = std::fopen(path_.c_str(), "wb");
-        if (file_ != nullptr) {
-            std::setvbuf(file_, nullptr, _IONBF, 0);
-            const std::string header = std::string(kHeader) + "\r\n";
-            if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
-                const int error = errno;
-                std::fclose(file_);
-                file_ = nullptr;
-                errno = error;
-            }
+void FailureReport::CarryOn() {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) {
+        StartAfresh();
+        return;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    if (!text.starts_with(kHeader + "\r\n")) {
+        StartAfresh();
+        return;
+    }
+    file_.Close();
+    lines_.clear();
+    listed_ = 0;
+    earlierListed_ = 0;
+    inFile_ = true;
+    std::size_t at = kHeader.size() + 2;
+    for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        Line line;
+        line.Text = text.substr(at, end - at);
+        line.Earlier = true;
+        // Time, category, area, kind, URL, problem, attempts: the key is the middle four.
+        const std::size_t keyStart = line.Text.find('\t');
+        std::size_t keyEnd = keyStart;
+        for (int tab = 0; tab < 4 && keyEnd != std::string::npos; ++tab)
+            keyEnd = line.Text.find('\t', keyEnd + 1);
+        if (keyEnd != std::string::npos) {
+            line.Key = line.Text.substr(keyStart + 1, keyEnd - keyStart - 1);
+            line.Url = line.Key.substr(line.Key.rfind('\t') + 1);
         }
-        cannotCreate_ = file_ == nullptr;
+        lines_.push_back(std::move(line));
+        ++listed_;
+        ++earlierListed_;
     }
-    if (file_ == nullptr) {
-        Failed(errno);
-        return false;
-    }
-    const std::string line = Field(LocalTimeText()) + '\t' + Field(page.Category) + '\t' +
-                             Field(page.Area) + '\t' + std::string(KindText(page.Kind)) + '\t' +
-                             Field(page.Url) + '\t' + Field(page.Problem) + '\t' +
-                             std::to_string(page.Attempts) + "\r\n";
-    if (std::fwrite(line.data(), 1, line.size(), file_) == line.size()) return true;
-    Failed(errno);
-    return false;
+    // A line cut short by an older version goes at the next change.
+    fileMatches_ = at == text.size();
 }
 
-void FailureReport::Failed(int error) {
-    if (!writeFailed_) error_ = error;
-    writeFailed_ = true;
+int FailureReport::Add(const FailedPage& page) {
+    Line line;
+    line.Key = KeyOf(page);
+    line.Url = Field(page.Url);
+    line.Text = Field(LocalTimeText()) + '\t' + line.Key + '\t' + Field(page.Problem) + '\t' +
+                std::to_string(page.Attempts);
+    lines_.push_back(std::move(line));
+    ++listed_;
+    Append(lines_.back());
+    return static_cast<int>(lines_.size()) - 1;
+}
+
+void FailureReport::Drop(int id) {
+    Line& line = lines_.at(id);
+    if (!line.Listed) return;
+    line.Listed = false;
+    --listed_;
+    if (line.Earlier) --earlierListed_;
+    Rewrite();
+}
+
+void FailureReport::DropEarlier(const FailedPage& page) {
+    if (earlierListed_ == 0) return;
+    const std::string key = KeyOf(page);
+    for (std::size_t id = 0; id < lines_.size(); ++id) {
+        if (lines_[id].Earlier && lines_[id].Listed && lines_[id].Key == key) {
+            Drop(static_cast<int>(id));
+            return;
+        }
+    }
+}
+
+void FailureReport::Finish() {
+    if (!fileMatches_) Rewrite();
+    file_.Close();
+}
+
+void FailureReport::Append(const Line& line) {
+    if (!fileMatches_) {
+        Rewrite();
+        return;
+    }
+    if (!file_.IsOpen()) {
+        std::error_code error;
+        const std::uintmax_t size = inFile_ ? std::filesystem::file_size(path_, error) : 0;
+        if (inFile_ ? error || !file_.OpenForAppend(path_, size) : !file_.Open(path_)) {
+            Lost();
+            return;
+        }
+        if (!inFile_) {
+            // No header without room for it: the file is there whole or not at all.
+            if (!file_.WriteLine(kHeader)) {
+                file_.Close();
+                std::filesystem::remove(path_, error);
+                Lost();
+                return;
+            }
+            inFile_ = true;
+        }
+    }
+    if (!file_.WriteLine(line.Text)) Lost();
+}
+
+// Writes the listed lines to a file beside the report and puts it in the
+// report's place: on a full disk the report stays as it was, whole.
+void FailureReport::Rewrite() {
+    file_.Close();
+    std::error_code error;
+    if (listed_ == 0) {
+        std::filesystem::remove(path_, error);
+        inFile_ = false;
+        if (error) Lost(error.value());
+        else fileMatches_ = true;
+        return;
+    }
+    const std::string temporary = path_ + ".tmp";
+    bool written = false;
+    {
+        CsvFile out;
+        written = out.Open(temporary) && out.WriteLine(kHeader);
+        for (const Line& line : lines_)
+            if (written && line.Listed) written = out.WriteLine(line.Text);
+        written = out.Close() && written;
+    }
+    if (written) std::filesystem::rename(temporary, path_, error);
+    if (!written || error) {
+        std::filesystem::remove(temporary, error);
+        Lost();
+        return;
+    }
+    inFile_ = true;
+    fileMatches_ = true;
+}
+
+void FailureReport::Lost(int error) {
+    fileMatches_ = false;
+    if (error_ == 0) error_ = error != 0 ? error : EIO;
 }
 
 }  // namespace kel

@@ -1,10 +1,19 @@
 // The failure report of a run: every page that could not be read, written as it
 // happens to the output's ".failed.tsv" file beside it, so that the user learns
 // which salons or listings are missing. UTF-8, tab-separated, CR LF, one header line.
+//
+// The report lists what is missing from the output now: a run that carries on
+// from an earlier file keeps the earlier report's lines until their pages are
+// fetched again, and a page read on a later try leaves the report. Each line
+// is in the file whole or not at all.
 #pragma once
 
-#include <cstdio>
+#include <cerrno>
+
 #include <string>
+#include <vector>
+
+#include "harvest/output_file.h"
 
 namespace kel {
 
@@ -26,36 +35,65 @@ std::string FailureReportPath(const std::string& outputPath);
 class FailureReport {
 public:
     explicit FailureReport(std::string path) : path_(std::move(path)) {}
-    ~FailureReport();
     FailureReport(const FailureReport&) = delete;
     FailureReport& operator=(const FailureReport&) = delete;
 
-    // Removes the report an earlier run of the same output left, so that the
-    // report only ever speaks of the run that made it. False when one is left.
-    bool RemoveStale();
+    // For a run that writes its output afresh, once the output is open: the
+    // report an earlier run of the same output left goes. False when it is left.
+    bool StartAfresh();
+    // For a run that carries on from its output, once the output is open: the
+    // earlier report's lines stay until their page is fetched again (a report
+    // that is not one of ours is replaced as by StartAfresh).
+    void CarryOn();
 
-    // Writes one line at once (the file is unbuffered), creating the file with
-    // its header line on the first failure. False when the line could not be
-    // written; the page still counts.
-    bool Add(const FailedPage& page);
+    // Lists one page, creating the file with its header line at the first page.
+    // Returns the page's id in this report. The page counts even when the file
+    // cannot take its line (AllWritten then turns false).
+    int Add(const FailedPage& page);
+    // Takes the page `id` out of the report: it has been fetched again.
+    void Drop(int id);
+    // Takes one line an earlier run left for `page` (its category, area, kind
+    // and URL) out of the report: the page has been fetched again.
+    void DropEarlier(const FailedPage& page);
+    // Whether lines an earlier run left are still listed.
+    bool HasEarlier() const { return earlierListed_ > 0; }
+    // The URL (UTF-8) of the page `id`.
+    const std::string& UrlOf(int id) const { return lines_.at(id).Url; }
+
+    // Brings the file up to date when a change could not be written before
+    // (a disk that was full for a while).
+    void Finish();
 
     const std::string& Path() const { return path_; }
-    int Count() const { return count_; }
-    // Whether the file was created by this run (at least one failure was written).
-    bool Exists() const { return file_ != nullptr; }
-    // False when a failure could not be written to the file; Error() is then
-    // the errno of the first such failure.
-    bool AllWritten() const { return !writeFailed_; }
+    // Pages the report lists now, an earlier run's included.
+    int Count() const { return listed_; }
+    // Whether the file is there and lists at least one page.
+    bool Exists() const { return inFile_ && listed_ > 0; }
+    // False when the file does not list exactly the pages counted.
+    bool AllWritten() const { return fileMatches_; }
+    // The errno of the first write that failed; 0 while all went well.
     int Error() const { return error_; }
 
 private:
-    void Failed(int error);
+    struct Line {
+        std::string Key;  // category, area, kind and URL as the file holds them
+        std::string Url;
+        std::string Text;  // the whole line, without its CR LF
+        bool Earlier = false;
+        bool Listed = true;
+    };
+    void Append(const Line& line);
+    void Rewrite();
+    // The file no longer lists exactly the Listed lines; `error` is why.
+    void Lost(int error = errno);
 
     std::string path_;
-    std::FILE* file_ = nullptr;
-    bool cannotCreate_ = false;
-    bool writeFailed_ = false;
-    int count_ = 0;
+    std::vector<Line> lines_;
+    int listed_ = 0;
+    int earlierListed_ = 0;
+    CsvFile file_;             // open for appending while it matches lines_
+    bool inFile_ = false;      // the file exists with its header line
+    bool fileMatches_ = true;  // it lists exactly the Listed lines
     int error_ = 0;
 };
 

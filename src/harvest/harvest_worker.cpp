@@ -8,7 +8,9 @@
 
 #include "extract/category.h"
 #include "harvest/harvesters.h"
+#include "harvest/listing_steps.h"
 #include "harvest/output_path.h"
+#include "net/download_retry.h"
 #include "harvest/run_lock.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -88,10 +90,15 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
       pages_(MakePageSource(setup_, stopFlag(), pageStop_)),
       report_(FailureReportPath(setup_.OutputPath)),
       runPages_(*pages_, state_, selection_.Mode, report_,
-                [this] {
-                    gaveUp_ = true;
-                    requestStop();
-                }),
+                {[this] { runOnMainThread(&FrontEnd::ShowProgressStatus); },
+                 [this] {
+                     gaveUp_ = true;
+                     requestStop();
+                 },
+                 [this](std::chrono::milliseconds step) {
+                     return setup_.CoolDownWait ? setup_.CoolDownWait(step, stopFlag())
+                                                : WaitUnlessStopped(step, &stopFlag());
+                 }}),
       extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)},
       progress_(setup_.Clock) {}
 
@@ -119,6 +126,10 @@ int HarvestWorker::RecordsInFile() const {
 void HarvestWorker::runOnMainThread(void (FrontEnd::*routine)()) {
     state_.Whole = progress_.Snapshot(state_, RecordsInFile());
     WorkerThread::runOnMainThread([this, routine] { (frontEnd_.*routine)(); });
+}
+
+void HarvestWorker::NoteRetry(RetryPoint point) {
+    if (!secondTry_) retries_.push_back(std::move(point));
 }
 
 void HarvestWorker::run() {
@@ -154,6 +165,7 @@ void HarvestWorker::run() {
         counts.RecordsWritten = state_.OutputFile.LinesWritten() - (headerWritten_ ? 1 : 0);
         state_.OutputFile.Close();
         counts.ForeignLinks = runPages_.ForeignLinks();
+        report_.Finish();
         counts.FailedPages = report_.Count() - counts.ForeignLinks;
         if (report_.Exists()) counts.ReportPath = report_.Path();
         if (!report_.AllWritten())
@@ -195,8 +207,8 @@ bool HarvestWorker::OpenOutput() {
 
 void HarvestWorker::RunHarvest() {
     state_.PagesRead = 0;
-    // The report speaks of this run only: an earlier run's report of the same file goes.
-    report_.RemoveStale();
+    // The report is touched only once the output is open: a run refused for its
+    // output leaves an earlier run's report as it was.
     if (!OpenOutput()) {
         frontEnd_.RunErrorText =
             "出力ファイル「" + setup_.OutputPath +
@@ -206,6 +218,12 @@ void HarvestWorker::RunHarvest() {
         return;
     }
     outputOpened_ = true;
+    // A run carried on from its file keeps the earlier report's pages it does not
+    // read again; a run written afresh speaks of itself only.
+    if (headerWritten_)
+        report_.StartAfresh();
+    else
+        report_.CarryOn();
 
     const std::vector<int> categories = CheckedIndexes(selection_.CategoryChecked);
     const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);
@@ -217,22 +235,20 @@ void HarvestWorker::RunHarvest() {
             state_.CategoryIndex = category;
             for (int area : areas) {
                 state_.AreaIndex = area;
-                state_.DetailsFound = RunState::NotYetRead;
+                // The front end names the pair from its start on, not the pair before.
+                BeginPair(*this);
                 progress_.BeginPair();
                 runOnMainThread(&FrontEnd::StepProgress);
-                if (selection_.Mode == AreaMode::NewListings)
-                    HarvestNewListings(*this);
-                else if (CategoryAt(category) == Category::Hair)
-                    HarvestHairList(*this);
-                else if (CategoryAt(category) == Category::Clinic)
-                    HarvestClinicList(*this);
-                else
-                    HarvestSalonList(*this);
+                HarvestPair(*this);
                 if (stopRequested()) break;
                 progress_.EndPair();
             }
             if (stopRequested()) break;
         }
+    }
+    if (!stopRequested()) {
+        secondTry_ = true;
+        RunSecondTry(*this, std::move(retries_));
     }
     if (!state_.OutputFile.Close()) throw OutputFileError("the output file could not be closed");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "harvest/run_pages.h"
 #include "harvest/run_progress.h"
 #include "harvest/run_state.h"
+#include "harvest/second_try.h"
 #include "platform/file_lock.h"
 #include "platform/thread.h"
 
@@ -47,6 +49,11 @@ struct RunSetup {
     std::chrono::milliseconds PageStopGrace{250};
     // Where the run's elapsed time and time left come from; tests hand in their own.
     ClockSource Clock = SteadyClock::now;
+    // How a cool-down waits one of its steps; false when the stop request (the
+    // flag given) ended it. Empty: the clock, with the stop request ending the
+    // wait at once. Tests hand in their own, which need not wait.
+    using CoolDownWaiter = std::function<bool(std::chrono::milliseconds, const std::atomic<bool>&)>;
+    CoolDownWaiter CoolDownWait;
 };
 
 class HarvestWorker : public WorkerThread {
@@ -73,6 +80,15 @@ public:
     // whole run's progress in RunState brought up to date first.
     void runOnMainThread(void (FrontEnd::*routine)());
 
+    // Notes a page that could not be read, to be tried again once the
+    // selection has been walked if it ended as a portal failure. Pages failing
+    // during that second try are not noted: each page gets one more try.
+    void NoteRetry(RetryPoint point);
+    // The point the pair being harvested is carried on from during the second
+    // try (nullptr otherwise); see RunSecondTry.
+    const RetryPoint* CarriedOn() const { return carriedOn_; }
+    void SetCarriedOn(const RetryPoint* point) { carriedOn_ = point; }
+
 protected:
     void run() override;
 
@@ -94,9 +110,12 @@ private:
     std::shared_ptr<PageSource> pages_;
     FailureReport report_;
     std::unordered_map<std::string, int> doneUsed_;  // records of the file used up, by URL
-    bool gaveUp_ = false;                            // too many pages in a row got no response
+    bool gaveUp_ = false;                            // the portal stayed down through every cool-down
     bool headerWritten_ = false;                     // the file was written afresh
     bool outputOpened_ = false;
+    std::vector<RetryPoint> retries_;
+    bool secondTry_ = false;
+    const RetryPoint* carriedOn_ = nullptr;
     RunPageSource runPages_;
     ExtractContext extraction_;
     RunProgress progress_;

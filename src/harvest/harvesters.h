@@ -8,6 +8,9 @@
 
 namespace kel {
 
+// The harvester of the pair at CategoryIndex and AreaIndex, by category and mode.
+void HarvestPair(HarvestWorker& worker);
+
 void HarvestHairList(HarvestWorker& worker);
 void HarvestSalonList(HarvestWorker& worker);
 void HarvestClinicList(HarvestWorker& worker);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/text.h"
+#include "extract/category.h"
 #include "extract/extractors.h"
 #include "harvest/harvesters.h"
 #include "harvest/listing_steps.h"
@@ -125,8 +126,8 @@ void HarvestListing(HarvestWorker& worker, ListingForm form) {
                       SiteBase(rules, worker), rules.onePerLine);
     LineList lines = pages.FetchFirst();
 
-    ReadResultCount(
-        worker, lines, [&](std::string_view trimmed) { return IsCountLine(rules, trimmed); },
+    pages.ReadCount(
+        lines, [&](std::string_view trimmed) { return IsCountLine(rules, trimmed); },
         rules.countPattern);
     if (state.ResultCount < 1 || worker.stopRequested()) {
         ShowStatus(worker);
@@ -142,6 +143,17 @@ void HarvestListing(HarvestWorker& worker, ListingForm form) {
 }
 
 }  // namespace
+
+void HarvestPair(HarvestWorker& worker) {
+    if (worker.GetSelection().Mode == AreaMode::NewListings)
+        HarvestNewListings(worker);
+    else if (CategoryAt(worker.State().CategoryIndex) == Category::Hair)
+        HarvestHairList(worker);
+    else if (CategoryAt(worker.State().CategoryIndex) == Category::Clinic)
+        HarvestClinicList(worker);
+    else
+        HarvestSalonList(worker);
+}
 
 void HarvestHairList(HarvestWorker& worker) { HarvestListing(worker, ListingForm::Hair); }
 void HarvestSalonList(HarvestWorker& worker) { HarvestListing(worker, ListingForm::Salon); }

@@ -24,7 +24,13 @@ LineList FetchListingPage(HarvestWorker& worker, const std::string& url) {
     if (!page.Responded) {
         HarvestState nothingYet = HarvestState::NothingYet;
         worker.Front().FoundSoFar.compare_exchange_strong(nothingYet,
-                                                          HarvestState::SiteUnreachable);
+                                                             HarvestState::SiteUnreachable);
+    } else if (page.Read) {
+        // The site answers after all (a listing read on its second try, or the
+        // next pair's): an earlier page without a response no longer makes the
+        // run one that could not reach it.
+        HarvestState unreachable = HarvestState::SiteUnreachable;
+        worker.Front().FoundSoFar.compare_exchange_strong(unreachable, HarvestState::NothingYet);
     }
     return std::move(page.Lines);
 }
@@ -36,7 +42,7 @@ int CountFromText(std::string_view text) {
     return value;
 }
 
-void ReadResultCount(HarvestWorker& worker, const LineList& lines,
+bool ReadResultCount(HarvestWorker& worker, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern) {
     worker.State().DetailsFound = 0;
@@ -47,10 +53,13 @@ void ReadResultCount(HarvestWorker& worker, const LineList& lines,
                 const std::string digits = Trim(RemoveAll(Trim(StripTags(*match)), KEL_SJIS("件")));
                 worker.State().ResultCount = CountFromText(digits);
             }
-            return;
+            return false;
         }
-        if (worker.stopRequested()) return;
+        if (worker.stopRequested()) return false;
     }
+    // A page without any count line is no listing (a maintenance page served as
+    // one, an empty body), not a listing of no salons.
+    return worker.Pages().RejectPage() != RunPageSource::NoFailure;
 }
 
 void FoundDetails(HarvestWorker& worker, int count) {
@@ -66,9 +75,10 @@ int CountMarkedLines(const LineList& lines, std::string_view marker) {
 
 void ShowStatus(HarvestWorker& worker) { worker.runOnMainThread(&FrontEnd::ShowProgressStatus); }
 
-void HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) {
+bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) {
     RunState& state = worker.State();
     FrontEnd& front = worker.Front();
+    bool written = true;
     if (worker.AlreadyInFile(url)) {
         // Carrying on from an earlier run: this salon is in the file already.
         ++front.Counts.DetailsSkipped;
@@ -78,8 +88,15 @@ void HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) 
         const SteadyClock::time_point started = worker.Progress().Now();
         const Extraction extraction = extract(worker.Extraction(), url, state.CategoryIndex);
         // A salon that lost a page it needs, or whose reading the stop request cut
-        // short, writes no record: a resume fetches it again.
-        if (!worker.Pages().RecordLost() && !extraction.CutShort) {
+        // short, writes no record: a resume (or the second try, when the portal
+        // failed) fetches it again. Nor does a page without a salon name, which
+        // is no salon's page (a maintenance page) and is tried again as such.
+        written = !worker.Pages().RecordLost() && !extraction.CutShort;
+        if (written && extraction.Record[sfName].empty()) {
+            worker.Pages().RejectPage();
+            written = false;
+        }
+        if (written) {
             if (!state.OutputFile.WriteLine(BuildCsvLine(extraction.Record.Values))) {
                 throw OutputFileError(
                     "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してくださ"
@@ -88,10 +105,14 @@ void HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) 
             }
             front.FoundSoFar = HarvestState::RecordWritten;
             worker.Progress().DetailRead(started);
+        } else if (const int failure = worker.Pages().LostBy();
+                   failure != RunPageSource::NoFailure) {
+            worker.NoteRetry({failure, state.CategoryIndex, state.AreaIndex, extract, url, {}});
         }
     }
     ++state.DoneCount;
     ShowStatus(worker);
+    return written;
 }
 
 std::optional<std::string> HrefValue(std::string_view text) {

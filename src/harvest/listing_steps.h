@@ -21,14 +21,15 @@ void BeginPair(HarvestWorker& worker);
 
 // Fetches a listing or search page and returns its lines (none when there is no
 // page). A page that got no response at all, before any record was written,
-// marks the run as unable to reach the site.
+// marks the run as unable to reach the site, until a listing page is read.
 LineList FetchListingPage(HarvestWorker& worker, const std::string& url);
 
 // Reads ResultCount from the first count line: the whole match of `countPattern`
 // on that line, tags removed, trimmed, every "件" removed, trimmed again, as a
 // plain decimal number (0 otherwise). Lines that are not count lines are
-// followed by a look at the stop request. The pair's first result page is then read.
-void ReadResultCount(HarvestWorker& worker, const LineList& lines,
+// followed by a look at the stop request. A page read without any count line
+// is rejected as no listing: true then.
+bool ReadResultCount(HarvestWorker& worker, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern);
 
@@ -49,11 +50,14 @@ int CountMarkedLines(const LineList& lines, std::string_view marker);
 void ShowStatus(HarvestWorker& worker);
 
 // The one place where a salon's record is written: calls `extract` for `url`,
-// writes the record line unless a page the record needs could not be read, marks
+// writes the record line unless a page the record needs could not be read (a
+// detail page without a salon name is rejected as no salon's page), marks
 // the run as having found the salon, counts the page in DoneCount and shows the
 // status. A salon already in the file the run carries on from is counted and
-// shown without any fetch. Throws OutputFileError when the line cannot be written.
-void HandOver(HarvestWorker& worker, Extractor extract, const std::string& url);
+// shown without any fetch. A salon that lost its record to a page that could not
+// be read is noted for the second try. Returns whether the salon is in the file
+// now. Throws OutputFileError when the line cannot be written.
+bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url);
 
 // The value of the first href="..." in `text` (the attribute name in any
 // letter case), or nothing when there is none or its closing quote is missing.

@@ -185,9 +185,8 @@ void HarvestNewListings(HarvestWorker& worker) {
     LineList lines = pages.FetchFirst();
 
     static const Pattern countPattern(ResultCountPattern);
-    ReadResultCount(
-        worker, lines,
-        [](std::string_view trimmed) { return HasMarker(trimmed, "numberOfResult"); },
+    pages.ReadCount(
+        lines, [](std::string_view trimmed) { return HasMarker(trimmed, "numberOfResult"); },
         countPattern);
     if (state.ResultCount < 1 || worker.stopRequested()) {
         ShowStatus(worker);

@@ -14,11 +14,53 @@ ResultPages::ResultPages(HarvestWorker& worker, std::string firstUrl, std::strin
       countEndsPaging_(countEndsPaging) {}
 
 LineList ResultPages::FetchFirst() {
+    RunState& state = worker_.State();
+    if (const RetryPoint* point = worker_.CarriedOn(); point && point->Pages) {
+        const ResultPagesPoint& at = *point->Pages;
+        url_ = at.Url;
+        fetched_ = at.Fetched;
+        handedOver_ = at.HandedOver;
+        carriedOnFrom_ = at.PageNumber;
+        state.PageNumber = at.PageNumber;
+        if (!ReadsCount()) {
+            state.ResultCount = at.ResultCount;
+            state.DoneCount = at.DoneCount;
+        }
+        return Fetch();
+    }
     if (following_) {
         fetched_.insert(url_);
-        worker_.State().PageNumber = 1;
+        state.PageNumber = 1;
     }
-    return FetchListingPage(worker_, url_);
+    return Fetch();
+}
+
+void ResultPages::ReadCount(const LineList& lines,
+                            const std::function<bool(std::string_view)>& isCountLine,
+                            const Pattern& countPattern) {
+    if (ReadsCount() && ReadResultCount(worker_, lines, isCountLine, countPattern))
+        NoteRetry(worker_.Pages().LastFailure());
+}
+
+// Fetches the page at url_; one that could not be read is noted for the second try.
+LineList ResultPages::Fetch() {
+    LineList lines = FetchListingPage(worker_, url_);
+    NoteRetry(worker_.Pages().LastFailure());
+    return lines;
+}
+
+// Notes the page at url_, whose report line is `failure`, with where the pair
+// stood, for the second try.
+void ResultPages::NoteRetry(int failure) {
+    if (failure == RunPageSource::NoFailure) return;
+    const RunState& state = worker_.State();
+    worker_.NoteRetry({failure,
+                       state.CategoryIndex,
+                       state.AreaIndex,
+                       nullptr,
+                       {},
+                       ResultPagesPoint{url_, state.PageNumber, state.ResultCount, state.DoneCount,
+                                        fetched_, handedOver_}});
 }
 
 bool ResultPages::FetchNext(LineList& lines) {
@@ -36,7 +78,7 @@ bool ResultPages::FetchNext(LineList& lines) {
 
     url_ = *next;
     ++worker_.State().PageNumber;
-    lines = FetchListingPage(worker_, url_);
+    lines = Fetch();
     return !lines.empty();
 }
 

@@ -2,11 +2,14 @@
 // pages after it, each reached through the page's own next-page link.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harvest/listing_steps.h"
+#include "harvest/second_try.h"
 
 namespace kel {
 
@@ -18,8 +21,17 @@ public:
     ResultPages(HarvestWorker& worker, std::string firstUrl, std::string siteBase,
                 bool countEndsPaging);
 
-    // Fetches the first page and returns its lines.
+    // Fetches the first page and returns its lines. When the pair is carried on
+    // from a page that could not be read before (the worker's second try), that
+    // page is fetched instead, with the pair's counts as they stood.
     LineList FetchFirst();
+    // Whether the page FetchFirst read is the pair's first, whose count line
+    // gives ResultCount (not so for a pair carried on from a later page).
+    bool ReadsCount() const { return carriedOnFrom_ <= 1; }
+    // Reads ResultCount from `lines` when the page gives it (ReadResultCount);
+    // a first page without any count line is noted for the second try.
+    void ReadCount(const LineList& lines, const std::function<bool(std::string_view)>& isCountLine,
+                   const Pattern& countPattern);
 
     // With every page wanted: replaces `lines` with the next page's and returns
     // true, or returns false when following ends (no next-page link, a link off
@@ -41,8 +53,12 @@ public:
     void HandOverLink(Extractor extract, std::string_view href, bool asHttps);
 
 private:
+    LineList Fetch();
+    void NoteRetry(int failure);
+
     HarvestWorker& worker_;
-    std::string url_;  // of the page being read
+    int carriedOnFrom_ = 0;  // the page number the pair is carried on from
+    std::string url_;        // of the page being read
     std::string siteBase_;
     bool following_;
     bool countEndsPaging_;

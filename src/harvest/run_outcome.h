@@ -12,6 +12,7 @@ enum class RunOutcome {
     CloseRequested,
     ClosePending,
     SiteUnreachable,
+    PagesMissing,     // the run went through, but pages stay in the failure report
     OutputFileError,  // the output file could not be opened (nothing harvested) or written
     RunFailed,        // an error stopped the run; the file keeps what was written
 };
@@ -27,7 +28,8 @@ enum class ExitCode {
     Cancelled = 3,
     Unreachable = 4,
     OutputFile = 5,
-    RunFailed = 6,  // an error stopped the run part-way; the file keeps what was written
+    RunFailed = 6,     // an error stopped the run part-way; the file keeps what was written
+    PagesMissing = 7,  // finished, but some pages could not be read (see the failure report)
 };
 
 }  // namespace kel

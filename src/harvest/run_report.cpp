@@ -1,24 +1,22 @@
 #include "harvest/run_report.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "harvest/selection_lists.h"
+#include "platform/local_time.h"
 
 namespace kel {
 
-RunOutcome OutcomeOfRun(RunOutcome requested, RunOutcome runError, HarvestState found) {
+RunOutcome OutcomeOfRun(RunOutcome requested, RunOutcome runError, HarvestState found,
+                        int failedPages) {
     if (requested == RunOutcome::CloseRequested || requested == RunOutcome::ClosePending)
         return requested;
     if (runError != RunOutcome::Normal) return runError;
     if (requested != RunOutcome::Normal) return requested;
-    switch (found) {
-        case HarvestState::SiteUnreachable:
-            return RunOutcome::SiteUnreachable;
-        case HarvestState::NothingYet:
-            return RunOutcome::NothingFound;
-        case HarvestState::RecordWritten:
-            break;
-    }
-    return RunOutcome::Normal;
+    if (found == HarvestState::SiteUnreachable) return RunOutcome::SiteUnreachable;
+    if (failedPages > 0) return RunOutcome::PagesMissing;
+    return found == HarvestState::RecordWritten ? RunOutcome::Normal : RunOutcome::NothingFound;
 }
 
 ExitCode ExitCodeFor(RunOutcome outcome) {
@@ -33,6 +31,8 @@ ExitCode ExitCodeFor(RunOutcome outcome) {
             return ExitCode::Cancelled;
         case RunOutcome::SiteUnreachable:
             return ExitCode::Unreachable;
+        case RunOutcome::PagesMissing:
+            return ExitCode::PagesMissing;
         case RunOutcome::OutputFileError:
             return ExitCode::OutputFile;
         case RunOutcome::RunFailed:
@@ -55,6 +55,9 @@ std::string EndMessage(RunOutcome outcome, const std::string& errorText) {
         case RunOutcome::SiteUnreachable:
             return "サイトへのアクセスができませんでした。\r\n"
                    "しばらく時間を置いてから再度実行してください。";
+        case RunOutcome::PagesMissing:
+            return "取得は終わりましたが、読み込めなかったページがあります。\r\n"
+                   "その店舗や一覧の情報はファイルにありません。";
         case RunOutcome::OutputFileError:
         case RunOutcome::RunFailed:
             break;
@@ -62,12 +65,36 @@ std::string EndMessage(RunOutcome outcome, const std::string& errorText) {
     return errorText.empty() ? "取得処理中にエラーが発生したため中断しました。" : errorText;
 }
 
+std::string CoolDownText(const std::string& cause, std::chrono::system_clock::time_point until,
+                         std::chrono::system_clock::time_point now) {
+    using std::chrono::minutes;
+    const auto left = until > now ? until - now : std::chrono::system_clock::duration::zero();
+    // Whole minutes, rounded up: a wait that has begun is never "0分".
+    const auto minutesLeft = std::max<long long>(1, std::chrono::ceil<minutes>(left).count());
+    return "サイトが応答しません（" + cause + "）。" +
+           LocalClockText(std::chrono::system_clock::to_time_t(until)) + " に再開します（残り " +
+           std::to_string(minutesLeft) + "分）";
+}
+
 std::string ProgressStatusText(const RunState& state) {
     const int category = state.CategoryIndex;
     const bool known = category >= 0 && category < static_cast<int>(CategoryNames.size());
-    std::string text = std::string(known ? CategoryNames[category] : "") + " - " +
-                       ShiftJisToUtf8(state.AreaName) + " : " + std::to_string(state.DoneCount) +
-                       "/" + std::to_string(state.ResultCount) + "件 取得中...";
+    std::string text =
+        std::string(known ? CategoryNames[category] : "") + " - " + ShiftJisToUtf8(state.AreaName);
+    if (state.RetryTotal > 0)
+        text = "失敗したページを再取得しています (" + std::to_string(state.RetryNumber) + "/" +
+               std::to_string(state.RetryTotal) + ") " + text;
+    // A salon tried again alone has no count of its own.
+    const bool alone = state.RetryTotal > 0 && state.ResultCount == 0;
+    if (!alone)
+        text += " : " + std::to_string(state.DoneCount) + "/" + std::to_string(state.ResultCount) +
+                "件";
+    if (!state.CoolDownCause.empty())
+        return text + " " +
+               CoolDownText(state.CoolDownCause, state.CoolDownUntil,
+                            std::chrono::system_clock::now());
+    if (alone) return text;
+    text += " 取得中...";
     if (state.PageNumber > 0) text += " (" + std::to_string(state.PageNumber) + "ページ目)";
     return text;
 }

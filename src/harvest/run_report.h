@@ -2,6 +2,7 @@
 // message and exit code of its end, and the status text while it runs.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "harvest/run_outcome.h"
@@ -11,9 +12,13 @@ namespace kel {
 
 // The outcome of a run that has ended. `requested` is what the user asked for
 // during the run (Normal, Cancelled or a close), `runError` the error that
-// ended it (Normal when none), `found` what the harvest found. A close stays a
-// close; an error outranks a cancel, so a failed write is never lost.
-RunOutcome OutcomeOfRun(RunOutcome requested, RunOutcome runError, HarvestState found);
+// ended it (Normal when none), `found` what the harvest found, `failedPages`
+// the pages its failure report lists. A close stays a close; an error outranks
+// a cancel, so a failed write is never lost. A run that went through with
+// pages in the report ends as PagesMissing, also when it wrote nothing: a
+// portal that failed is not a portal without salons.
+RunOutcome OutcomeOfRun(RunOutcome requested, RunOutcome runError, HarvestState found,
+                        int failedPages);
 
 ExitCode ExitCodeFor(RunOutcome outcome);
 
@@ -23,7 +28,14 @@ ExitCode ExitCodeFor(RunOutcome outcome);
 std::string EndMessage(RunOutcome outcome, const std::string& errorText);
 
 // The status line during a run (UTF-8): "ヘアサロン - 東京都 : 3/120件 取得中...",
-// with " (2ページ目)" added from a pair's second result page on.
+// with " (2ページ目)" added from a pair's second result page on; while the run
+// cools down, the cool-down instead of "取得中...". During the second try at
+// the end it leads with "失敗したページを再取得しています (n/m)".
 std::string ProgressStatusText(const RunState& state);
+
+// "サイトが応答しません（HTTP 503）。21:40 に再開します（残り 4分）" for a cool-down
+// until `until`, seen at `now` (local time of day).
+std::string CoolDownText(const std::string& cause, std::chrono::system_clock::time_point until,
+                         std::chrono::system_clock::time_point now);
 
 }  // namespace kel

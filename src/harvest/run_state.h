@@ -1,6 +1,7 @@
 // The values of a run shared by the front end, the worker and the harvesters.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "harvest/output_file.h"
@@ -26,6 +27,14 @@ struct RunState {
     int DetailsFound = NotYetRead;
     int PagesRead = 0;       // pages of the run read whole
     WholeRunProgress Whole;  // the whole run, as of the worker's last call to the front end
+    // While the run cools down: why (plain Japanese, UTF-8; empty when it does
+    // not) and when it carries on.
+    std::string CoolDownCause;
+    std::chrono::system_clock::time_point CoolDownUntil;
+    // During the second try at the end of a run: the page being tried again
+    // (1, 2, ...) of RetryTotal; both 0 otherwise.
+    int RetryNumber = 0;
+    int RetryTotal = 0;
 };
 
 }  // namespace kel

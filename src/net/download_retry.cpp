@@ -30,10 +30,11 @@ std::optional<std::chrono::milliseconds> RetryWait(int retry,
                                                    std::optional<long> retryAfterSeconds) {
     if (retryAfterSeconds) {
         if (*retryAfterSeconds > MaxRetryAfterSeconds) return std::nullopt;
-        return std::chrono::seconds(*retryAfterSeconds);
+        return std::max<std::chrono::seconds>(std::chrono::seconds(*retryAfterSeconds),
+                                              MinRetryWait);
     }
     // 2 s, then three times as long each time.
-    long seconds = 2;
+    long seconds = MinRetryWait.count();
     for (int i = 1; i < retry; ++i) seconds *= 3;
     return std::chrono::seconds(seconds);
 }

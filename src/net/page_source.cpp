@@ -47,6 +47,7 @@ Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
     page.HttpStatus = result.HttpStatus;
     page.Failure = result.Failure;
     page.Problem = result.Problem;
+    page.RetryAfterSeconds = result.RetryAfterSeconds;
     PauseAfterDownload(kind, UrlForTestWaits(url, result));
     // No page file means no page: the download removes it when it fails. A page
     // whose loading the stop request cut short is no page either.

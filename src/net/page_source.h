@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct Page {
     DownloadFailure Failure = DownloadFailure::None;
     std::string Problem;  // plain Japanese (UTF-8) when not read
     int Attempts = 0;
+    // The last answer's Retry-After, in seconds from when it came.
+    std::optional<long> RetryAfterSeconds;
 };
 
 // The site's certificate could not be verified: no page of that host can be

@@ -7,14 +7,21 @@
 
 namespace kel {
 
-std::string LocalTimeText() {
-    const time_t now = ::time(nullptr);
+namespace {
+
+std::string Formatted(time_t when, const char* format) {
     tm local{};
     std::array<char, 32> text{};
-    if (::localtime_r(&now, &local) == nullptr ||
-        std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &local) == 0)
+    if (::localtime_r(&when, &local) == nullptr ||
+        std::strftime(text.data(), text.size(), format, &local) == 0)
         return {};
     return text.data();
 }
+
+}  // namespace
+
+std::string LocalTimeText() { return Formatted(::time(nullptr), "%Y-%m-%d %H:%M:%S"); }
+
+std::string LocalClockText(std::time_t when) { return Formatted(when, "%H:%M"); }
 
 }  // namespace kel

@@ -342,12 +342,13 @@ TEST_F(CliResume, ASalonThatAlwaysFailsIsReportedAndAddedByAResumeOnceThePortalI
     const ProgramResult failed = cli_.Run(Args("flaky.csv", false));
     portal_->ClearFaults();
 
-    EXPECT_EQ(failed.ExitCode, 0) << failed.Errors;
+    EXPECT_EQ(failed.ExitCode, 7) << failed.Errors;
     std::vector<std::string> expected = whole;
     expected.erase(expected.begin() + 4);
     EXPECT_EQ(SplitLines(Slurp(cli_.File("flaky.csv"))), expected);
     const std::vector<std::string> targets = TargetsSince(before);
-    EXPECT_EQ(std::count(targets.begin(), targets.end(), target), 4);  // tried 3 more times
+    // Tried 3 more times, and once more (with its retries) at the end of the run.
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), target), 8);
     const std::vector<std::string> report = SplitLines(Slurp(cli_.File("flaky.csv.failed.tsv")));
     ASSERT_EQ(report.size(), 2u);
     EXPECT_TRUE(
@@ -363,7 +364,85 @@ TEST_F(CliResume, ASalonThatAlwaysFailsIsReportedAndAddedByAResumeOnceThePortalI
     EXPECT_FALSE(std::filesystem::exists(cli_.File("flaky.csv.failed.tsv")));
 }
 
-TEST_F(CliResume, APortalThatNoLongerAnswersStopsTheRunAfterFivePages) {
+TEST_F(CliResume, ASalonReadOnItsSecondTryIsAppendedAndTheRunEndsNormally) {
+    ASSERT_EQ(cli_.Run(Args("whole.csv", false)).ExitCode, 0);
+    const std::vector<std::string> whole = SplitLines(Slurp(cli_.File("whole.csv")));
+    ASSERT_EQ(whole.size(), 20u);
+    // The fourth salon's page fails all four attempts of the walk, then answers.
+    const std::string& fourth = whole[4];
+    const std::size_t urlAt = fourth.rfind(",\"") + 2;
+    const std::string target =
+        fourth.substr(urlAt, fourth.size() - urlAt - 1).substr(portal_->Base().size());
+    portal_->SetFault(target, "flaky:4:503");
+    const ProgramResult run = cli_.Run(Args("late.csv", false));
+    portal_->ClearFaults();
+
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    std::vector<std::string> expected = whole;
+    expected.erase(expected.begin() + 4);
+    expected.push_back(fourth);  // appended, as a resume appends it
+    EXPECT_EQ(SplitLines(Slurp(cli_.File("late.csv"))), expected);
+    EXPECT_FALSE(std::filesystem::exists(cli_.File("late.csv.failed.tsv")));
+    EXPECT_NE(run.Errors.find("\n失敗したページを再取得しています (1/1) "), std::string::npos)
+        << run.Errors;
+    EXPECT_NE(run.Errors.find("読み込めなかったページ: 0件"), std::string::npos) << run.Errors;
+}
+
+TEST_F(CliResume, AResumeKeepsTheReportLinesOfPagesItDoesNotReadAgain) {
+    const std::size_t before = portal_->Requests().size();
+    ASSERT_EQ(cli_.Run(Args("whole.csv", false)).ExitCode, 0);
+    std::string telephone;
+    for (const std::string& target : TargetsSince(before))
+        if (telephone.empty() && target.ends_with("/tel/")) telephone = target;
+    ASSERT_FALSE(telephone.empty());
+    // The telephone page answers 404: the salon's record is kept with an empty
+    // telephone, and the page is reported.
+    portal_->SetFault(telephone, "status-404");
+    const ProgramResult first = cli_.Run(Args("tel.csv", false));
+    portal_->ClearFaults();
+    EXPECT_EQ(first.ExitCode, 7) << first.Errors;
+    const std::string file = Slurp(cli_.File("tel.csv"));
+    const std::string report = Slurp(cli_.File("tel.csv.failed.tsv"));
+    const std::vector<std::string> reportLines = SplitLines(report);
+    ASSERT_EQ(reportLines.size(), 2u) << report;
+    EXPECT_NE(reportLines[1].find("\t電話番号\t" + portal_->Url(telephone) + "\t"),
+              std::string::npos);
+
+    // Cut short after that salon's record, then resumed against a healthy portal.
+    const std::string salon = portal_->Url(telephone.substr(0, telephone.size() - 4));
+    const std::vector<std::string> lines = SplitLines(file);
+    std::size_t kept = 0;
+    while (kept < lines.size() && lines[kept].find("\"" + salon + "\"") == std::string::npos)
+        ++kept;
+    ASSERT_LT(kept + 1, lines.size()) << "the salon's record is the file's last";
+    std::string part;
+    for (std::size_t i = 0; i <= kept; ++i) part += lines[i] + "\r\n";
+    WriteFile(cli_.File("tel.csv"), part);
+    const ProgramResult resumed = cli_.Run(Args("tel.csv", true));
+
+    // The salon is not read again, so its line stays: the telephone is still missing.
+    EXPECT_EQ(resumed.ExitCode, 7) << resumed.Errors;
+    EXPECT_EQ(Slurp(cli_.File("tel.csv")), file);
+    EXPECT_EQ(Slurp(cli_.File("tel.csv.failed.tsv")), report);
+    EXPECT_NE(resumed.Errors.find("読み込めなかったページ: 1件"), std::string::npos)
+        << resumed.Errors;
+}
+
+TEST_F(CliResume, ARunRefusedForItsOutputLeavesTheEarlierReport) {
+    // The output cannot be created (it leads into a folder that is not there),
+    // while the report beside it could be removed.
+    WriteFile(cli_.File("gone.csv.failed.tsv"), "earlier report\r\n");
+    std::filesystem::create_symlink(cli_.File("missing/gone.csv"), cli_.File("gone.csv"));
+    const std::size_t before = portal_->Requests().size();
+    for (bool resume : {false, true}) {
+        const ProgramResult result = cli_.Run(Args("gone.csv", resume));
+        EXPECT_EQ(result.ExitCode, 5) << result.Errors;
+        EXPECT_EQ(Slurp(cli_.File("gone.csv.failed.tsv")), "earlier report\r\n");
+    }
+    EXPECT_EQ(portal_->Requests().size(), before);
+}
+
+TEST_F(CliResume, APortalThatNoLongerAnswersStopsTheRunAfterItsSixthCoolDown) {
     const std::string closed = "https://127.0.0.1:" + std::to_string(SamplePortal::ClosedPort());
     // Every category of every prefecture: 282 listing pages, were they all tried.
     const ProgramResult result =
@@ -371,13 +450,14 @@ TEST_F(CliResume, APortalThatNoLongerAnswersStopsTheRunAfterFivePages) {
                   "--clinic-site", closed, "--ca-file", portal_->CaFile()});
     EXPECT_EQ(result.ExitCode, 4) << result.Errors;
     EXPECT_EQ(Slurp(cli_.File("gone.csv")), CsvHeaderLine() + "\r\n");
+    // Five listing pages, then one after each of the six cool-downs.
     const std::vector<std::string> report = SplitLines(Slurp(cli_.File("gone.csv.failed.tsv")));
-    ASSERT_EQ(report.size(), 6u);  // the header and five listing pages
-    EXPECT_NE(report[5].find("\tヘアサロン\t秋田県\t一覧\t" + closed + "/pre05/\t"),
+    ASSERT_EQ(report.size(), 12u);
+    EXPECT_NE(report[11].find("\tヘアサロン\t埼玉県\t一覧\t" + closed + "/pre11/\t"),
               std::string::npos)
-        << report[5];
+        << report[11];
     EXPECT_NE(result.Errors.find(
-                  "読み込めなかったページ: 5件（一覧: " + cli_.File("gone.csv.failed.tsv") + "）"),
+                  "読み込めなかったページ: 11件（一覧: " + cli_.File("gone.csv.failed.tsv") + "）"),
               std::string::npos)
         << result.Errors;
 }

@@ -54,7 +54,8 @@ enum Exit {
     Usage = 2,
     Unreachable = 4,
     OutputFile = 5,
-    RunFailed = 6
+    RunFailed = 6,
+    PagesMissing = 7
 };
 
 struct RunResult {
@@ -354,11 +355,22 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
         return;
     }
     // How the faulty page ends after its attempts: read after all, unread with an
-    // error that lasts, or unread with no response or a momentary error status.
+    // error that lasts, or unread with no response or a momentary error status
+    // (tried once more at the end of the run, where it fails again).
     const bool lasting = mode == "status-404" || mode == "redirect-loop" || mode == "downgrade" ||
                          mode.starts_with("huge");
     const bool momentary = mode == "refused" || mode == "close-mid-body" || mode == "stall" ||
                            mode.starts_with("drip") || mode == "status-500";
+    // A listing or detail page read whole that is not what it should be (bytes
+    // that are no page, a page on one line) is reported as unreadable: a detail
+    // page then writes no record, and a listing page without its count line is
+    // no listing.
+    const bool notThePage = cell.Where != Place::Telephone &&
+                            (mode == "binary" || cell.What.Page == Rewrite::OneFiveMegabyteLine);
+    const bool notASalonPage = cell.Where == Place::Detail && notThePage;
+    // A run that goes through with a page it could not read says so (7), also
+    // when it found nothing else: an unread listing is not an empty one.
+    const int unreadExit = lasting || momentary || notThePage ? PagesMissing : Written;
     if (cell.Where == Place::Listing) {
         // A page that fails for a moment is tried again, and broken bytes or emoji
         // in the listing do not hide its links.
@@ -369,19 +381,22 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
         } else {
             // Nothing usable came (an error page is not the listing): no record,
             // and the run says why.
-            EXPECT_EQ(run.ExitCode, extra.empty() ? NothingFound : Unreachable) << run.Errors;
+            EXPECT_EQ(run.ExitCode, !extra.empty()               ? Unreachable
+                                    : unreadExit == PagesMissing ? PagesMissing
+                                                                 : NothingFound)
+                << run.Errors;
             EXPECT_TRUE(csv.Records.empty());
         }
         return;
     }
-    EXPECT_EQ(run.ExitCode, Written) << run.Errors;
+    EXPECT_EQ(run.ExitCode, unreadExit) << run.Errors;
     const std::string report = Slurp(cli.File("out.csv.failed.tsv"));
-    if (lasting || momentary) {
+    if (lasting || momentary || notASalonPage) {
         EXPECT_NE(report.find("\t" + portal.Url(target) + "\t"), std::string::npos) << report;
     } else {
         EXPECT_FALSE(fs::exists(cli.File("out.csv.failed.tsv"))) << report;
     }
-    if (momentary || (lasting && cell.Where == Place::Detail)) {
+    if (momentary || notASalonPage || (lasting && cell.Where == Place::Detail)) {
         // The salon whose page could not be read writes no record (a resume
         // fetches it again); the salons before and after it are untouched.
         ASSERT_EQ(csv.Records.size(), 2u);

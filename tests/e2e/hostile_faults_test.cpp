@@ -36,7 +36,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-enum Exit { Written = 0, NothingFound = 1, Cancelled = 3, OutputFile = 5, RunFailed = 6 };
+enum Exit {
+    Written = 0,
+    NothingFound = 1,
+    Cancelled = 3,
+    OutputFile = 5,
+    RunFailed = 6,
+    PagesMissing = 7
+};
 
 const std::string SiteRoot = KELMORA_SAMPLE_SITE_DIR;
 
@@ -149,17 +156,25 @@ TEST_P(HostilePages, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
     const Outcome run = cli.Run(With(cell.Args, cli.File("out.csv")));
     ASSERT_FALSE(run.TimedOut);
     const test::StrictCsv csv = WholeCsv(cli.File("out.csv"));
+    // A bomb is no listing (it has no count line) and no salon's page: it is
+    // reported, tried once more at the end, and the run ends with pages missing.
+    EXPECT_EQ(run.ExitCode, PagesMissing) << run.Errors;
+    const std::string report = ReadFile(cli.File("out.csv.failed.tsv")).value_or("");
     if (cell.MiddleRecord < 0) {
-        EXPECT_EQ(run.ExitCode, NothingFound) << run.Errors;
         EXPECT_TRUE(csv.Records.empty());
+        EXPECT_NE(
+            report.find("\t" + portal.Url(cell.Target) + "\t一覧ページとして読めませんでした"),
+            std::string::npos)
+            << report;
         return;
     }
-    // The bomb costs that salon its values, nothing more.
-    EXPECT_EQ(run.ExitCode, Written) << run.Errors;
-    ASSERT_EQ(csv.Records.size(), 3u);
+    // The salon is reported instead of written, nothing more.
+    ASSERT_EQ(csv.Records.size(), 2u);
     EXPECT_EQ(csv.Lines[0], baseline.Lines[0]);
-    EXPECT_EQ(csv.Lines[2], baseline.Lines[2]);
-    EXPECT_EQ(csv.Records[1][22], portal.Url(cell.Target));
+    EXPECT_EQ(csv.Lines[1], baseline.Lines[2]);
+    EXPECT_NE(report.find("\t" + portal.Url(cell.Target) + "\t店舗ページとして読めませんでした"),
+              std::string::npos)
+        << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, HostilePages, ::testing::ValuesIn(PageCells),
@@ -234,6 +249,42 @@ TEST(LocalFaults, PageFileOnAFullDiskStopsTheRunWithNoRecordFromAnUnsavedPage) {
         // The run stopped at the first detail page: nothing further was asked for.
         EXPECT_EQ(portal.Requests().size(), 2u);
     }
+}
+
+TEST(LocalFaults, FailureReportOnAFullDiskHoldsOnlyWholeLines) {
+    // Every page answers 404: 282 listing pages for the report, on a disk that
+    // takes the output's header and a few dozen report lines.
+    SamplePortal portal(SiteRoot);
+    const Install cli(portal);
+    portal.SetFault("*", "status-404");
+    const std::string disk = cli.File("disk");
+    const std::string copy = cli.File("copy");
+    fs::create_directory(disk);
+    fs::create_directory(copy);
+    const Outcome run = cli.Run(
+        With({"-c", "all", "-a", "all"}, disk + "/out.csv"),
+        {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+         "mount -t tmpfs -o size=16k tmpfs '" + disk + "' || exit 126; \"$@\"; code=$?; cp '" +
+             disk + "'/* '" + copy + "/'; exit $code",
+         "sh"});
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitCode, PagesMissing) << run.Errors;
+    EXPECT_NE(run.Errors.find("読み込めなかったページ: 282件"), std::string::npos) << run.Errors;
+    EXPECT_TRUE(WholeCsv(copy + "/out.csv").Records.empty());
+
+    const std::string report = ReadFile(copy + "/out.csv.failed.tsv").value_or("");
+    ASSERT_FALSE(report.empty());
+    ASSERT_TRUE(report.ends_with("\r\n"));
+    std::size_t lines = 0;
+    for (std::size_t at = 0, end; (end = report.find("\r\n", at)) != std::string::npos;
+         at = end + 2, ++lines) {
+        const std::string line = report.substr(at, end - at);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
+        if (lines > 0) EXPECT_TRUE(line.ends_with("\t1")) << line;
+    }
+    EXPECT_GT(lines, 1u);
+    EXPECT_LT(lines, 283u);  // the disk did fill
+    EXPECT_FALSE(fs::exists(copy + "/out.csv.failed.tsv.tmp"));
 }
 
 TEST(LocalFaults, ReadOnlyDataFolderIsNamedAndNothingIsHarvested) {

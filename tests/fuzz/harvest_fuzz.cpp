@@ -3,6 +3,8 @@
 // with every result page followed, each next page the same body again.
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -36,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.Sites.ClinicSiteBase = "https://127.0.0.1";
     setup.Postal = &postal;
     setup.Pages = std::make_shared<kel::fuzz::InputPages>(body);
-    kel::HarvestWorker worker(frontEnd, state, selection, std::move(setup));
+    // Bodies that are no pages make the run cool down: not on the clock here.
+    setup.CoolDownWait = [](std::chrono::milliseconds, const std::atomic<bool>&) { return true; };
+    kel::HarvestWorker thread(frontEnd, state, selection, std::move(setup));
     state.AreaIndex = size % 9;
     for (int category : {0, 1, 5}) {
         state.CategoryIndex = category;

@@ -28,6 +28,13 @@ Page MemoryPageSource::Fetch(const std::string& url, PageKind kind) {
     if (OnFetch) OnFetch(url, kind);
     Page page;
     page.Attempts = 1;
+    if (const auto status = Statuses.find(url); status != Statuses.end()) {
+        page.Responded = true;
+        page.HttpStatus = status->second;
+        page.Failure = DownloadFailure::HttpStatus;
+        page.Problem = FailureText(page.Failure, page.HttpStatus);
+        return page;
+    }
     const auto found = Bodies.find(url);
     if (found == Bodies.end()) {
         page.Failure = DownloadFailure::NoResponse;

@@ -21,10 +21,12 @@ inline constexpr const char* FixtureBase = "https://127.0.0.1:8443";
 // A fixture page under tests/fixtures/, "@@BASE@@" filled in, as UTF-8 bytes.
 std::string FixtureText(const std::string& relativePath);
 
-// Serves UTF-8 bodies by URL; a URL without a body gets no response at all.
+// Serves UTF-8 bodies by URL; a URL without a body gets no response at all,
+// one with a status answers that error status.
 class MemoryPageSource : public PageSource {
 public:
     std::map<std::string, std::string> Bodies;
+    std::map<std::string, long> Statuses;  // checked before Bodies
     // Called before each fetch is answered (for instance to cancel the run).
     std::function<void(const std::string& url, PageKind kind)> OnFetch;
     // Where the page would be stored; touched on each answered fetch so that

@@ -18,7 +18,8 @@ void RecordingFrontEnd::ShowProgressStatus() {
     Record("status " + std::to_string(state_.CategoryIndex) + "|" +
            ShiftJisToUtf8(state_.AreaName) + "|" + std::to_string(state_.DoneCount) + "/" +
            std::to_string(state_.ResultCount) +
-           (state_.PageNumber > 0 ? " p" + std::to_string(state_.PageNumber) : ""));
+           (state_.PageNumber > 0 ? " p" + std::to_string(state_.PageNumber) : "") +
+           (state_.CoolDownCause.empty() ? "" : " cool-down " + state_.CoolDownCause));
 }
 void RecordingFrontEnd::EndRunOnMainThread() { Record("end"); }
 
@@ -68,6 +69,12 @@ HarvestWorker& HarvestRig::Make(Selection selection) {
     setup.Pages = Pages;
     setup.Resume = Resume;
     setup.PageStopGrace = PageStopGrace;
+    setup.CoolDownWait = [this](std::chrono::milliseconds step, const std::atomic<bool>&) {
+        CoolDownSteps.push_back(step);
+        if (!StopInCoolDown) return true;
+        Worker->requestStop();
+        return false;
+    };
     Worker = std::make_unique<HarvestWorker>(Front, State, std::move(selection), std::move(setup));
     return *Worker;
 }

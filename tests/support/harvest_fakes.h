@@ -20,8 +20,9 @@
 namespace kel::test {
 
 // Runs every call at once on the calling thread and writes down what happened:
-// "reset 6", "step", "status <category>|<area name>|<done>/<total>[ p<page>]",
-// "end" (the page number when every result page is followed).
+// "reset 6", "step", "status <category>|<area name>|<done>/<total>[ p<page>]
+// [ cool-down <cause>]", "end" (the page number when every result page is
+// followed, the cause while the run cools down).
 class RecordingFrontEnd : public FrontEnd {
 public:
     explicit RecordingFrontEnd(const RunState& state) : state_(state) {}
@@ -40,6 +41,19 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> events_;
 };
+
+// The smallest salon pages: a name and nothing else. Of a nail, eyelash,
+// relaxation or esthetic salon, of a hair salon and of a clinic.
+inline constexpr const char* NamedSalonPage =
+    "<html>\n<p class=\"detailTitle\">サロン</p>\n</html>\n";
+inline constexpr const char* NamedHairSalonPage =
+    "<p class=\"detailTitle\"><a href=\"x\">ヘアサロン</a></p>\n";
+inline constexpr const char* NamedClinicPage =
+    "<header><h1 class=\"clinic-header__name\">クリニック</h1></header>\n";
+
+// A salon listing (nail, eyelash, relaxation, esthetic) that reports no salon.
+inline constexpr const char* NoSalonListing =
+    "<option><span class=\"numberOfResult\">0</span>件</option>\n";
 
 inline constexpr const char* MainBase = "https://main.test";
 inline constexpr const char* ClinicBase = "https://clinic.test";
@@ -62,6 +76,10 @@ struct HarvestRig {
     // The file the runs made from here on carry on from (empty: written afresh).
     std::shared_ptr<const ExistingOutput> Resume;
     std::chrono::milliseconds PageStopGrace = RunSetup().PageStopGrace;
+    // The steps of the cool-downs of the runs, noted instead of waited.
+    std::vector<std::chrono::milliseconds> CoolDownSteps;
+    // Set: the stop request comes during the first step of a cool-down.
+    bool StopInCoolDown = false;
 
     HarvestRig();
     // Creates the worker (not started) for `selection`.

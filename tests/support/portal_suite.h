@@ -1,5 +1,5 @@
 // A test suite whose tests share one sample portal serving the sample site, with
-// the pauses and retry waits of loopback runs shortened to nothing.
+// the pauses, retry waits and cool-downs of loopback runs shortened to nothing.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@ protected:
     static void SetUpTestSuite() {
         setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
         setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
+        setenv("KELMORA_TEST_COOLDOWN_MS", "0", 1);
         portal_ = std::make_unique<SamplePortal>(KELMORA_SAMPLE_SITE_DIR);
     }
     static void TearDownTestSuite() { portal_.reset(); }

@@ -189,6 +189,11 @@ int SamplePortal::BadCertificateConnections() const {
     return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
 }
 
+int SamplePortal::MaintenanceAnswers() const {
+    const std::string log = ReadFile(state_.File("maintenance.log")).value_or("");
+    return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+}
+
 int SamplePortal::ClosedPort() {
     // Bind a free port and let it go: nothing listens there afterwards.
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

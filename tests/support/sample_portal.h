@@ -60,6 +60,8 @@ public:
     std::vector<Request> Requests() const;
     // How many connections the listeners with the bad certificates took so far.
     int BadCertificateConnections() const;
+    // How many requests a "maintenance" mode answered so far.
+    int MaintenanceAnswers() const;
 
     // A port on 127.0.0.1 where nothing listens (for "connection refused").
     static int ClosedPort();

@@ -38,7 +38,11 @@ TEST(DownloadRetryTest, WaitsGrowAndTheServerMayAskForUpToTwoMinutes) {
     EXPECT_EQ(RetryWait(1, std::nullopt), seconds(2));
     EXPECT_EQ(RetryWait(2, std::nullopt), seconds(6));
     EXPECT_EQ(RetryWait(3, std::nullopt), seconds(18));
-    EXPECT_EQ(RetryWait(2, 1), seconds(1));
+    // A server asking for no wait at all (0, or a date gone by) still gets the
+    // first step: four requests in no time help nobody.
+    EXPECT_EQ(RetryWait(2, 0), seconds(2));
+    EXPECT_EQ(RetryWait(2, 1), seconds(2));
+    EXPECT_EQ(RetryWait(2, 5), seconds(5));
     EXPECT_EQ(RetryWait(1, 120), seconds(120));
     EXPECT_EQ(RetryWait(1, 121), std::nullopt);
 }

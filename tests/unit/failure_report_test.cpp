@@ -19,15 +19,15 @@ TEST(FailureReport, IsCreatedAtTheFirstFailureWithOneLinePerPage) {
     WriteFile(path, "an earlier run's report\r\n");
 
     FailureReport report(path);
-    EXPECT_TRUE(report.RemoveStale());
+    EXPECT_TRUE(report.StartAfresh());
     EXPECT_FALSE(std::filesystem::exists(path));  // no failure yet, no file
     EXPECT_FALSE(report.Exists());
 
-    EXPECT_TRUE(report.Add(
-        {"ネイルサロン", "東京都", FailedPageKind::Detail, "https://x/kr/slnH1/", "HTTP 503", 4}));
+    report.Add(
+        {"ネイルサロン", "東京都", FailedPageKind::Detail, "https://x/kr/slnH1/", "HTTP 503", 4});
     // Tabs or line ends in a value never break the columns.
-    EXPECT_TRUE(report.Add({"ヘアサロン", "関東\tエリア", FailedPageKind::Search,
-                            "https://x/?a\r\nb", "応答がありません", 1}));
+    report.Add({"ヘアサロン", "関東\tエリア", FailedPageKind::Search, "https://x/?a\r\nb",
+                "応答がありません", 1});
     EXPECT_EQ(report.Count(), 2);
     EXPECT_TRUE(report.Exists());
     EXPECT_TRUE(report.AllWritten());
@@ -46,11 +46,62 @@ TEST(FailureReport, IsCreatedAtTheFirstFailureWithOneLinePerPage) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 3);
 }
 
+TEST(FailureReport, ACarriedOnReportKeepsTheEarlierLinesUntilTheirPagesAreFetchedAgain) {
+    TempDir dir;
+    const std::string path = dir.File("list.csv.failed.tsv");
+    const std::string header = "日時\t分類\tエリア\tページの種類\tURL\t問題\t試行回数\r\n";
+    const std::string telephone =
+        "2026-01-02 03:04:05\tネイルサロン\t東京都\t電話番号\thttps://x/"
+        "kr/slnH1/tel/\tHTTP 404\t1\r\n";
+    const std::string detail =
+        "2026-01-02 03:04:06\tネイルサロン\t東京都\t詳細\thttps://x/kr/slnH2/\tHTTP 503\t4\r\n";
+    WriteFile(path, header + telephone + detail);
+    const FailedPage detailAgain{"ネイルサロン",        "東京都",   FailedPageKind::Detail,
+                                 "https://x/kr/slnH2/", "HTTP 500", 4};
+
+    FailureReport report(path);
+    report.CarryOn();
+    EXPECT_EQ(report.Count(), 2);
+    EXPECT_TRUE(report.Exists());
+    // The same URL in another area is another page: nothing goes.
+    report.DropEarlier({"ネイルサロン", "大阪府", FailedPageKind::Detail, "https://x/kr/slnH2/"});
+    EXPECT_EQ(ReadFile(path), header + telephone + detail);
+
+    report.DropEarlier(detailAgain);
+    EXPECT_EQ(ReadFile(path), header + telephone);
+    const int id = report.Add(detailAgain);
+    EXPECT_EQ(report.UrlOf(id), "https://x/kr/slnH2/");
+    std::vector<std::string> lines = SplitLines(ReadFile(path).value_or(""));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[2].ends_with("\t詳細\thttps://x/kr/slnH2/\tHTTP 500\t4"));
+
+    report.Drop(id);
+    EXPECT_EQ(ReadFile(path), header + telephone);
+    EXPECT_EQ(report.Count(), 1);
+    // The last page read again: the report has nothing left to say and goes.
+    report.DropEarlier(
+        {"ネイルサロン", "東京都", FailedPageKind::Telephone, "https://x/kr/slnH1/tel/"});
+    report.Finish();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(report.Count(), 0);
+    EXPECT_TRUE(report.AllWritten());
+}
+
+TEST(FailureReport, AFileThatIsNotAReportIsReplacedWhenCarriedOn) {
+    TempDir dir;
+    const std::string path = dir.File("list.csv.failed.tsv");
+    WriteFile(path, "something else\r\n");
+    FailureReport report(path);
+    report.CarryOn();
+    EXPECT_EQ(report.Count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST(FailureReport, AReportThatCannotBeCreatedStillCountsThePages) {
     TempDir dir;
     FailureReport report(dir.File("missing/list.csv.failed.tsv"));
-    EXPECT_FALSE(report.Add({"", "", FailedPageKind::Listing, "u", "p", 1}));
-    EXPECT_FALSE(report.Add({"", "", FailedPageKind::Telephone, "u", "p", 1}));
+    report.Add({"", "", FailedPageKind::Listing, "u", "p", 1});
+    report.Add({"", "", FailedPageKind::Telephone, "u", "p", 1});
     EXPECT_EQ(report.Count(), 2);
     EXPECT_FALSE(report.Exists());
     EXPECT_FALSE(report.AllWritten());

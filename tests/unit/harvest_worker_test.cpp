@@ -43,7 +43,7 @@ TEST(RunLoop, WalksEveryCategoryForEveryAreaInListOrder) {
     const std::string base = MainBase;
     for (const char* category : {"/g-nail/", "/relax/"})
         for (const char* pref : {"pre03/", "pre13/", "pre27/"})
-            rig.Pages->Bodies[base + category + pref] = "<html>\n</html>\n";
+            rig.Pages->Bodies[base + category + pref] = test::NoSalonListing;
     rig.Run(MakeSelection({3, 1}, {26, 2, 12}));
 
     EXPECT_EQ(rig.State.ProgressTotal, 6);
@@ -93,7 +93,9 @@ TEST(RunLoop, DispatchesByModeAndCategory) {
         SCOPED_TRACE(c.listingUrl);
         HarvestRig rig;
         rig.Run(MakeSelection({c.category}, {0}, c.mode));
-        EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing), std::vector{c.listingUrl});
+        // The page gets no response, so it is asked for once more at the end.
+        EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing),
+                  (std::vector{c.listingUrl, c.listingUrl}));
     }
 }
 
@@ -112,7 +114,7 @@ TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
     for (const char* pref : {"pre03", "pre13", "pre27"}) {
         const std::string detail = base + "/kr/slnH" + pref + "/";
         rig.Pages->Bodies[base + "/g-nail/" + pref + "/"] = SalonListing(detail);
-        rig.Pages->Bodies[detail] = "";
+        rig.Pages->Bodies[detail] = test::NamedSalonPage;
     }
     HarvestWorker& worker = rig.Make(MakeSelection({1, 3}, {2, 12, 26}));
     // The user cancels while the third pair's detail page is being read.
@@ -179,7 +181,7 @@ TEST(RunLoop, UnreachableSiteIsReportedUntilARecordIsWritten) {
     {
         HarvestRig rig;  // the first listing fails, the second gives a record
         rig.Pages->Bodies[base + "/g-nail/pre02/"] = SalonListing(base + "/kr/slnH1/");
-        rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
+        rig.Pages->Bodies[base + "/kr/slnH1/"] = test::NamedSalonPage;
         rig.Run(MakeSelection({1}, {0, 1, 2}));
         EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
     }
@@ -268,7 +270,7 @@ TEST(RunLoop, ErrorEscapingAHarvesterEndsTheRunWithTheFileKept) {
         SCOPED_TRACE(c.name);
         HarvestRig rig;
         rig.Pages->Bodies[base + "/g-nail/pre01/"] = SalonListing(base + "/kr/slnH1/");
-        rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
+        rig.Pages->Bodies[base + "/kr/slnH1/"] = test::NamedSalonPage;
         rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
             if (url == base + "/g-nail/pre02/") c.fail();
         };
@@ -296,7 +298,7 @@ TEST(RunLoop, PageFileThatCannotBeWrittenStopsTheRunWithoutARecordFromThatPage) 
         for (const char* pref : {"pre01", "pre02", "pre03"}) {
             const std::string detail = base + "/kr/slnH" + pref + "/";
             rig.Pages->Bodies[base + "/g-nail/" + pref + "/"] = SalonListing(detail);
-            rig.Pages->Bodies[detail] = "";
+            rig.Pages->Bodies[detail] = test::NamedSalonPage;
         }
         rig.Pages->OnFetch = [&, error = error](const std::string& url, PageKind) {
             if (url == base + "/kr/slnHpre02/") throw PageFileError(rig.PageFilePath(), error);
@@ -338,7 +340,7 @@ TEST(RunLoop, WorkerDestroyedMidRunStopsAndJoinsBeforeItsPartsGo) {
     HarvestRig rig;
     const std::string base = MainBase;
     rig.Pages->Bodies[base + "/g-nail/pre01/"] = SalonListing(base + "/kr/slnH1/");
-    rig.Pages->Bodies[base + "/kr/slnH1/"] = "";
+    rig.Pages->Bodies[base + "/kr/slnH1/"] = test::NamedSalonPage;
     HarvestWorker& worker = rig.Make(MakeSelection({1}, {0, 1, 2}));
     std::promise<void> reading;
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {

@@ -102,7 +102,8 @@ TEST(ListingHarvest, HairBlockLinksAreHandedOverAsHttpsWithoutQueryDuplicatesKep
         "\n"
         "<li><h3 class=\"slnName\"><a href=\"https://main.test/slnH09/\">空行の後</a></h3></li>\n"
         "</ul>\n";
-    for (const char* salon : {"slnH01/", "slnH02/"}) rig.Pages->Bodies[Main + "/" + salon] = "";
+    for (const char* salon : {"slnH01/", "slnH02/"})
+        rig.Pages->Bodies[Main + "/" + salon] = test::NamedHairSalonPage;
     HarvestHairList(worker);
 
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
@@ -168,7 +169,8 @@ TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
         "<h3 class=\"slnName\"><a href=\"https://main.test/slnH02/\">二</a></h3>\n"
         "<h3 class=\"slnName\"><a href=\"https://main.test/slnH03/\">三</a></h3>\n"
         "</html>\n";
-    for (const char* salon : {"slnH01/", "slnH02/"}) rig.Pages->Bodies[Main + "/" + salon] = "";
+    for (const char* salon : {"slnH01/", "slnH02/"})
+        rig.Pages->Bodies[Main + "/" + salon] = test::NamedHairSalonPage;
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
         if (url == "https://main.test/slnH02/") worker.requestStop();
     };
@@ -182,7 +184,7 @@ TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
 TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
     HarvestRig rig;
     HarvestWorker& worker = rig.MakeForPair(5, 12);
-    rig.Pages->Bodies[Clinic + "/clinic/1001/"] = "";  // an empty page: a record all the same
+    rig.Pages->Bodies[Clinic + "/clinic/1001/"] = test::NamedClinicPage;
     HandOver(worker, ExtractClinic, Clinic + "/clinic/1001/");
     ASSERT_EQ(rig.OutputLines().size(), 1u);
     EXPECT_EQ(rig.OutputLines()[0].substr(0, 7), "\"1001\",");
@@ -194,7 +196,7 @@ TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
 TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
     HarvestRig rig;
     HarvestWorker& worker = rig.MakeForPair(5, 12);
-    rig.Pages->Bodies[Clinic + "/clinic/1001/"] = "";
+    rig.Pages->Bodies[Clinic + "/clinic/1001/"] = test::NamedClinicPage;
     // The disk is full from here on: no byte more fits into the open output file.
     const auto size = static_cast<rlim_t>(std::filesystem::file_size(rig.OutputPath()));
     rlimit saved{};

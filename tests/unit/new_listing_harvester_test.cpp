@@ -118,7 +118,7 @@ TEST(NewListingHarvest, ManyHairLinksAreEachHandedOverOnceAndAStopEndsTheHandOve
         HarvestWorker& worker = rig.MakeForPair(0, 0, AreaMode::NewListings);
         rig.Pages->Bodies[Main + HairSearch + "SD" + HairTail] = page;
         for (int n = 0; n < Salons; ++n)  // pages that answer: no run gives up on them
-            rig.Pages->Bodies[Main + "/slnH" + std::to_string(n) + "/"] = "<html></html>";
+            rig.Pages->Bodies[Main + "/slnH" + std::to_string(n) + "/"] = test::NamedHairSalonPage;
         rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
             if (stop && url == Main + "/slnH2/") worker.requestStop();
         };

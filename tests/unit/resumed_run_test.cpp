@@ -25,7 +25,7 @@ void ServeTwoListings(test::MemoryPageSource& pages) {
         for (const std::string n : {"1", "2"}) {
             const std::string detail = Base + "/kr/slnH" + pref + n + "/";
             listing += "<h3 class=\"slcHead\"><a href=\"" + detail + "\">サロン</a></h3>\n";
-            pages.Bodies[detail] = "<html>\n</html>\n";
+            pages.Bodies[detail] = test::NamedSalonPage;
         }
         pages.Bodies[Base + "/g-nail/" + pref + "/"] = listing + "</div>\n";
     }
@@ -141,7 +141,7 @@ TEST(ResumedRun, CarriesOnAcrossEveryResultPage) {
             for (const std::string n : {"1", "2"}) {
                 const std::string detail = Base + "/kr/slnH" + (page.empty() ? "a" : "b") + n + "/";
                 body += "<h3 class=\"slcHead\"><a href=\"" + detail + "\">サロン</a></h3>\n";
-                pages.Bodies[detail] = "<html>\n</html>\n";
+                pages.Bodies[detail] = test::NamedSalonPage;
             }
             body += page.empty() ? "\n<div class=\"pager\"><a href=\"PN2.html\">次へ</a></div>\n"
                                  : "\n";

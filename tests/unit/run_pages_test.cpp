@@ -1,12 +1,16 @@
 // A run's watch over its pages: every page that could not be read goes to the
-// failure report, and a portal that stops answering ends the run.
+// failure report, a portal that fails page after page is given time (a
+// cool-down) before the run carries on, and one that stays down ends the run.
 #include "harvest/run_pages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
 
 #include "harvest/failure_report.h"
+#include "harvest/run_report.h"
 #include "platform/line_list.h"
 #include "support/harvest_fakes.h"
 #include "support/sample_portal.h"
@@ -14,53 +18,190 @@
 namespace kel {
 namespace {
 
+using std::chrono::milliseconds;
+using std::chrono::minutes;
 using test::HarvestRig;
 using test::MainBase;
 using test::MakeSelection;
 
 const std::string Base = MainBase;
 
-std::string OneSalonListing(const std::string& detailUrl) {
-    return "<div>\n<option><span class=\"numberOfResult\">1</span>件</option>\n"
-           "<h3 class=\"slcHead\"><a href=\"" +
-           detailUrl + "\">サロン</a></h3>\n</div>\n";
+std::string Listing(int prefecture) {
+    const std::string number = std::to_string(prefecture + 1);
+    return Base + "/g-nail/pre" + (number.size() < 2 ? "0" : "") + number + "/";
 }
 
-TEST(RunPages, FivePagesInARowWithoutResponseEndTheRunAsUnreachable) {
+std::string SalonListing(const std::vector<std::string>& detailUrls) {
+    std::string page = "<div>\n<option><span class=\"numberOfResult\">" +
+                       std::to_string(detailUrls.size()) + "</span>件</option>\n";
+    for (const std::string& url : detailUrls)
+        page += "<h3 class=\"slcHead\"><a href=\"" + url + "\">サロン</a></h3>\n";
+    return page + "</div>\n";
+}
+
+// Serves prefecture `prefecture`'s nail listing with one named salon.
+void ServeOneSalon(HarvestRig& rig, int prefecture) {
+    const std::string salon = Base + "/kr/slnH" + std::to_string(prefecture) + "/";
+    rig.Pages->Bodies[Listing(prefecture)] = SalonListing({salon});
+    rig.Pages->Bodies[salon] = test::NamedSalonPage;
+}
+
+std::vector<int> Prefectures(int count) {
+    std::vector<int> areas(count);
+    std::iota(areas.begin(), areas.end(), 0);
+    return areas;
+}
+
+std::vector<std::string> ReportLines(const HarvestRig& rig) {
+    return SplitLines(ReadFile(FailureReportPath(rig.OutputPath())).value_or(""));
+}
+
+TEST(RunPages, APortalThatStaysDownGetsEveryCoolDownAndThenEndsTheRunAsUnreachable) {
     HarvestRig rig;
     // The first pair gives a record; then the portal answers no more.
-    rig.Pages->Bodies[Base + "/g-nail/pre01/"] = OneSalonListing(Base + "/kr/slnH1/");
-    rig.Pages->Bodies[Base + "/kr/slnH1/"] = "<html>\n</html>\n";
-    rig.Run(MakeSelection({1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    ServeOneSalon(rig, 0);
+    rig.Run(MakeSelection({1}, Prefectures(20)));
 
-    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 1u + GiveUpAfterSilentPages);
+    // Five failures, one more after each of the six cool-downs, then no request.
+    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 1u + 5 + 6);
+    const milliseconds waited =
+        std::accumulate(rig.CoolDownSteps.begin(), rig.CoolDownSteps.end(), milliseconds(0));
+    EXPECT_EQ(waited, minutes(1 + 2 + 5 + 10 + 30 + 60));
     EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::SiteUnreachable);
     EXPECT_EQ(rig.Front.Events().back(), "end");
     EXPECT_EQ(rig.OutputLines().size(), 2u);  // the file is closed whole with its record
     EXPECT_EQ(rig.Front.Counts.RecordsWritten, 1);
-    EXPECT_EQ(rig.Front.Counts.FailedPages, GiveUpAfterSilentPages);
+    EXPECT_EQ(rig.Front.Counts.FailedPages, 11);
     EXPECT_EQ(rig.Front.Counts.ReportPath, FailureReportPath(rig.OutputPath()));
 }
 
-TEST(RunPages, AnswersBetweenSilentPagesStartTheCountAgain) {
+TEST(RunPages, AfterACoolDownAPageReadCarriesTheRunOnAndTheStatusSaysWhatHappens) {
     HarvestRig rig;
-    // Every third listing answers (with no salon): never five silent in a row.
-    for (const char* pref : {"pre03", "pre06", "pre09", "pre12"})
-        rig.Pages->Bodies[Base + "/g-nail/" + pref + "/"] = "<html>\n</html>\n";
-    rig.Run(MakeSelection({1}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    // Prefectures 1 to 5 fail (an outage); from prefecture 6 on the portal is back.
+    ServeOneSalon(rig, 0);
+    for (int prefecture = 6; prefecture < 9; ++prefecture) ServeOneSalon(rig, prefecture);
+    rig.Pages->Statuses[Listing(5)] = 503;
+    rig.Run(MakeSelection({1}, Prefectures(9)));
 
-    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 12u);
+    EXPECT_EQ(rig.CoolDownSteps, std::vector<milliseconds>{minutes(1)});
+    EXPECT_EQ(rig.Front.Counts.RecordsWritten, 4);
+    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Front.Counts.FailedPages, 5);
+    // The cool-down names the last answer and the pair it waits to read; then the
+    // status names that pair again, reading.
+    const std::vector<std::string> status = rig.Front.StatusEvents();
+    const auto cooling = std::find(status.begin(), status.end(), "1|福島県|0/0 cool-down HTTP 503");
+    ASSERT_NE(cooling, status.end()) << testing::PrintToString(status);
+    EXPECT_EQ(*std::next(cooling), "1|福島県|0/0");
+}
+
+TEST(RunPages, TheStopRequestEndsACoolDownAtOnceWithoutAnotherRequest) {
+    HarvestRig rig;
+    rig.StopInCoolDown = true;
+    rig.Run(MakeSelection({1}, Prefectures(10)));
+
+    EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 5u);
+    EXPECT_EQ(rig.CoolDownSteps.size(), 1u);
+    EXPECT_EQ(rig.Front.Events().back(), "end");
+    EXPECT_EQ(rig.Front.Counts.FailedPages, 5);
+}
+
+TEST(RunPages, PagesThatAreNotWhatTheyShouldBeAreReportedAndCountAsPortalFailures) {
+    struct Case {
+        const char* Name;
+        std::string Listing;  // prefecture 0's listing
+        std::string Detail;   // its salons' pages
+        int Records;
+        const char* Problem;  // the report's problem, or none
+    };
+    const std::string salon = Base + "/kr/slnH1/";
+    const std::string maintenance = "<html>\n<h1>ただいまメンテナンス中です</h1>\n</html>\n";
+    const Case cases[] = {
+        {"named salon", SalonListing({salon}), test::NamedSalonPage, 1, nullptr},
+        {"detail without a name", SalonListing({salon}), maintenance, 0,
+         "\t詳細\thttps://main.test/kr/slnH1/\t店舗ページとして読めませんでした\t1"},
+        {"empty detail", SalonListing({salon}), "", 0,
+         "\t詳細\thttps://main.test/kr/slnH1/\t店舗ページとして読めませんでした\t1"},
+        {"listing without a count line", maintenance, "", 0,
+         "\t一覧\thttps://main.test/g-nail/pre01/"
+         "\t一覧ページとして読めませんでした（件数の表示がありま"
+         "せん）\t1"},
+        {"empty listing", "", "", 0,
+         "\t一覧\thttps://main.test/g-nail/pre01/"
+         "\t一覧ページとして読めませんでした（件数の表示がありま"
+         "せん）\t1"},
+        // A count of 0, or one that is not a plain number, is a listing of no salons.
+        {"count of 0", "<option><span class=\"numberOfResult\">0</span>件</option>\n", "", 0,
+         nullptr},
+        {"count not a number",
+         "<option><span class=\"numberOfResult\">多数</span>件</option>\n" + SalonListing({salon}),
+         test::NamedSalonPage, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        HarvestRig rig;
+        rig.Pages->Bodies[Listing(0)] = c.Listing;
+        rig.Pages->Bodies[salon] = c.Detail;
+        rig.Run(MakeSelection({1}, {0}));
+        EXPECT_EQ(rig.Front.Counts.RecordsWritten, c.Records) << c.Name;
+        const std::vector<std::string> report = ReportLines(rig);
+        if (c.Problem == nullptr) {
+            EXPECT_TRUE(report.empty()) << c.Name << ": " << testing::PrintToString(report);
+        } else {
+            ASSERT_EQ(report.size(), 2u) << c.Name;
+            EXPECT_TRUE(report[1].ends_with(c.Problem)) << c.Name << ": " << report[1];
+        }
+    }
+}
+
+TEST(RunPages, AMaintenancePageServedForEverySalonCoolsTheRunDown) {
+    HarvestRig rig;
+    std::vector<std::string> salons;
+    for (int i = 0; i < 7; ++i) {
+        salons.push_back(Base + "/kr/slnH" + std::to_string(i) + "/");
+        rig.Pages->Bodies[salons.back()] =
+            i < 5 ? "<html>\n<h1>メンテナンス中</h1>\n</html>\n" : test::NamedSalonPage;
+    }
+    rig.Pages->Bodies[Listing(0)] = SalonListing(salons);
+    rig.Run(MakeSelection({1}, {0}));
+
+    EXPECT_EQ(rig.CoolDownSteps, std::vector<milliseconds>{minutes(1)});
+    EXPECT_EQ(rig.Front.Counts.RecordsWritten, 2);
+    EXPECT_EQ(rig.Front.Counts.FailedPages, 5);
+    const std::vector<std::string> status = rig.Front.StatusEvents();
+    EXPECT_NE(std::find(status.begin(), status.end(),
+                        "1|北海道|5/7 cool-down 正しいページが返されません"),
+              status.end())
+        << testing::PrintToString(status);
+}
+
+TEST(RunPages, AnswersBetweenFailedPagesStartTheCountAgain) {
+    HarvestRig rig;
+    // Every third listing answers (with no salon): never five failures in a row.
+    for (int prefecture : {2, 5, 8, 11})
+        rig.Pages->Bodies[Listing(prefecture)] =
+            "<option><span class=\"numberOfResult\">0</span>件</option>\n";
+    std::size_t coolDownsInWalk = 0;
+    rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
+        if (url == Listing(11)) coolDownsInWalk = rig.CoolDownSteps.size();
+    };
+    rig.Run(MakeSelection({1}, Prefectures(12)));
+
+    // The walk reaches every prefecture without a cool-down (the pages that got
+    // no answer are tried once more after it).
+    const std::vector<std::string> listings = rig.Pages->FetchedUrls(PageKind::Listing);
+    ASSERT_GE(listings.size(), 12u);
+    EXPECT_EQ(listings[11], Listing(11));
+    EXPECT_EQ(coolDownsInWalk, 0u);
     EXPECT_EQ(rig.Front.Counts.FailedPages, 8);
 }
 
 TEST(RunPages, EveryPageThatCouldNotBeReadIsReportedWithItsPairAndKind) {
     HarvestRig rig;
-    rig.Pages->Bodies[Base + "/g-nail/pre13/"] = OneSalonListing(Base + "/kr/slnH1/");
+    rig.Pages->Bodies[Base + "/g-nail/pre13/"] = SalonListing({Base + "/kr/slnH1/"});
     WriteFile(FailureReportPath(rig.OutputPath()), "stale\r\n");
     rig.Run(MakeSelection({1}, {12, 26}));
 
-    const std::vector<std::string> lines =
-        SplitLines(ReadFile(FailureReportPath(rig.OutputPath())).value_or(""));
+    const std::vector<std::string> lines = ReportLines(rig);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(lines[1].ends_with("\tネイルサロン\t東京都\t詳細\t" + Base + "/kr/slnH1/\t" +
                                    FailureText(DownloadFailure::NoResponse, 0) + "\t1"))
@@ -70,9 +211,32 @@ TEST(RunPages, EveryPageThatCouldNotBeReadIsReportedWithItsPairAndKind) {
         << lines[2];
 }
 
+TEST(RunPages, ANewListingsRunWhoseSearchPageFailedIsNeverNothingFound) {
+    HarvestRig rig;
+    const std::string search = Base +
+                               "/CSP/kr/salonSearch/search/?serviceAreaCd=SA&freeword=NEWOPEN"
+                               "&searchGender=ALL&genreCd=GR04&genreAlias=nail";
+    rig.Pages->Statuses[search] = 404;
+    rig.Run(MakeSelection({1}, {2}, AreaMode::NewListings));
+
+    ASSERT_EQ(rig.Pages->FetchedUrls(PageKind::Listing), std::vector<std::string>{search});
+    const std::vector<std::string> lines =
+        SplitLines(ReadFile(FailureReportPath(rig.OutputPath())).value_or(""));
+    ASSERT_EQ(lines.size(), 2u);
+    // In UTF-8, as in every mode.
+    EXPECT_TRUE(lines[1].ends_with("\tネイルサロン\t関東エリア\t検索\t" + search + "\t" +
+                                   FailureText(DownloadFailure::HttpStatus, 404) + "\t1"))
+        << lines[1];
+    const RunOutcome outcome = OutcomeOfRun(RunOutcome::Normal, rig.Front.RunError,
+                                            rig.Front.FoundSoFar, rig.Front.Counts.FailedPages);
+    EXPECT_EQ(outcome, RunOutcome::PagesMissing);
+    EXPECT_EQ(EndMessage(outcome, "").find("見つかりませんでした"), std::string::npos);
+}
+
 TEST(RunPages, ARunWithoutFailuresLeavesNoReportAndRemovesAStaleOne) {
     HarvestRig rig;
-    rig.Pages->Bodies[Base + "/g-nail/pre01/"] = "<html>\n</html>\n";
+    rig.Pages->Bodies[Base + "/g-nail/pre01/"] =
+        "<option><span class=\"numberOfResult\">0</span>件</option>\n";
     WriteFile(FailureReportPath(rig.OutputPath()), "stale\r\n");
     rig.Run(MakeSelection({1}, {0}));
     EXPECT_FALSE(std::filesystem::exists(FailureReportPath(rig.OutputPath())));

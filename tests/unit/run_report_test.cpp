@@ -1,7 +1,14 @@
-// What the front ends make of a run's end: which report wins, and its exit code.
+// What the front ends make of a run: which report of its end wins, its exit
+// code, and the status line while it cools down.
 #include "harvest/run_report.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "common/text.h"
 
 namespace kel {
 namespace {
@@ -12,21 +19,28 @@ TEST(RunReport, CloseThenErrorThenCancelThenWhatWasFoundDecideTheOutcome) {
     struct Case {
         O requested, runError;
         H found;
+        int failedPages;
         O outcome;
         ExitCode exit;
     };
     const Case cases[] = {
-        {O::Normal, O::Normal, H::RecordWritten, O::Normal, ExitCode::RecordsWritten},
-        {O::Normal, O::Normal, H::NothingYet, O::NothingFound, ExitCode::NothingFound},
-        {O::Normal, O::Normal, H::SiteUnreachable, O::SiteUnreachable, ExitCode::Unreachable},
-        {O::Normal, O::OutputFileError, H::RecordWritten, O::OutputFileError, ExitCode::OutputFile},
-        {O::Cancelled, O::Normal, H::NothingYet, O::Cancelled, ExitCode::Cancelled},
+        {O::Normal, O::Normal, H::RecordWritten, 0, O::Normal, ExitCode::RecordsWritten},
+        {O::Normal, O::Normal, H::NothingYet, 0, O::NothingFound, ExitCode::NothingFound},
+        {O::Normal, O::Normal, H::SiteUnreachable, 0, O::SiteUnreachable, ExitCode::Unreachable},
+        // Pages left in the report outrank what was found, nothing included.
+        {O::Normal, O::Normal, H::RecordWritten, 2, O::PagesMissing, ExitCode::PagesMissing},
+        {O::Normal, O::Normal, H::NothingYet, 1, O::PagesMissing, ExitCode::PagesMissing},
+        {O::Normal, O::Normal, H::SiteUnreachable, 5, O::SiteUnreachable, ExitCode::Unreachable},
+        {O::Cancelled, O::Normal, H::RecordWritten, 1, O::Cancelled, ExitCode::Cancelled},
+        {O::Normal, O::OutputFileError, H::RecordWritten, 1, O::OutputFileError,
+         ExitCode::OutputFile},
+        {O::Cancelled, O::Normal, H::NothingYet, 0, O::Cancelled, ExitCode::Cancelled},
         // A write that failed while the run was stopping is still reported.
-        {O::Cancelled, O::RunFailed, H::RecordWritten, O::RunFailed, ExitCode::RunFailed},
-        {O::ClosePending, O::RunFailed, H::RecordWritten, O::ClosePending, ExitCode::Cancelled},
+        {O::Cancelled, O::RunFailed, H::RecordWritten, 0, O::RunFailed, ExitCode::RunFailed},
+        {O::ClosePending, O::RunFailed, H::RecordWritten, 0, O::ClosePending, ExitCode::Cancelled},
     };
     for (const Case& c : cases) {
-        const RunOutcome outcome = OutcomeOfRun(c.requested, c.runError, c.found);
+        const RunOutcome outcome = OutcomeOfRun(c.requested, c.runError, c.found, c.failedPages);
         EXPECT_EQ(outcome, c.outcome)
             << static_cast<int>(c.requested) << "/" << static_cast<int>(c.runError);
         EXPECT_EQ(ExitCodeFor(outcome), c.exit) << static_cast<int>(outcome);
@@ -37,6 +51,44 @@ TEST(RunReport, ErrorMessageFallsBackToAPlainTextWhenTheWorkerGaveNone) {
     EXPECT_EQ(EndMessage(RunOutcome::RunFailed, "詳細"), "詳細");
     EXPECT_EQ(EndMessage(RunOutcome::OutputFileError, ""),
               "取得処理中にエラーが発生したため中断しました。");
+}
+
+}  // namespace
+}  // namespace kel
+
+namespace kel {
+namespace {
+
+TEST(RunReport, ACoolDownSaysItsCauseAndWhenTheRunCarriesOnInLocalTime) {
+    setenv("TZ", "JST-9", 1);  // Japan, without the time-zone files
+    tzset();
+    using namespace std::chrono;
+    // 2026-01-05 12:30:00 UTC is 21:30 in Tokyo.
+    const system_clock::time_point now = sys_days(year(2026) / 1 / 5) + hours(12) + minutes(30);
+    struct Case {
+        system_clock::duration Left;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {minutes(10), "サイトが応答しません（HTTP 503）。21:40 に再開します（残り 10分）"},
+        {minutes(3) + seconds(1),
+         "サイトが応答しません（HTTP 503）。21:33 に再開します（残り 4分）"},
+        {seconds(20), "サイトが応答しません（HTTP 503）。21:30 に再開します（残り 1分）"},
+        {seconds(0), "サイトが応答しません（HTTP 503）。21:30 に再開します（残り 1分）"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CoolDownText("HTTP 503", now + c.Left, now), c.Text);
+
+    RunState state;
+    state.CategoryIndex = 1;
+    state.AreaName = Utf8ToShiftJis("東京都");
+    state.DoneCount = 3;
+    state.ResultCount = 120;
+    EXPECT_EQ(ProgressStatusText(state), "ネイルサロン - 東京都 : 3/120件 取得中...");
+    state.CoolDownCause = "HTTP 503";
+    state.CoolDownUntil = system_clock::now() + minutes(4);
+    EXPECT_TRUE(ProgressStatusText(state).starts_with(
+        "ネイルサロン - 東京都 : 3/120件 サイトが応答しません（HTTP 503）。"))
+        << ProgressStatusText(state);
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ private:
 };
 
 const QString NothingFound = QStringLiteral("該当する店舗情報は見つかりませんでした。");
+const QString PagesMissing =
+    QStringLiteral("取得は終わりましたが、読み込めなかったページがあります。");
 
 }  // namespace
 
@@ -310,18 +312,20 @@ private slots:
         QTest::addColumn<int>("records");
         QTest::addColumn<int>("failures");
         QTest::addColumn<bool>("resumable");
-        QTest::newRow("completed")
-            << 3 << QList<int>{1} << -1 << true << QStringLiteral("店舗情報の取得が完了しました。")
-            << 2 << 1 << false;
-        QTest::newRow("nothing found, no program for the report")
-            << 1 << QList<int>{0} << -1 << false << NothingFound << 0 << 1 << false;
+        // A page that fails again on its second try: the end leads with it.
+        QTest::newRow("completed with a page missing")
+            << 3 << QList<int>{1} << -1 << true << PagesMissing << 2 << 1 << false;
+        // Never "nothing found" when pages failed.
+        QTest::newRow("nothing written, no program for the report")
+            << 1 << QList<int>{0} << -1 << false << PagesMissing << 0 << 1 << false;
         // The salon being read when the stop comes is still written.
         QTest::newRow("cancelled") << 3 << QList<int>{0} << 1 << true
                                    << QStringLiteral("取得処理を中断しました。") << 1 << 1 << true;
-        // Five pages in a row without a response: the portal has gone away.
+        // Five pages in a row without a response, and one more after each of the
+        // six cool-downs: the portal has gone away.
         QTest::newRow("unreachable")
-            << 7 << QList<int>{1, 2, 3, 4, 5, 6} << -1 << true
-            << QStringLiteral("サイトへのアクセスができませんでした。") << 1 << 5 << true;
+            << 13 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} << -1 << true
+            << QStringLiteral("サイトへのアクセスができませんでした。") << 1 << 11 << true;
     }
     void EachEndGivesThePagesThatCouldNotBeRead() {
         QFETCH(int, salons);
@@ -375,6 +379,40 @@ private slots:
                 report));
         // Only the report was opened; the file holds what the box says.
         QCOMPARE(countCsvRecords(OutputFile("list.csv")), records);
+        VerifyIdleAfterRun();
+    }
+
+    // A salon whose page did not answer is read on the second try at the end:
+    // its record comes last, and the run ends as a completed one.
+    void APageReadOnItsSecondTryEndsAsACompletedRun() {
+        const std::vector<std::string> urls = Listing(12, 3);
+        const std::string late = urls[1];
+        const std::string body = rig->Pages->Bodies[late];
+        rig->Pages->Bodies.erase(late);
+        rig->Pages->OnFetch = [this, late, body, tries = 0](const std::string& url,
+                                                            PageKind) mutable {
+            if (url == late && ++tries == 2) rig->Pages->Bodies[late] = body;
+        };
+        QStringList statuses;
+        auto* controller = rig->Window->findChild<RunController*>(QStringLiteral("runController"));
+        QVERIFY(controller);
+        connect(controller, &RunController::statusChanged,
+                [&](const QString& text) { statuses << text; });
+        rig->Ui.Answers = {MsgAnswer::No};
+        rig->StartRun({1}, {12});
+        QVERIFY(rig->WaitForIdle());
+
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+        const MessageRequest& end = rig->Ui.Messages[0].Request;
+        VerifyEndBox(end, QStringLiteral("店舗情報の取得が完了しました。"), 3);
+        QVERIFY2(!end.Text.contains(QStringLiteral("読み込めなかった")), qPrintable(end.Text));
+        QVERIFY(!end.ReportButton);
+        QVERIFY(!std::filesystem::exists(rig->File("list.csv.failed.tsv")));
+        QVERIFY2(
+            statuses.last().startsWith(QStringLiteral("失敗したページを再取得しています (1/1)")),
+            qPrintable(statuses.join(QLatin1Char('\n'))));
+        const std::string csv = ReadFile(rig->File("list.csv")).value_or("");
+        QVERIFY(csv.ends_with(late + "\"\r\n"));
         VerifyIdleAfterRun();
     }
 
@@ -481,7 +519,7 @@ private slots:
     }
 
     void ARunShowsTheRegionItemAsItsAreaName() {
-        // Held in the second pair's request, after the first pair's status.
+        // Held in the second pair's request: the status names that pair, not the first.
         auto requests = std::make_shared<std::atomic<int>>(0);
         rig->Pages->OnFetch = [held = gate, requests](const std::string&, PageKind) {
             if (++*requests == 2) held->Wait();
@@ -490,9 +528,42 @@ private slots:
         rig->StartRun({1, 3}, {8});
         QVERIFY(QTest::qWaitFor([this] { return gate->Reached(); }, 10000));
         QTRY_COMPARE(w->lblStatus->text(),
-                     QStringLiteral("ネイルサロン - 九州・沖縄エリア : 0/0件 取得中..."));
+                     QStringLiteral("リラクサロン - 九州・沖縄エリア : 0/0件 取得中..."));
         gate->Open();
         QVERIFY(rig->WaitForIdle());
+    }
+
+    void ACoolDownIsShownOnTheStatusLineAndACancelEndsIt() {
+        // Five prefectures answer 503: the run cools down before the sixth, and
+        // the cool-down lasts until the stop request ends it.
+        for (int prefecture = 0; prefecture < 5; ++prefecture)
+            rig->Pages->Statuses[ListingUrl(1, prefecture)] = 503;
+        EmptyListing(5);
+        auto cooling = std::make_shared<std::atomic<bool>>(false);
+        rig->CoolDownWait = [cooling](std::chrono::milliseconds, const std::atomic<bool>& stop) {
+            *cooling = true;
+            while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return false;
+        };
+        rig->StartRun({1}, {0, 1, 2, 3, 4, 5});
+        QVERIFY(QTest::qWaitFor([&] { return cooling->load(); }, 10000));
+        // The pair it waits to read, the cause, and when it carries on (local time).
+        const QRegularExpression coolDown(
+            QStringLiteral("^ネイルサロン - 山形県 : 0/0件 サイトが応答しません（HTTP 503）。"
+                           "\\d\\d:\\d\\d に再開します（残り 1分）$"));
+        QTRY_VERIFY2(coolDown.match(w->lblStatus->text()).hasMatch(),
+                     qPrintable(w->lblStatus->text()));
+        QVERIFY(Run()->coolingDown());
+        QVERIFY(!rig->Idle());
+
+        rig->Ui.Answers = {MsgAnswer::Yes};
+        w->btnCancel->click();
+        QVERIFY(rig->WaitForIdle());
+        VerifyEndBox(rig->Ui.Messages.back().Request, QStringLiteral("取得処理を中断しました。"),
+                     0);
+        // Nothing was asked of the portal during the cool-down.
+        QCOMPARE(rig->Pages->FetchedUrls(PageKind::Listing).size(), std::size_t{5});
+        VerifyIdleAfterRun();
     }
 
     void ARunLocksTheWindowAndNoToCancelKeepsItGoing() {
@@ -615,7 +686,7 @@ private slots:
         rig->Pages->Bodies[first] =
             ListingPage({salon + "1/"}) + "<a rel=\"next\" href=\"" + second + "\">次へ</a>\n";
         rig->Pages->Bodies[second] = ListingPage({salon + "2/"});
-        for (const char* n : {"1/", "2/"}) rig->Pages->Bodies[salon + n] = "<html>\n</html>\n";
+        for (const char* n : {"1/", "2/"}) rig->Pages->Bodies[salon + n] = NamedSalonPage;
         rig->Pages->OnFetch = [&, held = gate](const std::string& url, PageKind) {
             if (url == salon + "2/") held->Wait();
         };

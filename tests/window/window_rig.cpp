@@ -99,6 +99,9 @@ Controls& WindowRig::Start() {
     W.reset();
     Window = std::make_unique<MainWindow>(Ui, Paths);
     Window->setPageSource(Pages);
+    Window->setCoolDownWait([this](std::chrono::milliseconds step, const std::atomic<bool>& stop) {
+        return CoolDownWait(step, stop);
+    });
     QObject::connect(Window.get(), &MainWindow::terminateRequested,
                      [this] { ++TerminateRequests; });
     Window->show();
@@ -156,7 +159,7 @@ std::vector<std::string> ServeListing(MemoryPageSource& pages, int prefecture, i
     for (int i = 0; i < count; ++i)
         salons.push_back(std::string(MainBase) + "/kr/slnH" + std::to_string(prefecture) + "0" +
                          std::to_string(i) + "/");
-    for (const std::string& salon : salons) pages.Bodies[salon] = "<html>\n</html>\n";
+    for (const std::string& salon : salons) pages.Bodies[salon] = NamedSalonPage;
     pages.Bodies[ListingUrl(1, prefecture)] = ListingPage(salons);
     return salons;
 }

@@ -9,6 +9,7 @@ Python 3 standard library and the `openssl` command only.
 """
 
 import argparse
+import fnmatch
 import json
 import os
 import signal
@@ -29,6 +30,12 @@ STOP = threading.Event()  # set on SIGTERM: stalled handlers give up at once
 
 # The fixed body of the "binary" fault: every byte value, NUL included.
 BINARY_BODY = bytes(range(256)) * 16
+
+# What a portal in maintenance serves instead of its pages.
+MAINTENANCE_PAGE = ("<html><head><title>メンテナンス中</title></head><body>\n"
+                    "<h1>ただいまメンテナンス中です</h1>\n"
+                    "<p>ご迷惑をおかけしております。しばらくお待ちください。</p>\n"
+                    "</body></html>\n").encode()
 
 # The bodies of the bomb modes: one byte over and over, a page of nothing but
 # line ends or of nothing but tag ends.
@@ -114,6 +121,7 @@ class Portal:
         self.latency = latency  # one round trip, in seconds
         self.requests_per_connection = requests_per_connection
         self.bad_connections_path = os.path.join(state, "bad-certificate-connections.log")
+        self.maintenance_path = os.path.join(state, "maintenance.log")
         self.log_path = os.path.join(state, "requests.log")
         self.log_lock = threading.Lock()
         open(self.log_path, "w").close()
@@ -121,6 +129,7 @@ class Portal:
         self.connections = 0
         self.requests = 0
         self.counts = {}  # (target, mode) -> requests seen, for the counting modes
+        self.maintenance_since = {}  # mode -> when its maintenance began (monotonic)
 
     def next_connection(self):
         with self.log_lock:
@@ -147,6 +156,20 @@ class Portal:
             self.counts[(target, mode)] = seen + 1
             return seen
 
+    def in_maintenance(self, mode, due, seconds, target):
+        """Whether a request is answered by the maintenance of `mode`, which is
+        `due` from its request on and lasts `seconds` from its first answer (for
+        ever when 0); each such answer is logged."""
+        if not due:
+            return False
+        with self.log_lock:
+            since = self.maintenance_since.setdefault(mode, time.monotonic())
+            if seconds > 0 and time.monotonic() - since >= seconds:
+                return False
+            with open(self.maintenance_path, "a", encoding="utf-8", errors="replace") as f:
+                f.write(target + "\n")
+            return True
+
     def fault(self, target):
         """The fault mode for a request, re-read from the faults file every time."""
         faults = dict(self.fixed_faults)
@@ -156,7 +179,14 @@ class Portal:
         except (OSError, ValueError):
             pass
         path = target.split("?", 1)[0]
-        return faults.get(target) or faults.get(path) or faults.get("*") or ""
+        mode = faults.get(target) or faults.get(path)
+        # Keys with wildcards ("/kr/slnH*") match paths, in the file's order.
+        for key, value in faults.items():
+            if mode:
+                break
+            if key != "*" and "*" in key and fnmatch.fnmatchcase(path, key):
+                mode = value
+        return mode or faults.get("*") or ""
 
     def routes(self):
         routes = {}
@@ -238,11 +268,23 @@ class Handler(BaseHTTPRequestHandler):
                 status = int(how or "503")
                 return self.send_body(status, self.error_page(status))
             name = ""
-        elif name == "retry-after":  # 503 with Retry-After VALUE, N times (default always)
-            value, _, times = argument.partition(":")
+        elif name == "retry-after":  # STATUS (503) with Retry-After VALUE, N times (default always)
+            value, _, rest = argument.partition(":")
+            times, _, status = rest.partition(":")
             if not times or portal.count(self.path, mode) < int(times):
-                body = self.error_page(503)
-                self.send_head(503, len(body), extra={"Retry-After": value})
+                status = int(status or "503")
+                body = self.error_page(status)
+                self.send_head(status, len(body), extra={"Retry-After": value})
+                return self.wfile.write(body)
+            name = ""
+        elif name == "maintenance":  # after N requests, 503 for S seconds (or for ever)
+            after, _, rest = argument.partition(":")
+            seconds, _, retry_after = rest.partition(":")
+            if portal.in_maintenance(mode, earlier >= int(after), float(seconds or "0"),
+                                     self.path):
+                body = MAINTENANCE_PAGE
+                self.send_head(503, len(body),
+                               extra={"Retry-After": retry_after} if retry_after else None)
                 return self.wfile.write(body)
             name = ""
 
@@ -259,6 +301,10 @@ class Handler(BaseHTTPRequestHandler):
         elif name in ("status-404", "status-500", "status"):
             status = int(argument if name == "status" else name[-3:])
             self.send_body(status, body or self.error_page(status))
+        elif name == "maintenance-page":  # the maintenance page, served as a page
+            self.send_body(200, MAINTENANCE_PAGE)
+        elif name == "empty":
+            self.send_body(200, b"")
         elif name == "binary":
             self.send_body(200, BINARY_BODY, "application/octet-stream")
         elif name in ("huge", "huge-unsized"):

@@ -1,0 +1,43 @@
+#include "harvest/second_try.h"
+
+#include <algorithm>
+
+#include "harvest/harvesters.h"
+#include "harvest/listing_steps.h"
+
+namespace kel {
+
+void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
+    RunPageSource& pages = worker.Pages();
+    // A page's own failure (404, ...) would fail again: only the portal's are tried.
+    std::erase_if(points,
+                  [&](const RetryPoint& point) { return !pages.IsPortalFailure(point.FailureId); });
+    if (points.empty()) return;
+
+    RunState& state = worker.State();
+    state.RetryTotal = static_cast<int>(points.size());
+    state.ProgressTotal = state.RetryTotal;
+    worker.runOnMainThread(&FrontEnd::ResetProgress);
+    for (const RetryPoint& point : points) {
+        ++state.RetryNumber;
+        state.CategoryIndex = point.CategoryIndex;
+        state.AreaIndex = point.AreaIndex;
+        worker.runOnMainThread(&FrontEnd::StepProgress);
+        pages.FetchAgain(point.FailureId);
+        bool written = false;
+        if (point.Pages) {
+            worker.SetCarriedOn(&point);
+            HarvestPair(worker);
+            worker.SetCarriedOn(nullptr);
+        } else {
+            BeginPair(worker);
+            written = HandOver(worker, point.Extract, point.Url);
+        }
+        pages.Settle(written);
+        if (worker.stopRequested()) break;
+    }
+    state.RetryNumber = 0;
+    state.RetryTotal = 0;
+}
+
+}  // namespace kel
