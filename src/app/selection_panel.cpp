@@ -199,6 +199,9 @@ void SelectionPanel::setControlsEnabled(bool enabled) {
     for (QWidget* control : std::initializer_list<QWidget*>{chkCtgr_, chkArea_, cmbArea_,
                                                             chkAllPages_, lstCtgr_, lstArea_})
         control->setEnabled(enabled);
+    // While a run holds the lists, the whole run's line below them takes the room
+    // of the category list's last rows, so that the window keeps its size.
+    lstCtgr_->setMinimumHeight(enabled ? lstCtgr_->heightForAllRows() : 0);
 }
 
 void SelectionPanel::clear() {

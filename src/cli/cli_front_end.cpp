@@ -71,7 +71,9 @@ void CliFrontEnd::StepProgress() {
     ShowProgressStatus();
 }
 
-void CliFrontEnd::ShowProgressStatus() { lines_.Show(ProgressStatusText(state_), state_.Whole); }
+void CliFrontEnd::ShowProgressStatus() {
+    lines_.Show(ProgressStatusText(state_), state_.Whole, !state_.CoolDownCause.empty());
+}
 
 void CliFrontEnd::EndRunOnMainThread() {
     // The log ends with the whole run as it ended: its last pair done.

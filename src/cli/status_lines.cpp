@@ -20,7 +20,7 @@ std::string StatusLines::Line(SteadyClock::time_point now) const {
     return status_ + " ［" + WholeRunText(whole_, since) + "］";
 }
 
-void StatusLines::Show(const std::string& status, const WholeRunProgress& whole) {
+void StatusLines::Show(const std::string& status, const WholeRunProgress& whole, bool atOnce) {
     const SteadyClock::time_point now = clock_();
     status_ = status;
     whole_ = whole;
@@ -31,7 +31,7 @@ void StatusLines::Show(const std::string& status, const WholeRunProgress& whole)
     }
     if (!held_ && ChangeKey(status_, whole_) == written_) return;
     held_ = true;
-    if (!lastWritten_ || now - *lastWritten_ >= Interval) WriteHeld(now);
+    if (atOnce || !lastWritten_ || now - *lastWritten_ >= Interval) WriteHeld(now);
 }
 
 void StatusLines::Update(const WholeRunProgress& whole) {

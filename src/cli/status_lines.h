@@ -18,8 +18,10 @@ class StatusLines {
 public:
     StatusLines(std::FILE* out, bool terminal, ClockSource clock = SteadyClock::now);
 
-    // A new status of the pair being read, with the whole run's progress.
-    void Show(const std::string& status, const WholeRunProgress& whole);
+    // A new status of the pair being read, with the whole run's progress. One
+    // `atOnce` goes out at once, within the second too: a cool-down, which the
+    // log must tell whatever comes after it.
+    void Show(const std::string& status, const WholeRunProgress& whole, bool atOnce = false);
     // The whole run moved on with no new status (the last pair ended): the last
     // status again, with `whole`.
     void Update(const WholeRunProgress& whole);

@@ -159,8 +159,7 @@ private:
         if (!Has(i + 1)) return;
         record[sfKana] = Trim(form_.Clean(form_.Remove(pieces_[i + 1], "</p")));
         if (Has(i + 2) && StartsWith(pieces_[i + 2], "<dl")) {
-            const std::string features =
-                CollectFeatures(*this, i, "</dl", context_.Stop, form_);
+            const std::string features = CollectFeatures(*this, i, "</dl", context_.Stop, form_);
             if (!features.empty()) record[sfConditions] = Trim(features);
         }
     }

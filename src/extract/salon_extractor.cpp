@@ -90,8 +90,7 @@ private:
         record[sfName] = CutShopName(form_, Trim(form_.Clean(Text(i))));
         if (i + 1 < Count()) record[sfKana] = Trim(form_.Clean(Text(i + 1)));
         if (i + 2 < Count() && StartsWith(Trimmed(i + 2), "<dl")) {
-            const std::string features =
-                CollectFeatures(*this, i, "</dl>", context_.Stop, form_);
+            const std::string features = CollectFeatures(*this, i, "</dl>", context_.Stop, form_);
             if (!features.empty()) record[sfConditions] = Trim(features);
         }
     }

@@ -161,8 +161,10 @@ void FailureReport::Rewrite() {
     if (listed_ == 0) {
         std::filesystem::remove(path_, error);
         inFile_ = false;
-        if (error) Lost(error.value());
-        else fileMatches_ = true;
+        if (error)
+            Lost(error.value());
+        else
+            fileMatches_ = true;
         return;
     }
     const std::string temporary = path_ + ".tmp";

@@ -10,8 +10,8 @@
 #include "harvest/harvesters.h"
 #include "harvest/listing_steps.h"
 #include "harvest/output_path.h"
-#include "net/download_retry.h"
 #include "harvest/run_lock.h"
+#include "net/download_retry.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 
@@ -229,7 +229,8 @@ void HarvestWorker::RunHarvest() {
     const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);
     if (!categories.empty() && !areas.empty()) {
         state_.ProgressTotal = static_cast<int>(categories.size() * areas.size());
-        progress_.BeginRun(categories, areas, selection_.AllPages, selection_.Mode == AreaMode::NewListings);
+        progress_.BeginRun(categories, areas, selection_.AllPages,
+                           selection_.Mode == AreaMode::NewListings);
         runOnMainThread(&FrontEnd::ResetProgress);
         for (int category : categories) {
             state_.CategoryIndex = category;

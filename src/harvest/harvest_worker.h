@@ -110,8 +110,8 @@ private:
     std::shared_ptr<PageSource> pages_;
     FailureReport report_;
     std::unordered_map<std::string, int> doneUsed_;  // records of the file used up, by URL
-    bool gaveUp_ = false;                            // the portal stayed down through every cool-down
-    bool headerWritten_ = false;                     // the file was written afresh
+    bool gaveUp_ = false;         // the portal stayed down through every cool-down
+    bool headerWritten_ = false;  // the file was written afresh
     bool outputOpened_ = false;
     std::vector<RetryPoint> retries_;
     bool secondTry_ = false;

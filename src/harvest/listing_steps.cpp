@@ -24,7 +24,7 @@ LineList FetchListingPage(HarvestWorker& worker, const std::string& url) {
     if (!page.Responded) {
         HarvestState nothingYet = HarvestState::NothingYet;
         worker.Front().FoundSoFar.compare_exchange_strong(nothingYet,
-                                                             HarvestState::SiteUnreachable);
+                                                          HarvestState::SiteUnreachable);
     } else if (page.Read) {
         // The site answers after all (a listing read on its second try, or the
         // next pair's): an earlier page without a response no longer makes the

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "net/pacing.h"
 #include "common/text.h"
 #include "harvest/selection_lists.h"
+#include "net/pacing.h"
 
 namespace kel {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "net/pacing.h"
 #include "harvest/run_state.h"
+#include "net/pacing.h"
 
 namespace kel {
 

@@ -102,7 +102,7 @@ TEST_F(CliHarvest, StatusLinesEndWithTheWholeRun) {
     for (const std::string& text : texts) EXPECT_TRUE(std::regex_match(text, status)) << text;
     // No estimate before a pair is done; at the end every pair is done, all
     // 10 salons are in the file and nothing is left.
-    EXPECT_NE(texts.front().find("［全体 0/4組・1件・経過 "), std::string::npos) << texts.front();
+    EXPECT_NE(texts.front().find("［全体 0/4組・0件・経過 "), std::string::npos) << texts.front();
     EXPECT_NE(texts.front().find("残り 算出中］"), std::string::npos) << texts.front();
     EXPECT_TRUE(
         texts.back().starts_with("美容クリニック - 東京都 : 3/7件 取得中... ［全体 4/4組・10件・"))

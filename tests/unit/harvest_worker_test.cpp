@@ -242,7 +242,7 @@ TEST(RunLoop, AReportThatCannotBeMadeIsToldOnceWithItsPathAndReasonAndTheRunGoes
     for (const char* salon : {"/kr/slnH1/", "/kr/slnH2/", "/kr/slnH3/"})
         listing += "<h3 class=\"slcHead\"><a href=\"" + base + salon + "\">サロン</a></h3>\n";
     rig.Pages->Bodies[base + "/g-nail/pre01/"] = listing + "</div>\n";
-    rig.Pages->Bodies[base + "/kr/slnH2/"] = "<html>\n</html>\n";  // 1 and 3 get no response
+    rig.Pages->Bodies[base + "/kr/slnH2/"] = test::NamedSalonPage;  // 1 and 3 get no response
     rig.Run(MakeSelection({1}, {0}));
 
     EXPECT_EQ(rig.Front.RunError, RunOutcome::Normal);

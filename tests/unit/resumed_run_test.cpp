@@ -71,10 +71,10 @@ TEST(ResumedRun, ASalonListedUnderTwoPairsIsWrittenOncePerPairAsInAnUncutRun) {
     // 北海道 and 青森県 both list slnHboth; the file was cut between the pairs.
     const auto serve = [](test::MemoryPageSource& pages) {
         const std::string both = Base + "/kr/slnHboth/";
-        pages.Bodies[both] = "<html>\n</html>\n";
+        pages.Bodies[both] = test::NamedSalonPage;
         for (const std::string pref : {"pre01", "pre02"}) {
             const std::string own = Base + "/kr/slnH" + pref + "/";
-            pages.Bodies[own] = "<html>\n</html>\n";
+            pages.Bodies[own] = test::NamedSalonPage;
             pages.Bodies[Base + "/g-nail/" + pref + "/"] =
                 "<div>\n<option><span class=\"numberOfResult\">2</span>件</option>\n"
                 "<h3 class=\"slcHead\"><a href=\"" +

@@ -61,8 +61,9 @@ TEST(SalonLinks, OnlyLinksToThePortalAreRequestedAndTheRestAreReported) {
             HarvestRig rig;
             rig.Pages->Bodies[search ? NailSearch : NailListing] = PageWithLink(search, c.href);
             const std::string& fetch = search ? c.searchFetch : c.listingFetch;
-            if (!fetch.empty()) rig.Pages->Bodies[fetch] = "<html>\n</html>\n";
-            rig.Run(MakeSelection({1}, {search ? 2 : 12}, search ? AreaMode::NewListings : AreaMode::AllStores));
+            if (!fetch.empty()) rig.Pages->Bodies[fetch] = test::NamedSalonPage;
+            rig.Run(MakeSelection({1}, {search ? 2 : 12},
+                                  search ? AreaMode::NewListings : AreaMode::AllStores));
 
             EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
                       fetch.empty() ? std::vector<std::string>{} : std::vector{fetch});
@@ -93,7 +94,7 @@ TEST(SalonLinks, AForeignLinkNeitherEndsTheListingNorCountsAsHandedOver) {
         Main + "/kr/slnH1/\">一</a></h3>\n<h3 class=\"slcHead\"><a href=\"" + Main +
         "/kr/slnH2/\">二</a></h3>\n</div>\n";
     for (const char* salon : {"/kr/slnH1/", "/kr/slnH2/"})
-        rig.Pages->Bodies[Main + salon] = "<html>\n</html>\n";
+        rig.Pages->Bodies[Main + salon] = test::NamedSalonPage;
     rig.Run(MakeSelection({1}, {12}));
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
               (std::vector<std::string>{Main + "/kr/slnH1/", Main + "/kr/slnH2/"}));

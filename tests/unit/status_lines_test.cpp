@@ -126,6 +126,17 @@ TEST(StatusLinesTest, ATickIsDueOnlyWhileALineIsHeld) {
     EXPECT_EQ(stream.Lines().NextTick(), SteadyClock::time_point{} + StatusLines::Interval);
 }
 
+// A cool-down's status reaches a log at once, however soon after the last line:
+// the log must tell why the run then goes quiet for minutes.
+TEST(StatusLinesTest, ACoolDownIsWrittenAtOnce) {
+    StatusStream stream(false);
+    stream.Lines().Show("a 1/3", Whole(0));
+    stream.At(100);
+    stream.Lines().Show("a 1/3 サイトが応答しません", Whole(0), true);
+    EXPECT_EQ(stream.Statuses(), (std::vector<std::string>{"a 1/3", "a 1/3 サイトが応答しません"}));
+    EXPECT_FALSE(stream.Lines().NextTick());
+}
+
 TEST(StatusLinesTest, ATerminalLineIsRedrawnAsItsClockMovesOn) {
     StatusStream stream(true);
     WholeRunProgress whole = Whole(1);

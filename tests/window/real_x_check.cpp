@@ -86,12 +86,12 @@ private slots:
         TempDir folder;
         std::filesystem::create_directory(folder.File("前回の一覧"));
         WriteFile(folder.File("店舗一覧.csv"), std::string(2048, 'x'));
-        const std::unique_ptr<QFileDialog> dialog =
-            MakeSaveDialog(rig->Window.get(), {QStringLiteral("取得情報の保存先を指定してください"),
-                                               {QStringLiteral("CSV（Shift-JIS・Excel向け） (*.csv)"),
-                                      QStringLiteral("CSV（UTF-8・全文字保持） (*.csv)")},
-                                               QStringLiteral("美容サロン一覧.csv"),
-                                               QString::fromStdString(folder.Path())});
+        const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(
+            rig->Window.get(), {QStringLiteral("取得情報の保存先を指定してください"),
+                                {QStringLiteral("CSV（Shift-JIS・Excel向け） (*.csv)"),
+                                 QStringLiteral("CSV（UTF-8・全文字保持） (*.csv)")},
+                                QStringLiteral("美容サロン一覧.csv"),
+                                QString::fromStdString(folder.Path())});
         dialog->setOption(QFileDialog::DontUseNativeDialog, true);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));

@@ -93,7 +93,8 @@ private slots:
 
         QVERIFY(rig.Window->close());
         const std::string area47 = std::string(12, '0') + "1" + std::string(34, '0');
-        // The keys of old first; each mode's marks, the file type and the window's place after them.
+        // The keys of old first; each mode's marks, the file type and the window's place after
+        // them.
         QVERIFY(
             ReadFile(rig.Paths.SettingsFile)
                 .value_or("")

@@ -176,7 +176,8 @@ int Showcase(const QString& outputFolder, const QString& variant) {
             MakeSaveDialog(&window, {QStringLiteral("取得情報の保存先を指定してください"),
                                      {QStringLiteral("CSV（Shift-JIS・Excel向け） (*.csv)"),
                                       QStringLiteral("CSV（UTF-8・全文字保持） (*.csv)")},
-                                     QStringLiteral("美容サロン一覧.csv"), folder.path()});
+                                     QStringLiteral("美容サロン一覧.csv"),
+                                     folder.path()});
         dialog->show();
         if (!QTest::qWaitForWindowExposed(dialog.get())) return 1;
         QTest::qWait(500);  // the folder's entries
