@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.Pages = std::make_shared<kel::fuzz::InputPages>(body);
     // Bodies that are no pages make the run cool down: not on the clock here.
     setup.CoolDownWait = [](std::chrono::milliseconds, const std::atomic<bool>&) { return true; };
-    kel::HarvestWorker thread(frontEnd, state, selection, std::move(setup));
+    kel::HarvestWorker worker(frontEnd, state, selection, std::move(setup));
     state.AreaIndex = size % 9;
     for (int category : {0, 1, 5}) {
         state.CategoryIndex = category;
