@@ -8,6 +8,8 @@ QString outcomeWord(RunOutcome outcome) {
     switch (outcome) {
         case RunOutcome::Normal:
             return QStringLiteral("完了");
+        case RunOutcome::PagesMissing:
+            return QStringLiteral("完了（読み込めなかったページあり）");
         case RunOutcome::NothingFound:
             return QStringLiteral("該当なし");
         case RunOutcome::Cancelled:
