@@ -54,6 +54,7 @@ private slots:
         rig = std::make_unique<WindowRig>();
         rig->Start();
         // Let the window manager place and frame it.
+        QVERIFY(QTest::qWaitForWindowExposed(rig->Window.get()));
         QTest::qWait(500);
     }
     void cleanupTestCase() { rig.reset(); }
@@ -75,8 +76,8 @@ private slots:
             boxCentre = MakeMessageBox(broken.Window.get(), request)->geometry().center();
         };
         broken.Start();
-        QTest::qWait(500);
-        QCOMPARE(broken.Ui.Messages.size(), std::size_t{1});
+        // The check runs at the first paint, which a loaded machine may delay.
+        QTRY_COMPARE_WITH_TIMEOUT(broken.Ui.Messages.size(), std::size_t{1}, 10000);
         const QPoint offset = boxCentre - broken.Window->frameGeometry().center();
         QVERIFY2(offset.manhattanLength() <= 4,
                  qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
