@@ -15,35 +15,6 @@ namespace kel::test {
 
 namespace {
 
-// Holds the worker at its n-th page request until opened.
-class Gate {
-public:
-    explicit Gate(int request) : request_(request) {}
-    void Fetched() {
-        std::unique_lock lock(mutex_);
-        if (++requests_ != request_) return;
-        reached_ = true;
-        opened_.wait(lock, [this] { return open_; });
-    }
-    void Open() {
-        const std::lock_guard lock(mutex_);
-        open_ = true;
-        opened_.notify_all();
-    }
-    bool Reached() {
-        const std::lock_guard lock(mutex_);
-        return reached_;
-    }
-
-private:
-    const int request_;
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    int requests_ = 0;
-    bool open_ = false;
-    bool reached_ = false;
-};
-
 struct RecordingNotifier : Notifier {
     QStringList Bodies;
     void notify(const QString& summary, const QString& body) override {
@@ -81,8 +52,11 @@ class WholeRunTest : public QObject {
 
     // Two pairs of nail salons, 4 each; the worker held at request `held`.
     void StartTwoPairs(int held, const QString& file = QStringLiteral("list.csv")) {
-        gate = std::make_shared<Gate>(held);
-        rig->Pages->OnFetch = [g = gate](const std::string&, PageKind) { g->Fetched(); };
+        gate = std::make_shared<Gate>();
+        // Page requests come from the worker alone, so the count needs no lock.
+        rig->Pages->OnFetch = [g = gate, held, requests = 0](const std::string&, PageKind) mutable {
+            if (++requests == held) g->Wait();
+        };
         ServeListing(*rig->Pages, 2, 4);
         ServeListing(*rig->Pages, 12, 4);
         rig->StartRun({1}, {2, 12}, file);

@@ -28,31 +28,6 @@ namespace kel::test {
 
 namespace {
 
-// Holds the worker inside its first page request until opened.
-class Gate {
-public:
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        reached_ = true;
-        opened_.wait(lock, [this] { return open_; });
-    }
-    void Open() {
-        const std::lock_guard lock(mutex_);
-        open_ = true;
-        opened_.notify_all();
-    }
-    bool Reached() {
-        const std::lock_guard lock(mutex_);
-        return reached_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-    bool reached_ = false;
-};
-
 const QString NothingFound = QStringLiteral("該当する店舗情報は見つかりませんでした。");
 const QString PagesMissing =
     QStringLiteral("取得は終わりましたが、読み込めなかったページがあります。");
