@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "common/text.h"
 #include "extract/extractors.h"
 #include "extract/salon_record.h"
 #include "support/extract_fakes.h"
@@ -171,20 +170,34 @@ TEST(ExtractClinic, StopRequestWhileReadingStillAssemblesHoursWithoutPostalCode)
     EXPECT_TRUE(bench.Postal.Addresses.empty());
 }
 
-TEST(DayIndex, NamesTheEightDaysWithoutRegardToCase) {
-    const std::vector<std::pair<const char*, int>> cases = {
-        {"Monday", 0},        {"Tuesday", 1},
-        {"Wednesday", 2},     {"Thursday", 3},
-        {"Friday", 4},        {"Saturday", 5},
-        {"Sunday", 6},        {"PublicHolidays", 7},
-        {"MONDAY", 0},        {"publicholidays", 7},
-        {"Mon", -1},          {" Monday", -1},
-        {"Holiday", -1},      {"", -1},
-        {"ＭＯＮＤＡＹ", -1},
-    };
-    for (const auto& [text, index] : cases) {
-        EXPECT_EQ(DayIndex(Utf8ToShiftJis(text)), index) << text;
-    }
+TEST(ExtractClinic, NamesTheEightDaysWithoutRegardToCase) {
+    // Each day name as the portal writes it, each day with hours of its own: a
+    // name read as another day would move its hours to that day's mark.
+    ExtractBench bench;
+    const std::vector<std::string> record = RunClinic(
+        bench, Entry("Monday", "10:00", "19:00") + Entry("Tuesday", "10:30", "19:30") +
+                   Entry("Wednesday", "11:00", "20:00") + Entry("Thursday", "11:30", "20:30") +
+                   Entry("Friday", "12:00", "21:00") + Entry("Saturday", "09:00", "18:00") +
+                   Entry("Sunday", "09:30", "17:30") + Entry("PublicHolidays", "13:00", "16:00"));
+    ASSERT_EQ(record.size(), 23u);
+    EXPECT_EQ(record[sfHours],
+              "月 : 10:00～19:00、火 : 10:30～19:30、水 : 11:00～20:00、木 : 11:30～20:30、"
+              "金 : 12:00～21:00、土 : 09:00～18:00、日 : 09:30～17:30、祝 : 13:00～16:00");
+    EXPECT_EQ(record[sfClosingDays], "不定休");
+
+    // Other letter cases count; a shortened, another, an empty or a full-width
+    // name does not, and its entry is ignored.
+    ExtractBench other;
+    const std::vector<std::string> otherRecord = RunClinic(
+        other, Entry("MONDAY", "10:00", "19:00") + Entry("publicholidays", "13:00", "16:00") +
+                   Entry("Mon", "08:00", "09:00") + Entry("Holiday", "08:10", "09:10") +
+                   Entry("", "08:20", "09:20") + Entry("ＭＯＮＤＡＹ", "08:30", "09:30"));
+    ASSERT_EQ(otherRecord.size(), 23u);
+    EXPECT_EQ(otherRecord[sfHours], "月 : 10:00～19:00、祝 : 13:00～16:00");
+    EXPECT_EQ(otherRecord[sfClosingDays], "火、水、木、金、土、日");
+
+    // A page's day name reaches the lookup trimmed; padding is no match either.
+    EXPECT_EQ(DayIndex(" Monday"), -1);
 }
 
 }  // namespace

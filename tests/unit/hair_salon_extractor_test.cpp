@@ -68,23 +68,35 @@ struct PieceCase {
 };
 void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
 
-class HairPieceRules : public ::testing::TestWithParam<PieceCase> {};
+using Records = std::vector<std::vector<std::string>>;
 
-TEST_P(HairPieceRules, FillExactlyTheirFields) {
-    const PieceCase& c = GetParam();
+// The records `page` gives, the postal lookup answering "〒100-0001".
+Records RecordsOf(const std::string& page) {
     ExtractBench bench;
     bench.Postal.Code = "〒100-0001";
-    bench.Pages.Bodies[kUrl] = c.page;
+    bench.Pages.Bodies[kUrl] = page;
     bench.Run(ExtractHairSalon, kUrl);
+    return bench.Records();
+}
 
+// The frame's fields and `fields`; an address brings the lookup's postal code.
+std::vector<std::string> ExpectedRecord(const std::vector<std::pair<int, std::string>>& fields) {
     std::vector<std::string> expected(23);
     expected[sfShopCode] = "slnH000123456";
     expected[sfCategory] = "ヘアサロン";
     expected[sfPageUrl] = kUrl;
-    for (const auto& [field, value] : c.fields) expected[field] = value;
+    for (const auto& [field, value] : fields) expected[field] = value;
     if (!expected[sfAddress].empty()) expected[sfPostalCode] = "〒100-0001";
-    ASSERT_EQ(bench.Records().size(), 1u);
-    EXPECT_EQ(bench.Records()[0], expected);
+    return expected;
+}
+
+class HairPieceRules : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(HairPieceRules, FillExactlyTheirFields) {
+    const PieceCase& c = GetParam();
+    const Records records = RecordsOf(c.page);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], ExpectedRecord(c.fields));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,32 +158,67 @@ TEST(ExtractHairSalon, StopRequestWhileReadingStillWritesTheRecordWithoutPostalC
     EXPECT_TRUE(bench.Postal.Addresses.empty());
 }
 
-TEST(ColumnForLabel, MapsWholeLabelsOnly) {
-    const std::vector<std::pair<const char*, int>> cases = {
-        {"電話番号", 6},
-        {"住所", 8},
-        {"アクセス・道案内", 9},
-        {"営業時間", 10},
-        {"定休日", 11},
-        {"支払い方法", 12},
-        {"お店のホームページ", 13},
-        {"カット価格", 14},
-        {"席数", 15},
-        {"設備", 15},
-        {"スタッフ数", 16},
-        {"駐車場", 17},
-        {"こだわり条件", 18},
-        {"備考", 19},
-        // Not in the table: the caller maps その他; no partial or padded match.
-        {"その他", -1},
-        {"住所・アクセス", -1},
-        {"住所 ", -1},
-        {"設備数", -1},
-        {"", -1},
-    };
-    for (const auto& [label, field] : cases) {
-        EXPECT_EQ(ColumnForLabel(Utf8ToShiftJis(label)), field) << label;
+// A detail table as the hair salon page writes it: one row per label and cell.
+std::string TablePage(const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::string page = "<table class=\"slnDataTbl\">\n";
+    for (const auto& [label, cell] : rows) {
+        page += "<tr>\n<th class=\"w120\">" + label + "</th>\n<td>" + cell + "</td>\n</tr>\n";
     }
+    return page + "</table>\n";
+}
+
+TEST(ExtractHairSalon, EveryTableLabelFillsItsOwnField) {
+    // Each label once, each with a value of its own: a label that named another
+    // field would move its value there.
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        // The telephone comes from the JSON block, so this row fills nothing
+        // here; the other salons' telephone-page tests show the row itself.
+        {"電話番号", "03-1111-2222"},
+        {"住所", "東京都渋谷区神南１－２－３"},
+        {"アクセス・道案内", "渋谷駅ハチ公口より徒歩4分"},
+        {"営業時間", "10:00～20:00"},
+        {"定休日", "毎週月曜日"},
+        {"支払い方法", "VISA、JCB"},
+        {"お店のホームページ",
+         "<a href=\"https://mori-hair.example.jp/\" target=\"_blank\">"
+         "https://mori-hair.example.jp/</a>"},
+        {"カット価格", "￥4,400～"},
+        {"席数", "セット面4席"},
+        {"スタッフ数", "総数3人"},
+        {"駐車場", "なし"},
+        {"こだわり条件", "個室あり"},
+        {"備考", "完全予約制"},
+    };
+    const std::vector<std::string> expected = ExpectedRecord({
+        {sfAddress, "東京都渋谷区神南1-2-3"},
+        {sfAccess, "渋谷駅ハチ公口より徒歩4分"},
+        {sfHours, "10:00～20:00"},
+        {sfClosingDays, "毎週月曜日"},
+        {sfPayment, "VISA、JCB"},
+        {sfHomePage, "https://mori-hair.example.jp/"},
+        {sfCutPrice, "￥4,400～"},
+        {sfSeats, "セット面4席"},
+        {sfStaff, "総数3人"},
+        {sfParking, "なし"},
+        {sfParticulars, "個室あり"},
+        {sfRemarks, "完全予約制"},
+    });
+    EXPECT_EQ(RecordsOf(TablePage(rows)), Records{expected});
+
+    // "設備" is the seats row under another name.
+    EXPECT_EQ(RecordsOf(TablePage({{"設備", "シャンプー台2台"}})),
+              Records{ExpectedRecord({{sfSeats, "シャンプー台2台"}})});
+
+    // Only a whole label counts: one with more text or a space after it, and an
+    // empty one, fill nothing.
+    EXPECT_EQ(RecordsOf(TablePage({{"住所・アクセス", "東京都港区1"},
+                                   {"住所 ", "東京都港区2"},
+                                   {"設備数", "3台"},
+                                   {"", "空の見出し"}})),
+              Records{ExpectedRecord({})});
+
+    // "その他" is not in the label table: the row reader maps it to the conditions.
+    EXPECT_EQ(ColumnForLabel(Utf8ToShiftJis("その他")), -1);
 }
 
 }  // namespace
