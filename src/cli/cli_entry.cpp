@@ -1,5 +1,6 @@
 #include "cli/cli_entry.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "cli/cli_options.h"

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "cli/cli_config.h"
 #include "cli/cli_front_end.h"
