@@ -19,8 +19,8 @@ namespace kel::cli {
 
 namespace {
 
-// Prints `text` as one message on standard error (line ends as a terminal
-// wants them) and gives back `exitCode`.
+// Prints `text` as one message on `err`, the program's standard error (line
+// ends as a terminal wants them), and gives back `exitCode`.
 ExitCode Message(std::FILE* err, ExitCode exitCode, std::string text) {
     for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
     std::fprintf(err, "%s\n", text.c_str());
