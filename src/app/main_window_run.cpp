@@ -14,7 +14,7 @@
 #include "file_refusal.h"
 #include "harvest/existing_output.h"
 #include "harvest/output_path.h"
-#include "harvest/run_lock.h"
+#include "harvest/run_preparation.h"
 #include "harvest/selection_lists.h"
 #include "last_run_line.h"
 #include "launcher_progress.h"
@@ -51,10 +51,11 @@ void MainWindow::startRun() {
         return;
     }
     // The sites to harvest: a wrong entry stops the run before anything is asked.
-    const ConfigResult config = LoadConfig(files_.ConfigFiles);
-    if (!config.Value) {
+    RunPreparation preparation(files_.PageFile, files_.RunLockFile);
+    if (const std::optional<RunRefusal> refused = preparation.ReadConfig(files_.ConfigFiles)) {
         showBox(errorBox(QStringLiteral("設定に誤りがあるため、取得を開始できません。\n") +
-                         QString::fromStdString(config.Error) + QStringLiteral("\n設定ファイル: ") +
+                         QString::fromStdString(refused->Text) +
+                         QStringLiteral("\n設定ファイル: ") +
                          existingConfigFiles(files_.ConfigFiles) +
                          QStringLiteral("\n管理者に確認してください。")));
         return;
@@ -62,36 +63,21 @@ void MainWindow::startRun() {
     // The data folder's run lock comes before the save dialog: the user learns
     // that another run holds it before choosing a file, and a run that cannot
     // start never costs the user the file an earlier run wrote.
-    std::string refusal;
-    std::unique_ptr<FileLock> runLock = TakeRunLock(files_.RunLockFile, files_.PageFile, refusal);
-    if (!runLock) {
-        showBox(errorBox(QString::fromStdString(refusal)));
+    if (const std::optional<RunRefusal> refused = preparation.TakeDataFolder()) {
+        showBox(errorBox(QString::fromStdString(refused->Text)));
         return;
     }
     const std::optional<FileUse> use = chooseOutputPath();
     if (!use) return;
-    // So does the file's own lock: a copy of the program with another data
-    // folder may be writing it. An existing file is kept as it is until the run
-    // truncates it, so that the lock stays on the file that is written.
-    RunOutcome refusedAs = RunOutcome::RunFailed;
-    std::unique_ptr<FileLock> outputLock =
-        TakeOutputLock(localPath(outputPath_), refusal, refusedAs);
-    if (!outputLock) {
-        showBox(errorBox(QString::fromStdString(refusal)));
+    // Then the file's own lock, and a file to carry on from is read again now
+    // that no other run can add to it. An existing file is kept as it is until
+    // the run truncates it, so that the lock stays on the file that is written.
+    if (const std::optional<RunRefusal> refused = preparation.TakeOutput(
+            localPath(outputPath_), *use == FileUse::Resume, outputEncoding_)) {
+        showBox(refused->Reason == RunRefusal::Kind::Resume
+                    ? resumeRefusedError(outputPath_, QString::fromStdString(refused->Text))
+                    : errorBox(QString::fromStdString(refused->Text)));
         return;
-    }
-    std::shared_ptr<const ExistingOutput> resume;
-    if (*use == FileUse::Resume) {
-        // Read again now that no other run of this data folder can add to it.
-        auto existing =
-            std::make_shared<ExistingOutput>(ReadExistingOutput(localPath(outputPath_)));
-        std::string problem = existing->Problem;
-        if (existing->Status == ExistingOutput::Kind::Refused ||
-            !ResumeEncoding(*existing, outputEncoding_, problem)) {
-            showBox(resumeRefusedError(outputPath_, QString::fromStdString(problem)));
-            return;
-        }
-        resume = std::move(existing);
     }
 
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -102,19 +88,11 @@ void MainWindow::startRun() {
     lblStatus_->repaint();
     slowPageTimer_.start();
 
-    RunSetup setup;
-    setup.Sites = *config.Value;
-    setup.OutputPath = localPath(outputPath_);
-    setup.PageFilePath = files_.PageFile;
-    setup.RunLockPath = files_.RunLockFile;
-    if (postalDatabase_) postalDatabase_->SetMatching(PostalMatchingFor(*config.Value));
+    RunSetup setup = preparation.TakeSetup();
+    if (postalDatabase_) postalDatabase_->SetMatching(PostalMatchingFor(setup.Sites));
     setup.Postal = postalDatabase_.get();
     setup.Pages = pages_;
     setup.CoolDownWait = coolDownWait_;
-    setup.RunLock = std::move(runLock);
-    setup.OutputLock = std::move(outputLock);
-    setup.Resume = std::move(resume);
-    setup.Encoding = outputEncoding_;
     setup.Clock = runClock_;
     salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
     Selection selection = panel_->takeSelection();

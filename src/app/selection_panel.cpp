@@ -180,7 +180,7 @@ void SelectionPanel::onAreaChecked() { matchSelectAll(chkArea_, lstArea_); }
 
 void SelectionPanel::onModeChanged() {
     // Picking the mode already shown changes nothing.
-    if ((mode() > 0 ? 1 : 0) == shownKind_) return;
+    if ((areaMode() == AreaMode::NewListings ? 1 : 0) == shownKind_) return;
     fillAreaList();
     matchSelectAll(chkArea_, lstArea_);
     if (lstArea_->count() > 0) {
@@ -207,7 +207,8 @@ void SelectionPanel::setControlsEnabled(bool enabled) {
 void SelectionPanel::clear() {
     chkArea_->setChecked(false);
     chkCtgr_->setChecked(false);
-    if (mode() != 0) setMode(0);
+    constexpr int allStores = static_cast<int>(AreaMode::AllStores);
+    if (mode() != allStores) setMode(allStores);
     for (std::string& marks : hiddenMarks_) marks.clear();
     lstArea_->setAllChecked(false);
     lstCtgr_->setAllChecked(false);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "check_list_box.h"
+#include "harvest/area_mode.h"
 #include "platform/ini_file.h"
 #include "selection_panel.h"
 
@@ -37,7 +38,7 @@ StoredSettings loadSettings(const std::string& file, SelectionPanel& panel) {
     showLoadedMarks(panel.allCategoriesBox(), panel.categories(),
                     panel.categories()->setMarks(ini.ReadString(Section, "Category", "")));
     const int mode = ini.ReadInteger(Section, "Areasel", 0);
-    if (mode > 0) panel.setMode(mode);
+    if (mode > static_cast<int>(AreaMode::AllStores)) panel.setMode(mode);
     showLoadedMarks(panel.allAreasBox(), panel.areas(),
                     panel.areas()->setMarks(ini.ReadString(Section, "Area", "")));
 

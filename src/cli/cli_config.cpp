@@ -1,6 +1,5 @@
 #include "cli/cli_config.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "postal/postal_lookup.h"
@@ -9,31 +8,29 @@ namespace kel::cli {
 
 namespace {
 
-std::optional<Config> Fail(const std::string& message) {
-    std::fprintf(stderr, "kelmora-cli: %s\n", message.c_str());
-    return std::nullopt;
+bool Fail(std::FILE* err, const std::string& message) {
+    std::fprintf(err, "kelmora-cli: %s\n", message.c_str());
+    return false;
 }
 
 }  // namespace
 
-std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& paths) {
-    ConfigResult loaded = LoadConfig(paths.ConfigFiles);
-    if (!loaded.Value) return Fail(loaded.Error);
-    Config config = std::move(*loaded.Value);
-
+bool ApplyCliConfig(const Options& options, const ProgramPaths& paths, Config& config,
+                    std::FILE* err) {
     for (const auto& [name, value, target] :
          {std::tuple{"--main-site", &options.MainSite, &config.MainSiteBase},
           std::tuple{"--clinic-site", &options.ClinicSite, &config.ClinicSiteBase}}) {
         if (!*value) continue;
         if (const std::string why = CheckSiteBase(**value); !why.empty())
-            return Fail(std::string(name) + " の値「" + **value + "」が正しくありません（" + why +
-                        "）。");
+            return Fail(err, std::string(name) + " の値「" + **value + "」が正しくありません（" +
+                                 why + "）。");
         *target = **value;
     }
     if (options.CaFile) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(*options.CaFile, error))
-            return Fail("--ca-file の証明書ファイル「" + *options.CaFile + "」が見つかりません。");
+            return Fail(err,
+                        "--ca-file の証明書ファイル「" + *options.CaFile + "」が見つかりません。");
         config.CaFile = std::filesystem::absolute(*options.CaFile, error).string();
     }
 
@@ -41,8 +38,19 @@ std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& 
 
     const std::string why = CheckPostalDatabase(paths.DatabaseFile, config.DatabasePassword,
                                                 PostalBusyTimeout(config.MainSiteBase));
-    if (!why.empty()) return Fail(why);
-    return config;
+    if (!why.empty()) return Fail(err, why);
+    return true;
+}
+
+std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& paths,
+                                    std::FILE* err) {
+    ConfigResult loaded = LoadConfig(paths.ConfigFiles);
+    if (!loaded.Value) {
+        Fail(err, loaded.Error);
+        return std::nullopt;
+    }
+    if (!ApplyCliConfig(options, paths, *loaded.Value, err)) return std::nullopt;
+    return std::move(loaded.Value);
 }
 
 }  // namespace kel::cli

@@ -2,6 +2,7 @@
 // check of the postal database.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 
 #include "cli/cli_options.h"
@@ -10,9 +11,15 @@
 
 namespace kel::cli {
 
-// The configuration with --main-site, --clinic-site, --ca-file and --postal-literal applied and
-// the postal database checked; nothing (after a message on standard error)
-// when something is wrong.
-std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& paths);
+// Applies --main-site, --clinic-site, --ca-file and --postal-literal to `config`
+// as read from the files, and checks the postal database; false (after a
+// message on `err`) when something is wrong.
+bool ApplyCliConfig(const Options& options, const ProgramPaths& paths, Config& config,
+                    std::FILE* err);
+
+// The configuration files read, then ApplyCliConfig; nothing (after a message
+// on `err`) when something is wrong.
+std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& paths,
+                                    std::FILE* err);
 
 }  // namespace kel::cli

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "extract/category.h"
+
 namespace kel::cli {
 
 namespace {
@@ -101,7 +103,8 @@ std::string Apply(Options& options, const std::string& name, const std::string& 
         int number = -1;
         const auto [end, error] =
             std::from_chars(value.data(), value.data() + value.size(), number);
-        if (error != std::errc() || end != value.data() + value.size() || number < 0 || number > 5)
+        if (error != std::errc() || end != value.data() + value.size() || number < 0 ||
+            number > static_cast<int>(Category::Clinic))
             return "--category には 0 から 5 の分類番号を指定してください。";
         options.Category = number;
     }

@@ -9,6 +9,7 @@
 #include "cli/cli_config.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "extract/category.h"
 #include "extract/extractors.h"
 #include "harvest/output_file.h"
 #include "platform/line_list.h"
@@ -25,9 +26,9 @@ struct ExtractKind {
 };
 
 constexpr ExtractKind Kinds[] = {
-    {"hair", ExtractHairSalon, 0},
-    {"salon", ExtractSalon, 1},
-    {"clinic", ExtractClinic, 5},
+    {"hair", ExtractHairSalon, static_cast<int>(Category::Hair)},
+    {"salon", ExtractSalon, static_cast<int>(Category::Nail)},
+    {"clinic", ExtractClinic, static_cast<int>(Category::Clinic)},
 };
 
 bool IsReadable(const std::string& path) {
@@ -38,7 +39,7 @@ bool IsReadable(const std::string& path) {
 bool ParseCategory(std::string_view text, int& category) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), category);
     return error == std::errc() && end == text.data() + text.size() && category >= 0 &&
-           category <= 5;
+           category <= static_cast<int>(Category::Clinic);
 }
 
 // The record line (CR LF included) exactly as a run writes it for this page.
@@ -103,13 +104,13 @@ SavedPageList ReadSavedPageList(const std::string& listPath, std::string& error)
     return list;
 }
 
-ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths) {
+ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths, CliStreams streams) {
     const ExtractKind* kind = nullptr;
     for (const ExtractKind& candidate : Kinds)
         if (candidate.name == options.ExtractKind) kind = &candidate;
     if (kind == nullptr) {
         std::fprintf(
-            stderr,
+            streams.Err,
             "kelmora-cli: --extract には hair、salon、clinic のいずれかを指定してください。\n");
         return ExitCode::Usage;
     }
@@ -123,16 +124,16 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths) {
         std::string error;
         SavedPageList list = ReadSavedPageList(options.PagesList, error);
         if (!error.empty()) {
-            std::fprintf(stderr, "kelmora-cli: %s\n", error.c_str());
+            std::fprintf(streams.Err, "kelmora-cli: %s\n", error.c_str());
             return ExitCode::Usage;
         }
         for (const std::string& message : list.Errors)
-            std::fprintf(stderr, "kelmora-cli: %s\n", message.c_str());
+            std::fprintf(streams.Err, "kelmora-cli: %s\n", message.c_str());
         failed = !list.Errors.empty();
         pages = std::move(list.Pages);
     }
 
-    const std::optional<Config> config = LoadCliConfig(options, paths);
+    const std::optional<Config> config = LoadCliConfig(options, paths, streams.Err);
     if (!config) return ExitCode::Usage;
     PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
     postal.SetMatching(PostalMatchingFor(*config));
@@ -141,7 +142,7 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths) {
         bool readable = true;
         for (const std::string* file : {&page.File, &page.TelFile}) {
             if (file->empty() || IsReadable(*file)) continue;
-            std::fprintf(stderr, "kelmora-cli: ページファイル「%s」を読み込めません。\n",
+            std::fprintf(streams.Err, "kelmora-cli: ページファイル「%s」を読み込めません。\n",
                          file->c_str());
             readable = false;
         }
@@ -154,8 +155,8 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths) {
         // --utf8 shows a Shift-JIS line converted for reading; a UTF-8 line is UTF-8 already.
         const std::string out =
             options.Utf8 && encoding == TextEncoding::Cp932 ? ShiftJisToUtf8(line) : line;
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
+        std::fwrite(out.data(), 1, out.size(), streams.Out);
+        std::fflush(streams.Out);
     }
     return failed ? ExitCode::Usage : ExitCode::RecordsWritten;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/cli_streams.h"
 #include "common/paths.h"
 #include "harvest/run_outcome.h"
 
@@ -29,6 +30,6 @@ struct SavedPageList {
 // relative files are taken from the list file's folder.
 SavedPageList ReadSavedPageList(const std::string& listPath, std::string& error);
 
-ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths);
+ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths, CliStreams streams);
 
 }  // namespace kel::cli

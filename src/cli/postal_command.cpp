@@ -28,14 +28,15 @@ std::string PostalCodeFor(PostalDatabase& postal, const std::string& utf8Address
 
 }  // namespace
 
-ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths) {
-    const std::optional<Config> config = LoadCliConfig(options, paths);
+ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths, CliStreams streams) {
+    const std::optional<Config> config = LoadCliConfig(options, paths, streams.Err);
     if (!config) return ExitCode::Usage;
     PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
     postal.SetMatching(PostalMatchingFor(*config));
 
     const auto answer = [&](const std::string& address) {
-        std::printf("%s\n", PostalCodeFor(postal, address, options.PostalExplain).c_str());
+        std::fprintf(streams.Out, "%s\n",
+                     PostalCodeFor(postal, address, options.PostalExplain).c_str());
     };
     try {
         if (options.Addresses.size() == 1 && options.Addresses[0] == "-") {
@@ -48,8 +49,8 @@ ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths) {
             for (const std::string& address : options.Addresses) answer(address);
         }
     } catch (const PostalDatabaseError& error) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "kelmora-cli: 郵便番号データベースを読み込めませんでした。\n%s\n",
+        std::fflush(streams.Out);
+        std::fprintf(streams.Err, "kelmora-cli: 郵便番号データベースを読み込めませんでした。\n%s\n",
                      error.what());
         return ExitCode::Usage;
     }

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "cli/cli_streams.h"
 #include "common/paths.h"
 #include "harvest/run_outcome.h"
 
 namespace kel::cli {
 
-ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths);
+ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths, CliStreams streams);
 
 }  // namespace kel::cli

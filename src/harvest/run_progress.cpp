@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "extract/category.h"
 #include "harvest/run_state.h"
 #include "net/pacing.h"
 
@@ -33,15 +34,15 @@ std::string WholeRunText(const WholeRunProgress& progress, std::chrono::seconds 
 
 namespace {
 
+bool IsClinic(int category) { return CategoryAt(category) == Category::Clinic; }
+
 // The pauses a salon of `category` is due: its detail page, and in the salon
-// categories (1 to 4) the telephone sub-page its page links.
+// categories (neither hair salons nor clinics) the telephone sub-page its page links.
 SteadyClock::duration PausesPerSalon(int category) {
-    const bool telephone = category >= 1 && category <= 4;
+    const bool telephone = CategoryAt(category) != Category::Hair && !IsClinic(category);
     return std::chrono::milliseconds(PauseMilliseconds(PageKind::Detail) +
                                      (telephone ? PauseMilliseconds(PageKind::Telephone) : 0));
 }
-
-constexpr int ClinicCategory = 5;
 
 }  // namespace
 
@@ -69,7 +70,7 @@ void RunProgress::EndPair() {
     pairOpen_ = false;
     ++pairsDone_;
     // A search reads no clinics: such a pair tells nothing of the others.
-    if (searching_ && CategoryOf(pairIndex_) == ClinicCategory) return;
+    if (searching_ && IsClinic(CategoryOf(pairIndex_))) return;
     beyondSalons_.Add(Now() - pairStart_ - pairDetails_.Sum);
     detailsPerPair_.Add(pairDetails_.Count);
     byArea_[AreaOf(pairIndex_)].Add(pairDetails_.Count);
@@ -103,7 +104,7 @@ RunProgress::Duration RunProgress::DetailTime(int category) const {
 
 RunProgress::Duration RunProgress::PairTime(int pair) const {
     const int category = CategoryOf(pair);
-    if (searching_ && category == ClinicCategory) return {};
+    if (searching_ && IsClinic(category)) return {};
     const auto area = byArea_.find(AreaOf(pair));
     const double salons = area != byArea_.end() ? area->second.Value() : detailsPerPair_.Value();
     return beyondSalons_.Value() +

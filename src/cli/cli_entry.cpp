@@ -1,0 +1,57 @@
+#include "cli/cli_entry.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "cli/cli_options.h"
+#include "cli/extract_command.h"
+#include "cli/harvest_command.h"
+#include "cli/postal_command.h"
+#include "common/paths.h"
+#include "common/version.h"
+#include "platform/stop_signals.h"
+
+namespace kel::cli {
+
+int RunCli(const std::vector<std::string>& args, CliStreams streams) {
+    const ParsedOptions parsed = ParseOptions(args);
+    if (!parsed.Value) {
+        std::fprintf(streams.Err, "kelmora-cli: %s\n\n%s", parsed.Error.c_str(), UsageText());
+        return static_cast<int>(ExitCode::Usage);
+    }
+    const Options& options = *parsed.Value;
+    if (options.Kind != Command::Harvest) UnblockStopSignals();
+    try {
+        if (options.Kind == Command::Help) {
+            std::fputs(UsageText(), streams.Out);
+            return 0;
+        }
+        if (options.Kind == Command::Version) {
+            const ProgramPaths paths = DecidePaths(ReadPathEnvironment());
+            std::fputs(VersionText("kelmora-cli", paths.Licences).c_str(), streams.Out);
+            return 0;
+        }
+        const ProgramPaths paths = StartupPaths();
+        if (!paths.Error.empty()) {
+            std::fprintf(streams.Err, "kelmora-cli: %s\n", paths.Error.c_str());
+            return static_cast<int>(ExitCode::Usage);
+        }
+        switch (options.Kind) {
+            case Command::Harvest:
+                return static_cast<int>(RunHarvestCommand(options, paths, streams));
+            case Command::Postal:
+                return static_cast<int>(RunPostalCommand(options, paths, streams));
+            case Command::Extract:
+                return static_cast<int>(RunExtractCommand(options, paths, streams));
+            case Command::Help:
+            case Command::Version:
+                break;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(streams.Err, "kelmora-cli: 予期しないエラーが発生しました。\n%s\n",
+                     error.what());
+    }
+    return static_cast<int>(ExitCode::RunFailed);
+}
+
+}  // namespace kel::cli

@@ -1,0 +1,66 @@
+#include "harvest/run_preparation.h"
+
+#include <memory>
+#include <utility>
+
+#include "harvest/existing_output.h"
+#include "harvest/output_path.h"
+#include "harvest/run_lock.h"
+
+namespace kel {
+
+RunPreparation::RunPreparation(std::string pageFilePath, std::string runLockPath) {
+    setup_.PageFilePath = std::move(pageFilePath);
+    setup_.RunLockPath = std::move(runLockPath);
+}
+
+std::optional<RunRefusal> RunPreparation::ReadConfig(const std::vector<ConfigSource>& files) {
+    ConfigResult loaded = LoadConfig(files);
+    if (!loaded.Value) return RunRefusal{RunRefusal::Kind::Config, std::move(loaded.Error)};
+    setup_.Sites = std::move(*loaded.Value);
+    return std::nullopt;
+}
+
+std::optional<RunRefusal> RunPreparation::TakeDataFolder() {
+    std::string refusal;
+    setup_.RunLock = TakeRunLock(setup_.RunLockPath, setup_.PageFilePath, refusal);
+    if (!setup_.RunLock) return RunRefusal{RunRefusal::Kind::DataFolder, std::move(refusal)};
+    return std::nullopt;
+}
+
+std::optional<RunRefusal> RunPreparation::TakeOutput(const std::string& outputPath, bool resume,
+                                                     std::optional<TextEncoding> asked) {
+    setup_.OutputPath = outputPath;
+    setup_.Encoding = asked.value_or(TextEncoding::Cp932);
+    // The data folder's lock keeps out runs of the same data folder only; a copy
+    // of the program with another one may be writing the file.
+    std::string refusal;
+    RunOutcome refusedAs = RunOutcome::RunFailed;
+    setup_.OutputLock = TakeOutputLock(outputPath, refusal, refusedAs);
+    if (!setup_.OutputLock)
+        return RunRefusal{refusedAs == RunOutcome::OutputFileError
+                              ? RunRefusal::Kind::OutputUnusable
+                              : RunRefusal::Kind::OutputBusy,
+                          std::move(refusal)};
+    if (!resume) return std::nullopt;
+    // Read now that no other run can add to it.
+    auto existing = std::make_shared<ExistingOutput>(ReadExistingOutput(outputPath));
+    std::string problem = existing->Problem;
+    switch (existing->Status) {
+        case ExistingOutput::Kind::Missing:
+            return std::nullopt;
+        case ExistingOutput::Kind::Resumable:
+            if (const std::optional<TextEncoding> encoding =
+                    ResumeEncoding(*existing, asked, problem)) {
+                setup_.Encoding = *encoding;
+                setup_.Resume = std::move(existing);
+                return std::nullopt;
+            }
+            break;
+        case ExistingOutput::Kind::Refused:
+            break;
+    }
+    return RunRefusal{RunRefusal::Kind::Resume, std::move(problem)};
+}
+
+}  // namespace kel
