@@ -5,6 +5,7 @@
 #   TEST_EXECUTABLE  the executable        WORKING_DIRECTORY  where its tests run
 #   TARGET           its name              LABELS             labels of every entry
 #   THREAD_SUITES    suites that also get the label "threads"
+#   LONG_SUITES      suites that CTest starts before the others (a high COST)
 #   TIMEOUT          seconds per entry     CTEST_FILE         the file to write
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -34,6 +35,9 @@ foreach(line IN LISTS suites)
         " WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] TIMEOUT ${TIMEOUT}")
     if(labels)
         string(APPEND entries " LABELS [==[${labels}]==]")
+    endif()
+    if(suite IN_LIST LONG_SUITES)
+        string(APPEND entries " COST 1000")
     endif()
     string(APPEND entries ")\n")
 endforeach()

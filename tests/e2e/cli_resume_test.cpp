@@ -213,11 +213,17 @@ void CliResume::CutAndResumeAt(const CutPoint& point, const std::vector<std::str
     EXPECT_TRUE(Slurp(cli_.File(output)) == expected) << "the resumed file differs";
 }
 
-TEST_F(CliResume, KilledRunsResumeToTheUninterruptedFile) { CutAndResumeAtEveryPoint(SIGKILL); }
+// The runs cut short at every point take most of the file's time: each way of
+// cutting is a suite of its own, so that they run side by side.
+class KilledRuns : public CliResume {};
+class InterruptedRuns : public CliResume {};
+class KilledUtf8Runs : public CliResume {};
 
-TEST_F(CliResume, InterruptedRunsResumeToTheUninterruptedFile) { CutAndResumeAtEveryPoint(SIGINT); }
+TEST_F(KilledRuns, ResumeToTheUninterruptedFile) { CutAndResumeAtEveryPoint(SIGKILL); }
 
-TEST_F(CliResume, KilledUtf8RunsResumeToTheUninterruptedFile) {
+TEST_F(InterruptedRuns, ResumeToTheUninterruptedFile) { CutAndResumeAtEveryPoint(SIGINT); }
+
+TEST_F(KilledUtf8Runs, ResumeToTheUninterruptedFile) {
     encoding_ = "utf-8";
     CutAndResumeAtEveryPoint(SIGKILL);
 }

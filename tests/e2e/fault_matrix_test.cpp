@@ -227,14 +227,15 @@ struct FaultCell {
 void PrintTo(const FaultCell& cell, std::ostream* out) { *out << cell.What.Name; }
 
 std::string CellName(const ::testing::TestParamInfo<FaultCell>& info) {
-    static const char* const places[] = {"Listing", "Detail", "Telephone"};
-    return std::string(places[static_cast<int>(info.param.Where)]) + info.param.What.Name;
+    return info.param.What.Name;
 }
 
-std::vector<FaultCell> AllCells() {
+// The cells of one place: each place is a suite of its own, so that the three run
+// side by side (most of a cell's time is spent waiting out a stalled or dripping
+// page).
+std::vector<FaultCell> CellsAt(Place where) {
     std::vector<FaultCell> cells;
-    for (Place where : {Place::Listing, Place::Detail, Place::Telephone})
-        for (const Fault& what : Faults) cells.push_back({where, what});
+    for (const Fault& what : Faults) cells.push_back({where, what});
     return cells;
 }
 
@@ -264,10 +265,10 @@ std::string RewritePage(const std::string& page, Rewrite how) {
     return page;
 }
 
-// The cells share one portal (with its listeners behind bad certificates), serving
-// a copy of the site in which a cell may rewrite a page, and the run without faults
-// that every cell compares with, made once. Each cell clears its fault and puts its
-// page back when it ends.
+// The cells of a place share one portal (with its listeners behind bad
+// certificates), serving a copy of the site in which a cell may rewrite a page,
+// and the run without faults that every cell compares with, made once per place.
+// Each cell clears its fault and puts its page back when it ends.
 class NetworkFaults : public ::testing::TestWithParam<FaultCell> {
 protected:
     static void SetUpTestSuite() {
@@ -419,7 +420,12 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Matrix, NetworkFaults, ::testing::ValuesIn(AllCells()), CellName);
+INSTANTIATE_TEST_SUITE_P(Listing, NetworkFaults, ::testing::ValuesIn(CellsAt(Place::Listing)),
+                         CellName);
+INSTANTIATE_TEST_SUITE_P(Detail, NetworkFaults, ::testing::ValuesIn(CellsAt(Place::Detail)),
+                         CellName);
+INSTANTIATE_TEST_SUITE_P(Telephone, NetworkFaults, ::testing::ValuesIn(CellsAt(Place::Telephone)),
+                         CellName);
 
 // ---- Output file, postal database and configuration faults -------------------
 
