@@ -30,11 +30,10 @@ ExitCode Message(ExitCode exitCode, std::string text) {
 
 // The end of the run, told as the window tells it, with how many salons the
 // file holds and where it is.
-ExitCode ReportEnd(const CliFrontEnd& front, const RunState& state, const std::string& outputPath) {
-    const RunOutcome outcome =
-        OutcomeOfRun(state.Outcome, front.RunError, front.FoundSoFar, front.Counts.FailedPages);
-    std::string text = EndMessage(outcome, front.RunErrorText);
-    const std::string saved = std::to_string(front.Counts.RecordsInFile()) + "件の店舗情報を " +
+ExitCode ReportEnd(const RunResult& result, const RunState& state, const std::string& outputPath) {
+    const RunOutcome outcome = OutcomeOfRun(state.Outcome, result);
+    std::string text = EndMessage(outcome, result.ErrorText);
+    const std::string saved = std::to_string(result.Counts.RecordsInFile()) + "件の店舗情報を " +
                               outputPath + " に保存しました。";
     const std::string resume =
         "\n続きから取得するには、同じ指定に --resume を付けて実行してください。";
@@ -141,14 +140,14 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths) {
         StopSignals signals([&front] { front.RequestCancel(); });
         HarvestWorker worker(front, state, std::move(selection), std::move(setup));
         state.Outcome = RunOutcome::Normal;
-        front.Running = true;  // a stop request from now on stops the run
         worker.start();
         front.RunMainLoop(worker);
         worker.join();
     }
-    const ExitCode exitCode = ReportEnd(front, state, outputPath);
+    const RunResult& result = front.Result();
+    const ExitCode exitCode = ReportEnd(result, state, outputPath);
     std::fputs(
-        RunSummary(front.Counts, outputPath, std::chrono::steady_clock::now() - started).c_str(),
+        RunSummary(result.Counts, outputPath, std::chrono::steady_clock::now() - started).c_str(),
         stderr);
     return exitCode;
 }
