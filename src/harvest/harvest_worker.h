@@ -2,6 +2,7 @@
 // every checked area, and hands each pair to its listing harvester.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -69,7 +70,6 @@ public:
     const Config& Sites() const { return setup_.Sites; }
     RunPageSource& Pages() { return runPages_; }
     ExtractContext& Extraction() { return extraction_; }
-    FrontEnd& Front() { return frontEnd_; }
     RunProgress& Progress() { return progress_; }
     // Whether `url`'s record is already in the file the run carries on from;
     // such a salon is counted as skipped. Asked once per hand-over, in walk

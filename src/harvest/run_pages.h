@@ -1,9 +1,10 @@
 // The run's view of where its pages come from: it watches every page fetched,
 // writes each one that could not be read to the failure report (and takes a
 // page fetched again out of it), tells the portal's failures from the pages'
-// own, remembers the report line of each page's last failure, and keeps the run from asking a
-// portal that is down: after a run of portal failures it cools down before the next request, and
-// after the last cool-down of the ladder it gives up.
+// own, remembers the report line of each page's last failure, and keeps the
+// run from asking a portal that is down: after a run of portal failures it
+// cools down before the next request, and after the last cool-down of the
+// ladder it gives up.
 #pragma once
 
 #include <chrono>
