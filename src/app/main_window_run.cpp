@@ -220,13 +220,13 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     if (launcherAvailable_) LauncherProgress::hide();
     prgBar_->setValue(0);
     // The last run stays in view until the next one starts.
-    setStatus(lastRunLine(outcome, run_->Counts.RecordsInFile(), QDateTime::currentDateTime(),
-                          runTimer_.elapsed()));
+    setStatus(lastRunLine(outcome, run_->result().Counts.RecordsInFile(),
+                          QDateTime::currentDateTime(), runTimer_.elapsed()));
     setIdleControls(true);
 }
 
 MsgAnswer MainWindow::showEndBox(RunOutcome outcome) {
-    const RunCounts& counts = run_->Counts;
+    const RunCounts& counts = run_->result().Counts;
     RunFile file{outputPath_,
                  counts.RecordsInFile(),
                  counts.FailedPages,

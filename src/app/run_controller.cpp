@@ -27,23 +27,19 @@ RunController::~RunController() {
 void RunController::start(Selection selection, RunSetup setup) {
     endedWorker_.reset();  // the previous run's worker has made its last call
     state_.Outcome = RunOutcome::Normal;
-    FoundSoFar = HarvestState::NothingYet;
-    RunError = RunOutcome::Normal;
-    RunErrorText.clear();
-    Counts = {};  // also when the worker cannot start: no earlier run's figures
+    result_ = {};  // also when the worker cannot start: no earlier run's figures
     state_.Whole = {};
     coolingDown_ = false;
-    Running = true;  // before the thread starts: a cancel click meanwhile is a stop request
     try {
         worker_ =
             std::make_unique<HarvestWorker>(*this, state_, std::move(selection), std::move(setup));
         worker_->start();
     } catch (const std::exception& error) {
         worker_.reset();
-        RunErrorText = std::string("取得処理を開始できませんでした。\n") + error.what();
-        RunError = RunOutcome::RunFailed;
-        Running = false;
-        EndRunOnMainThread();
+        RunResult failed;
+        failed.ErrorText = std::string("取得処理を開始できませんでした。\n") + error.what();
+        failed.Error = RunOutcome::RunFailed;
+        EndRunOnMainThread(failed);
     }
 }
 
@@ -55,8 +51,13 @@ void RunController::cancel() {
 
 void RunController::requestClose() {
     // Once the worker has left its run, its end (still on its way) ends the program.
-    state_.Outcome = Running ? RunOutcome::ClosePending : RunOutcome::CloseRequested;
+    state_.Outcome = workerRunning() ? RunOutcome::ClosePending : RunOutcome::CloseRequested;
     if (worker_) worker_->requestStop();
+}
+
+bool RunController::workerRunning() const {
+    const HarvestWorker* worker = worker_ ? worker_.get() : endedWorker_.get();
+    return worker != nullptr && worker->Running();
 }
 
 void RunController::reapWorker() {
@@ -76,9 +77,10 @@ void RunController::ShowProgressStatus() {
     emit statusChanged(QString::fromStdString(ProgressStatusText(state_)));
 }
 
-void RunController::EndRunOnMainThread() {
+void RunController::EndRunOnMainThread(const RunResult& result) {
     endedWorker_ = std::move(worker_);
-    state_.Outcome = OutcomeOfRun(state_.Outcome, RunError, FoundSoFar, Counts.FailedPages);
+    result_ = result;
+    state_.Outcome = OutcomeOfRun(state_.Outcome, result_);
     emit ended(state_.Outcome);
 }
 

@@ -26,12 +26,17 @@ public:
     // A run has started and its end has not been handled yet.
     bool isActive() const { return worker_ != nullptr; }
     // The user may still ask this run to stop: it is going and no stop is under way.
-    bool canCancel() const { return worker_ && Running && state_.Outcome == RunOutcome::Normal; }
+    bool canCancel() const { return workerRunning() && state_.Outcome == RunOutcome::Normal; }
+    // The run's worker is still inside its run: false once it has left it, also
+    // while its end is being handled.
+    bool workerRunning() const;
     const RunState& state() const { return state_; }
     // The run requests nothing while the portal is given time (its last status said so).
     bool coolingDown() const { return coolingDown_; }
+    // How the last run ended, once its end has been handled (empty before).
+    const RunResult& result() const { return result_; }
     // The reason given with a failed end, plain Japanese.
-    QString errorText() const { return QString::fromStdString(RunErrorText); }
+    QString errorText() const { return QString::fromStdString(result_.ErrorText); }
 
     // Starts a worker on `selection`; its end arrives through ended(), also when
     // the worker could not be started.
@@ -56,12 +61,13 @@ private:
     void ResetProgress() override;
     void StepProgress() override;
     void ShowProgressStatus() override;
-    void EndRunOnMainThread() override;
+    void EndRunOnMainThread(const RunResult& result) override;
     void RunOnMainThread(const std::function<void()>& call) override;
     // Joins the worker whose run has ended.
     void reapWorker();
 
     RunState state_;
+    RunResult result_;
     std::unique_ptr<HarvestWorker> worker_;
     std::unique_ptr<HarvestWorker> endedWorker_;  // ended, joined once its last call has returned
     bool inWorkerCall_ = false;                   // a call of the worker is running

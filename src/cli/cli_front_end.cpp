@@ -55,7 +55,7 @@ void CliFrontEnd::RunMainLoop(HarvestWorker& worker) {
 
 void CliFrontEnd::HandleCancel(HarvestWorker& worker) {
     // As the cancel button: only a running harvest that is not stopping yet.
-    if (state_.Outcome != RunOutcome::Normal || !Running) return;
+    if (state_.Outcome != RunOutcome::Normal || !worker.Running()) return;
     state_.Outcome = RunOutcome::Cancelled;
     worker.requestStop();
     lines_.End();
@@ -75,7 +75,8 @@ void CliFrontEnd::ShowProgressStatus() {
     lines_.Show(ProgressStatusText(state_), state_.Whole, !state_.CoolDownCause.empty());
 }
 
-void CliFrontEnd::EndRunOnMainThread() {
+void CliFrontEnd::EndRunOnMainThread(const RunResult& result) {
+    result_ = result;
     // The log ends with the whole run as it ended: its last pair done.
     lines_.Update(state_.Whole);
     lines_.End();

@@ -33,7 +33,10 @@ public:
     void ResetProgress() override;
     void StepProgress() override;
     void ShowProgressStatus() override;
-    void EndRunOnMainThread() override;
+    void EndRunOnMainThread(const RunResult& result) override;
+
+    // How the run ended, once its end has been handled.
+    const RunResult& Result() const { return result_; }
 
 private:
     void HandleCancel(HarvestWorker& worker);
@@ -48,6 +51,7 @@ private:
     bool callDone_ = false;
     bool cancelRequested_ = false;
     bool ended_ = false;  // main thread only
+    RunResult result_;    // main thread only
 };
 
 }  // namespace kel::cli

@@ -29,12 +29,11 @@ ExitCode Message(std::FILE* err, ExitCode exitCode, std::string text) {
 
 // The end of the run, told as the window tells it, with how many salons the
 // file holds and where it is.
-ExitCode ReportEnd(std::FILE* err, const CliFrontEnd& front, const RunState& state,
+ExitCode ReportEnd(std::FILE* err, const RunResult& result, const RunState& state,
                    const std::string& outputPath) {
-    const RunOutcome outcome =
-        OutcomeOfRun(state.Outcome, front.RunError, front.FoundSoFar, front.Counts.FailedPages);
-    std::string text = EndMessage(outcome, front.RunErrorText);
-    const std::string saved = std::to_string(front.Counts.RecordsInFile()) + "件の店舗情報を " +
+    const RunOutcome outcome = OutcomeOfRun(state.Outcome, result);
+    std::string text = EndMessage(outcome, result.ErrorText);
+    const std::string saved = std::to_string(result.Counts.RecordsInFile()) + "件の店舗情報を " +
                               outputPath + " に保存しました。";
     const std::string resume =
         "\n続きから取得するには、同じ指定に --resume を付けて実行してください。";
@@ -129,14 +128,14 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
         StopSignals signals([&front] { front.RequestCancel(); });
         HarvestWorker worker(front, state, std::move(selection), std::move(setup));
         state.Outcome = RunOutcome::Normal;
-        front.Running = true;  // a stop request from now on stops the run
         worker.start();
         front.RunMainLoop(worker);
         worker.join();
     }
-    const ExitCode exitCode = ReportEnd(streams.Err, front, state, outputPath);
+    const RunResult& result = front.Result();
+    const ExitCode exitCode = ReportEnd(streams.Err, result, state, outputPath);
     std::fputs(
-        RunSummary(front.Counts, outputPath, std::chrono::steady_clock::now() - started).c_str(),
+        RunSummary(result.Counts, outputPath, std::chrono::steady_clock::now() - started).c_str(),
         streams.Err);
     return exitCode;
 }

@@ -62,20 +62,20 @@ bool Applies(ForCategory category, int categoryIndex) {
     return false;
 }
 
-// Passes fetches on and notes every page that got no response.
+// Passes fetches on and notes how each one ended.
 class NotingPageSource : public PageSource {
 public:
-    NotingPageSource(PageSource& pages, std::vector<UnreadPage>& unread)
-        : pages_(pages), unread_(unread) {}
+    NotingPageSource(PageSource& pages, std::vector<FetchedPage>& fetched)
+        : pages_(pages), fetched_(fetched) {}
     Page Fetch(const std::string& url, PageKind kind) override {
         Page page = pages_.Fetch(url, kind);
-        if (!page.Responded) unread_.push_back({url, kind});
+        fetched_.push_back({url, kind, EndingOf(page)});
         return page;
     }
 
 private:
     PageSource& pages_;
-    std::vector<UnreadPage>& unread_;
+    std::vector<FetchedPage>& fetched_;
 };
 
 }  // namespace
@@ -102,7 +102,7 @@ Extraction RunRecordFrame(ExtractContext& context, const std::string& url, int c
     const TextForm& form = context.Text;
     WritePresets(record, kind, categoryIndex, form);
 
-    NotingPageSource pages(context.Pages, result.UnreadPages);
+    NotingPageSource pages(context.Pages, result.Pages);
     ExtractContext noting{context.Stop, pages, context.Postal, form};
     readPage(record, noting);
     if (form.IsUtf8())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "extract/extract_context.h"
+#include "extract/extraction.h"
 #include "extract/salon_record.h"
 
 namespace kel {
@@ -27,21 +28,6 @@ void SetAddress(SalonRecord& record, const TextForm& form, std::string_view page
     record[sfAddress] = rule(form, pageText);
     if (form.IsUtf8()) record.PostalAddress = rule(TextForm(), Utf8ToShiftJis(pageText));
 }
-
-// A page of the salon that got no response.
-struct UnreadPage {
-    std::string Url;
-    PageKind Kind;
-    bool operator==(const UnreadPage&) const = default;
-};
-
-// What an extractor gives back for one detail URL: the record as far as its pages
-// could be read, and the pages that could not be read (none when all were).
-struct Extraction {
-    SalonRecord Record;
-    std::vector<UnreadPage> UnreadPages;
-    bool CutShort = false;  // the stop request ended the reading before the record was whole
-};
 
 // Runs the frame around `readPage`, which fetches its pages through the context
 // it is given and fills the record. PostalDatabaseError from the lookup passes

@@ -2,13 +2,11 @@
 // command line). The engine never sees more of a front end than this.
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "harvest/area_mode.h"
-#include "harvest/run_counts.h"
-#include "harvest/run_outcome.h"
+#include "harvest/run_result.h"
 #include "platform/thread.h"
 
 namespace kel {
@@ -34,15 +32,8 @@ public:
     virtual void ResetProgress() = 0;
     virtual void StepProgress() = 0;
     virtual void ShowProgressStatus() = 0;
-    virtual void EndRunOnMainThread() = 0;
-
-    // Written by the worker only; read by the main thread when the run has ended
-    // (FoundSoFar, RunError, RunErrorText) or on a cancel or close (Running).
-    std::atomic<HarvestState> FoundSoFar{HarvestState::NothingYet};
-    std::atomic<bool> Running{false};
-    std::atomic<RunOutcome> RunError{RunOutcome::Normal};  // Normal, OutputFileError or RunFailed
-    std::string RunErrorText;  // plain Japanese (UTF-8) detail of RunError
-    RunCounts Counts;          // what the run did; complete once it has ended
+    // The run has ended: the worker's last call, with how it ended.
+    virtual void EndRunOnMainThread(const RunResult& result) = 0;
 };
 
 }  // namespace kel

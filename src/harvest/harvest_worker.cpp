@@ -114,18 +114,23 @@ bool HarvestWorker::AlreadyInFile(const std::string& url) {
     int& used = doneUsed_[url];
     if (used >= done->second) return false;
     ++used;
+    ++counts_.DetailsSkipped;
     return true;
 }
 
 int HarvestWorker::RecordsInFile() const {
     if (!outputOpened_) return 0;
-    return frontEnd_.Counts.RecordsBefore + static_cast<int>(state_.OutputFile.LinesWritten()) -
+    return counts_.RecordsBefore + static_cast<int>(state_.OutputFile.LinesWritten()) -
            (headerWritten_ ? 1 : 0);
 }
 
-void HarvestWorker::runOnMainThread(void (FrontEnd::*routine)()) {
+void HarvestWorker::CallFrontEnd(const std::function<void()>& call) {
     state_.Whole = progress_.Snapshot(state_, RecordsInFile());
-    WorkerThread::runOnMainThread([this, routine] { (frontEnd_.*routine)(); });
+    WorkerThread::runOnMainThread(call);
+}
+
+void HarvestWorker::runOnMainThread(void (FrontEnd::*routine)()) {
+    CallFrontEnd([this, routine] { (frontEnd_.*routine)(); });
 }
 
 void HarvestWorker::NoteRetry(RetryPoint point) {
@@ -133,12 +138,7 @@ void HarvestWorker::NoteRetry(RetryPoint point) {
 }
 
 void HarvestWorker::run() {
-    frontEnd_.Running = true;
-    frontEnd_.FoundSoFar = HarvestState::NothingYet;
-    frontEnd_.RunError = RunOutcome::Normal;
-    frontEnd_.RunErrorText.clear();
-    frontEnd_.Counts = {};
-
+    RunResult result;
     // Every page passes through the one page file: a second run over the same
     // data folder (another window or command line) would read this run's pages.
     // Nor may two runs of any data folders write one output file.
@@ -149,52 +149,59 @@ void HarvestWorker::run() {
     if (setup_.RunLock && !setup_.OutputLock)
         setup_.OutputLock = TakeOutputLock(setup_.OutputPath, refusal, refusedAs);
     if (!setup_.RunLock || !setup_.OutputLock) {
-        frontEnd_.RunErrorText = refusal;
-        frontEnd_.RunError = refusedAs;
+        result.ErrorText = refusal;
+        result.Error = refusedAs;
     } else {
         // Whatever escapes the harvest ends the run, never the program: the file
         // keeps every line written so far and the front end still hears of the end.
         try {
-            RunHarvest();
+            if (!RunHarvest()) {
+                result.ErrorText =
+                    "出力ファイル「" + setup_.OutputPath +
+                    "」を開けませんでした。\n"
+                    "保存先のフォルダーが存在し、書き込みできることを確認してください。";
+                result.Error = RunOutcome::OutputFileError;
+            }
         } catch (...) {
-            RunOutcome runError = RunOutcome::RunFailed;
-            frontEnd_.RunErrorText = RunFailureText(setup_, runError);
-            frontEnd_.RunError = runError;
+            result.ErrorText = RunFailureText(setup_, result.Error);
         }
-        RunCounts& counts = frontEnd_.Counts;
-        counts.RecordsWritten = state_.OutputFile.LinesWritten() - (headerWritten_ ? 1 : 0);
-        state_.OutputFile.Close();
-        counts.ForeignLinks = runPages_.ForeignLinks();
-        report_.Finish();
-        counts.FailedPages = report_.Count() - counts.ForeignLinks;
-        if (report_.Exists()) counts.ReportPath = report_.Path();
-        if (!report_.AllWritten())
-            counts.ReportProblem = "読み込めなかったページの一覧「" + report_.Path() +
-                                   (report_.Exists() ? "」に書き込めなかった行があります。\n"
-                                                     : "」を作成できませんでした。\n") +
-                                   FileErrorText(report_.Error());
+        FinishCounts();
         // A portal that stopped answering ends the run as unreachable, whatever
         // was written before.
-        if (gaveUp_) frontEnd_.FoundSoFar = HarvestState::SiteUnreachable;
+        result.Found = gaveUp_ ? HarvestState::SiteUnreachable : found_;
 
         std::error_code ignored;
         std::filesystem::remove(setup_.PageFilePath, ignored);
     }
+    result.Counts = counts_;
     // The data folder and the file are free for the next run as soon as this one has ended.
     setup_.OutputLock.reset();
     setup_.RunLock.reset();
 
-    frontEnd_.Running = false;
+    running_ = false;
     requestStop();
-    runOnMainThread(&FrontEnd::EndRunOnMainThread);
+    CallFrontEnd([this, &result] { frontEnd_.EndRunOnMainThread(result); });
+}
+
+void HarvestWorker::FinishCounts() {
+    counts_.RecordsWritten = state_.OutputFile.LinesWritten() - (headerWritten_ ? 1 : 0);
+    state_.OutputFile.Close();
+    counts_.ForeignLinks = runPages_.ForeignLinks();
+    report_.Finish();
+    counts_.FailedPages = report_.Count() - counts_.ForeignLinks;
+    if (report_.Exists()) counts_.ReportPath = report_.Path();
+    if (!report_.AllWritten())
+        counts_.ReportProblem = "読み込めなかったページの一覧「" + report_.Path() +
+                                (report_.Exists() ? "」に書き込めなかった行があります。\n"
+                                                  : "」を作成できませんでした。\n") +
+                                FileErrorText(report_.Error());
 }
 
 // Opens the output: appended to when the run carries on from a file of ours,
 // otherwise created afresh with the header line.
 bool HarvestWorker::OpenOutput() {
-    RunCounts& counts = frontEnd_.Counts;
     if (setup_.Resume && setup_.Resume->HasHeader) {
-        counts.RecordsBefore = setup_.Resume->Records;
+        counts_.RecordsBefore = setup_.Resume->Records;
         return state_.OutputFile.OpenForAppend(setup_.OutputPath, setup_.Resume->WholeSize);
     }
     if (!state_.OutputFile.Open(setup_.OutputPath)) return false;
@@ -205,18 +212,11 @@ bool HarvestWorker::OpenOutput() {
     return true;
 }
 
-void HarvestWorker::RunHarvest() {
+bool HarvestWorker::RunHarvest() {
     state_.PagesRead = 0;
     // The report is touched only once the output is open: a run refused for its
     // output leaves an earlier run's report as it was.
-    if (!OpenOutput()) {
-        frontEnd_.RunErrorText =
-            "出力ファイル「" + setup_.OutputPath +
-            "」を開けませんでした。\n"
-            "保存先のフォルダーが存在し、書き込みできることを確認してください。";
-        frontEnd_.RunError = RunOutcome::OutputFileError;
-        return;
-    }
+    if (!OpenOutput()) return false;
     outputOpened_ = true;
     // A run carried on from its file keeps the earlier report's pages it does not
     // read again; a run written afresh speaks of itself only.
@@ -252,6 +252,7 @@ void HarvestWorker::RunHarvest() {
         RunSecondTry(*this, std::move(retries_));
     }
     if (!state_.OutputFile.Close()) throw OutputFileError("the output file could not be closed");
+    return true;
 }
 
 }  // namespace kel

@@ -2,6 +2,7 @@
 // every checked area, and hands each pair to its listing harvester.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -69,13 +70,19 @@ public:
     const Config& Sites() const { return setup_.Sites; }
     RunPageSource& Pages() { return runPages_; }
     ExtractContext& Extraction() { return extraction_; }
-    FrontEnd& Front() { return frontEnd_; }
     RunProgress& Progress() { return progress_; }
-    // Whether `url`'s record is already in the file the run carries on from.
-    // Asked once per hand-over, in walk order: each record of the file answers
-    // one hand-over of its URL, so a salon listed under two pairs that the file
-    // holds once is skipped under the first and read under the second.
+    // Whether `url`'s record is already in the file the run carries on from;
+    // such a salon is counted as skipped. Asked once per hand-over, in walk
+    // order: each record of the file answers one hand-over of its URL, so a
+    // salon listed under two pairs that the file holds once is skipped under
+    // the first and read under the second.
     bool AlreadyInFile(const std::string& url);
+    // What the harvest has found so far (worker thread only).
+    HarvestState FoundSoFar() const { return found_; }
+    void SetFoundSoFar(HarvestState found) { found_ = found; }
+    // Whether the run is still going, so that a stop may still be asked for:
+    // from the worker's making until it leaves its run. Any thread.
+    bool Running() const { return running_; }
     // Runs one of the front end's progress routines on the main thread, with the
     // whole run's progress in RunState brought up to date first.
     void runOnMainThread(void (FrontEnd::*routine)());
@@ -93,9 +100,15 @@ protected:
     void run() override;
 
 private:
-    void RunHarvest();
+    // False when the output file could not be opened.
+    bool RunHarvest();
     bool OpenOutput();
     int RecordsInFile() const;
+    // Runs `call` on the main thread, with the whole run's progress in
+    // RunState brought up to date first.
+    void CallFrontEnd(const std::function<void()>& call);
+    // The counts of the run that has ended; closes the output file and the report.
+    void FinishCounts();
 
     FrontEnd& frontEnd_;
     RunState& state_;
@@ -110,6 +123,9 @@ private:
     std::shared_ptr<PageSource> pages_;
     FailureReport report_;
     std::unordered_map<std::string, int> doneUsed_;  // records of the file used up, by URL
+    std::atomic<bool> running_{true};
+    HarvestState found_ = HarvestState::NothingYet;
+    RunCounts counts_;            // as far as the run has gone
     bool gaveUp_ = false;         // the portal stayed down through every cool-down
     bool headerWritten_ = false;  // the file was written afresh
     bool outputOpened_ = false;

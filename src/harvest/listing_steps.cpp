@@ -21,16 +21,14 @@ void BeginPair(HarvestWorker& worker) {
 
 LineList FetchListingPage(HarvestWorker& worker, const std::string& url) {
     Page page = worker.Pages().Fetch(url, PageKind::Listing);
-    if (!page.Responded) {
-        HarvestState nothingYet = HarvestState::NothingYet;
-        worker.Front().FoundSoFar.compare_exchange_strong(nothingYet,
-                                                          HarvestState::SiteUnreachable);
-    } else if (page.Read) {
+    const HarvestState found = worker.FoundSoFar();
+    if (!page.Responded && found == HarvestState::NothingYet) {
+        worker.SetFoundSoFar(HarvestState::SiteUnreachable);
+    } else if (page.Read && found == HarvestState::SiteUnreachable) {
         // The site answers after all (a listing read on its second try, or the
         // next pair's): an earlier page without a response no longer makes the
         // run one that could not reach it.
-        HarvestState unreachable = HarvestState::SiteUnreachable;
-        worker.Front().FoundSoFar.compare_exchange_strong(unreachable, HarvestState::NothingYet);
+        worker.SetFoundSoFar(HarvestState::NothingYet);
     }
     return std::move(page.Lines);
 }
@@ -77,38 +75,42 @@ void ShowStatus(HarvestWorker& worker) { worker.runOnMainThread(&FrontEnd::ShowP
 
 bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) {
     RunState& state = worker.State();
-    FrontEnd& front = worker.Front();
     bool written = true;
     if (worker.AlreadyInFile(url)) {
         // Carrying on from an earlier run: this salon is in the file already.
-        ++front.Counts.DetailsSkipped;
-        front.FoundSoFar = HarvestState::RecordWritten;
+        worker.SetFoundSoFar(HarvestState::RecordWritten);
     } else {
-        worker.Pages().BeginRecord();
         const SteadyClock::time_point started = worker.Progress().Now();
         const Extraction extraction = extract(worker.Extraction(), url, state.CategoryIndex);
         // A salon that lost a page it needs, or whose reading the stop request cut
         // short, writes no record: a resume (or the second try, when the portal
         // failed) fetches it again. Nor does a page without a salon name, which
         // is no salon's page (a maintenance page) and is tried again as such.
-        written = !worker.Pages().RecordLost() && !extraction.CutShort;
-        if (written && extraction.Record[sfName].empty()) {
-            worker.Pages().RejectPage();
-            written = false;
+        const RecordFate fate = FateOf(extraction);
+        int failure = RunPageSource::NoFailure;
+        switch (fate) {
+            case RecordFate::Written:
+                if (!state.OutputFile.WriteLine(BuildCsvLine(extraction.Record.Values))) {
+                    throw OutputFileError(
+                        "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認して"
+                        "ください。");
+                }
+                worker.SetFoundSoFar(HarvestState::RecordWritten);
+                worker.Progress().DetailRead(started);
+                break;
+            case RecordFate::PageLost:
+                if (const FetchedPage* lost = FailedPageOf(extraction))
+                    failure = worker.Pages().FailureOf(lost->Url, lost->Kind);
+                break;
+            case RecordFate::CutShort:
+                break;
+            case RecordFate::NoSalon:
+                failure = worker.Pages().RejectPage();
+                break;
         }
-        if (written) {
-            if (!state.OutputFile.WriteLine(BuildCsvLine(extraction.Record.Values))) {
-                throw OutputFileError(
-                    "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してくださ"
-                    "い"
-                    "。");
-            }
-            front.FoundSoFar = HarvestState::RecordWritten;
-            worker.Progress().DetailRead(started);
-        } else if (const int failure = worker.Pages().LostBy();
-                   failure != RunPageSource::NoFailure) {
+        written = fate == RecordFate::Written;
+        if (failure != RunPageSource::NoFailure)
             worker.NoteRetry({failure, state.CategoryIndex, state.AreaIndex, extract, url, {}});
-        }
     }
     ++state.DoneCount;
     ShowStatus(worker);

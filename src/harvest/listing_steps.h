@@ -50,8 +50,8 @@ int CountMarkedLines(const LineList& lines, std::string_view marker);
 void ShowStatus(HarvestWorker& worker);
 
 // The one place where a salon's record is written: calls `extract` for `url`,
-// writes the record line unless a page the record needs could not be read (a
-// detail page without a salon name is rejected as no salon's page), marks
+// writes the record line when the extraction's fate (FateOf) says so (a detail
+// page without a salon name is rejected as no salon's page), marks
 // the run as having found the salon, counts the page in DoneCount and shows the
 // status. A salon already in the file the run carries on from is counted and
 // shown without any fetch. A salon that lost its record to a page that could not

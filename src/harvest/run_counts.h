@@ -5,7 +5,7 @@
 
 namespace kel {
 
-// Written by the worker only; read by the front end once the run has ended.
+// Kept by the worker during the run; handed to the front end in its RunResult.
 struct RunCounts {
     int RecordsBefore = 0;   // records kept from the file the run carried on from
     int RecordsWritten = 0;  // records this run added

@@ -62,6 +62,11 @@ RunPageSource::RunPageSource(PageSource& inner, RunState& state, AreaMode areaMo
       report_(report),
       hooks_(std::move(hooks)) {}
 
+int RunPageSource::FailureOf(const std::string& url, PageKind kind) const {
+    const auto failure = failureOf_.find({kind, url});
+    return failure == failureOf_.end() ? NoFailure : failure->second;
+}
+
 bool RunPageSource::IsPortalFailure(int id) const {
     return id >= 0 && id < static_cast<int>(portal_.size()) && portal_[id];
 }
@@ -116,32 +121,19 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     // What could not be read is never parsed: an error page's body is not the
     // page, so a listing ends its pair and a telephone stays empty.
     page.Lines = {};
-
-    // A salon loses its record when its detail page is missing, or when its
-    // telephone sub-page may still come on a later try; a telephone sub-page that
-    // answered with a lasting error leaves the record with an empty telephone.
-    const bool losesRecord =
-        kind == PageKind::Detail ||
-        (kind == PageKind::Telephone && (stopped || IsTransient(page.Failure, page.HttpStatus)));
-    if (losesRecord) recordLost_ = true;
     if (stopped) return page;
 
-    const int id =
-        Report(url, kind, page.Problem, page.Attempts, VerdictOf(page.Failure, page.HttpStatus),
-               {CauseOf(page), page.RetryAfterSeconds});
-    if (losesRecord && lostBy_ == NoFailure) lostBy_ = id;
+    Report(url, kind, page.Problem, page.Attempts, VerdictOf(page.Failure, page.HttpStatus),
+           {CauseOf(page), page.RetryAfterSeconds});
     return page;
 }
 
 int RunPageSource::RejectPage() {
     if (!lastRead_) return NoFailure;
     const ReadPage page = *std::exchange(lastRead_, std::nullopt);
-    const int id =
-        Report(page.Url, page.Kind, RejectionText(ReportKind(page.Kind, areaMode_)), page.Attempts,
-               PageVerdict::PortalFailure, {"正しいページが返されません", std::nullopt});
-    // A detail page that is no salon's page costs the salon its record.
-    if (page.Kind == PageKind::Detail && lostBy_ == NoFailure) lostBy_ = id;
-    return id;
+    return Report(page.Url, page.Kind, RejectionText(ReportKind(page.Kind, areaMode_)),
+                  page.Attempts, PageVerdict::PortalFailure,
+                  {"正しいページが返されません", std::nullopt});
 }
 
 bool RunPageSource::WaitForPortal(const std::string& url) {
@@ -222,6 +214,7 @@ int RunPageSource::Report(const std::string& url, PageKind kind, const std::stri
                           int attempts, PageVerdict verdict, const PortalAnswer& answer) {
     const int id = report_.Add(Described(url, kind, problem, attempts));
     lastFailure_ = id;
+    failureOf_[{kind, url}] = id;
     failedSinceAgain_ = true;
     Note(verdict, id, answer);
     return id;

@@ -1,16 +1,18 @@
 // The run's view of where its pages come from: it watches every page fetched,
 // writes each one that could not be read to the failure report (and takes a
 // page fetched again out of it), tells the portal's failures from the pages'
-// own, remembers whether the salon being handed over lost a page its record
-// needs, and keeps the run from asking a portal that is down: after a run of
-// portal failures it cools down before the next request, and after the last
-// cool-down of the ladder it gives up.
+// own, remembers the report line of each page's last failure, and keeps the
+// run from asking a portal that is down: after a run of portal failures it
+// cools down before the next request, and after the last cool-down of the
+// ladder it gives up.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harvest/area_mode.h"
@@ -50,20 +52,10 @@ public:
     // Returns the report's id of its line, or NoFailure when no page was read.
     int RejectPage();
 
-    // Starts the hand-over of one salon.
-    void BeginRecord() {
-        recordLost_ = false;
-        lostBy_ = NoFailure;
-    }
-    // Whether a page of that salon could not be read so that its record must not
-    // be written: its detail page, or its telephone sub-page without a response
-    // or with a momentary error status after every attempt.
-    bool RecordLost() const { return recordLost_; }
-
     static constexpr int NoFailure = -1;
-    // The report's id of the page that cost the salon its record (NoFailure
-    // when none did, or when the stop request did).
-    int LostBy() const { return lostBy_; }
+    // The report's id of the last line written for the page `url` of `kind`
+    // (its last failure, or its rejection), or NoFailure when it has none.
+    int FailureOf(const std::string& url, PageKind kind) const;
     // The report's id of the page the last fetch could not read, or the last
     // rejected (NoFailure when it was read or stopped).
     int LastFailure() const { return lastFailure_; }
@@ -113,8 +105,7 @@ private:
     std::optional<ReadPage> lastRead_;
     bool gaveUp_ = false;
     int foreignLinks_ = 0;
-    bool recordLost_ = false;
-    int lostBy_ = NoFailure;
+    std::map<std::pair<PageKind, std::string>, int> failureOf_;  // by kind and URL
     int lastFailure_ = NoFailure;
     int again_ = NoFailure;
     bool failedSinceAgain_ = false;

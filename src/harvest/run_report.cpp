@@ -8,15 +8,15 @@
 
 namespace kel {
 
-RunOutcome OutcomeOfRun(RunOutcome requested, RunOutcome runError, HarvestState found,
-                        int failedPages) {
+RunOutcome OutcomeOfRun(RunOutcome requested, const RunResult& result) {
     if (requested == RunOutcome::CloseRequested || requested == RunOutcome::ClosePending)
         return requested;
-    if (runError != RunOutcome::Normal) return runError;
+    if (result.Error != RunOutcome::Normal) return result.Error;
     if (requested != RunOutcome::Normal) return requested;
-    if (found == HarvestState::SiteUnreachable) return RunOutcome::SiteUnreachable;
-    if (failedPages > 0) return RunOutcome::PagesMissing;
-    return found == HarvestState::RecordWritten ? RunOutcome::Normal : RunOutcome::NothingFound;
+    if (result.Found == HarvestState::SiteUnreachable) return RunOutcome::SiteUnreachable;
+    if (result.Counts.FailedPages > 0) return RunOutcome::PagesMissing;
+    return result.Found == HarvestState::RecordWritten ? RunOutcome::Normal
+                                                       : RunOutcome::NothingFound;
 }
 
 ExitCode ExitCodeFor(RunOutcome outcome) {

@@ -6,19 +6,19 @@
 #include <string>
 
 #include "harvest/run_outcome.h"
+#include "harvest/run_result.h"
 #include "harvest/run_state.h"
 
 namespace kel {
 
 // The outcome of a run that has ended. `requested` is what the user asked for
-// during the run (Normal, Cancelled or a close), `runError` the error that
-// ended it (Normal when none), `found` what the harvest found, `failedPages`
-// the pages its failure report lists. A close stays a close; an error outranks
-// a cancel, so a failed write is never lost. A run that went through with
-// pages in the report ends as PagesMissing, also when it wrote nothing: a
-// portal that failed is not a portal without salons.
-RunOutcome OutcomeOfRun(RunOutcome requested, RunOutcome runError, HarvestState found,
-                        int failedPages);
+// during the run (Normal, Cancelled or a close), `result` what the worker
+// handed over at its end: the error that ended it (Normal when none), what the
+// harvest found and the pages its failure report lists. A close stays a close;
+// an error outranks a cancel, so a failed write is never lost. A run that went
+// through with pages in the report ends as PagesMissing, also when it wrote
+// nothing: a portal that failed is not a portal without salons.
+RunOutcome OutcomeOfRun(RunOutcome requested, const RunResult& result);
 
 ExitCode ExitCodeFor(RunOutcome outcome);
 

@@ -37,7 +37,7 @@ public:
     void ResetProgress() override {}
     void StepProgress() override {}
     void ShowProgressStatus() override {}
-    void EndRunOnMainThread() override {}
+    void EndRunOnMainThread(const RunResult&) override {}
 };
 
 }  // namespace kel::fuzz

@@ -28,6 +28,11 @@ Page MemoryPageSource::Fetch(const std::string& url, PageKind kind) {
     if (OnFetch) OnFetch(url, kind);
     Page page;
     page.Attempts = 1;
+    if (Stopped.contains(url)) {
+        page.Failure = DownloadFailure::Stopped;
+        page.Problem = FailureText(page.Failure, 0);
+        return page;
+    }
     if (const auto status = Statuses.find(url); status != Statuses.end()) {
         page.Responded = true;
         page.HttpStatus = status->second;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@ class MemoryPageSource : public PageSource {
 public:
     std::map<std::string, std::string> Bodies;
     std::map<std::string, long> Statuses;  // checked before Bodies
+    std::set<std::string> Stopped;  // answered as transfers the stop request ended; checked first
     // Called before each fetch is answered (for instance to cancel the run).
     std::function<void(const std::string& url, PageKind kind)> OnFetch;
     // Where the page would be stored; touched on each answered fetch so that

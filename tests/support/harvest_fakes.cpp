@@ -21,7 +21,11 @@ void RecordingFrontEnd::ShowProgressStatus() {
            (state_.PageNumber > 0 ? " p" + std::to_string(state_.PageNumber) : "") +
            (state_.CoolDownCause.empty() ? "" : " cool-down " + state_.CoolDownCause));
 }
-void RecordingFrontEnd::EndRunOnMainThread() { Record("end"); }
+void RecordingFrontEnd::EndRunOnMainThread(const RunResult& result) {
+    result_ = result;
+    runningAtEnd_ = Worker != nullptr && Worker->Running();
+    Record("end");
+}
 
 void RecordingFrontEnd::Record(std::string event) {
     std::lock_guard lock(mutex_);
@@ -76,6 +80,7 @@ HarvestWorker& HarvestRig::Make(Selection selection) {
         return false;
     };
     Worker = std::make_unique<HarvestWorker>(Front, State, std::move(selection), std::move(setup));
+    Front.Worker = Worker.get();
     return *Worker;
 }
 

@@ -22,7 +22,8 @@ namespace kel::test {
 // Runs every call at once on the calling thread and writes down what happened:
 // "reset 6", "step", "status <category>|<area name>|<done>/<total>[ p<page>]
 // [ cool-down <cause>]", "end" (the page number when every result page is
-// followed, the cause while the run cools down).
+// followed, the cause while the run cools down), and keeps the result the run
+// ended with.
 class RecordingFrontEnd : public FrontEnd {
 public:
     explicit RecordingFrontEnd(const RunState& state) : state_(state) {}
@@ -30,8 +31,13 @@ public:
     void ResetProgress() override;
     void StepProgress() override;
     void ShowProgressStatus() override;
-    void EndRunOnMainThread() override;
+    void EndRunOnMainThread(const RunResult& result) override;
 
+    // How the run ended, once it has (empty before).
+    const RunResult& Result() const { return result_; }
+    // Whether the worker still said it was running when it told its end.
+    bool RunningAtEnd() const { return runningAtEnd_; }
+    const HarvestWorker* Worker = nullptr;  // the rig's, set when it is made
     std::vector<std::string> Events() const;
     std::vector<std::string> StatusEvents() const;  // only the "status ..." ones
 
@@ -40,6 +46,8 @@ private:
     const RunState& state_;
     mutable std::mutex mutex_;
     std::vector<std::string> events_;
+    RunResult result_;
+    bool runningAtEnd_ = false;
 };
 
 // The smallest salon pages: a name and nothing else. Of a nail, eyelash,

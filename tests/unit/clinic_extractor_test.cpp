@@ -65,7 +65,8 @@ TEST(ExtractClinic, ReadsTheWholeRecordFromADetailPage) {
     EXPECT_EQ(bench.Output(), ExpectedLine(expected));
     EXPECT_EQ(bench.Pages.Fetched(),
               (std::vector<std::pair<std::string, PageKind>>{{kUrl, PageKind::Detail}}));
-    EXPECT_TRUE(bench.Results[0].UnreadPages.empty());
+    EXPECT_EQ(bench.Results[0].Pages,
+              (std::vector<FetchedPage>{{kUrl, PageKind::Detail, PageEnding::Read}}));
 }
 
 // One opening-hours entry of the structured data, one key per line.
@@ -152,7 +153,8 @@ TEST(ExtractClinic, WithoutAPageWritesPresetsAndEveryDayClosed) {
     std::vector<std::string> expected = PresetRecord();
     expected[sfClosingDays] = "月、火、水、木、金、土、日、祝";
     EXPECT_EQ(bench.Records(), std::vector<std::vector<std::string>>{expected});
-    EXPECT_EQ(bench.Results[0].UnreadPages, (std::vector<UnreadPage>{{kUrl, PageKind::Detail}}));
+    EXPECT_EQ(bench.Results[0].Pages,
+              (std::vector<FetchedPage>{{kUrl, PageKind::Detail, PageEnding::NoResponse}}));
 }
 
 TEST(ExtractClinic, StopRequestWhileReadingStillAssemblesHoursWithoutPostalCode) {

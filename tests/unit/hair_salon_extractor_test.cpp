@@ -56,7 +56,8 @@ TEST(ExtractHairSalon, ReadsTheWholeRecordFromADetailPage) {
     ASSERT_EQ(bench.Postal.Addresses.size(), 1u);
     EXPECT_EQ(ShiftJisToUtf8(bench.Postal.Addresses[0]),
               "東京都渋谷区宇田川町32-12ルミナス渋谷ビル&amp;テラス5Ｆ");
-    EXPECT_TRUE(bench.Results[0].UnreadPages.empty());
+    EXPECT_EQ(bench.Results[0].Pages,
+              (std::vector<FetchedPage>{{kUrl, PageKind::Detail, PageEnding::Read}}));
 }
 
 // Small pages that show one rule each: the page (UTF-8) and the fields it

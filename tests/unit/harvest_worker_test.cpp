@@ -67,7 +67,7 @@ TEST(RunLoop, WalksEveryCategoryForEveryAreaInListOrder) {
                                                "status 3|大阪府|0/0",
                                                "end"};
     EXPECT_EQ(rig.Front.Events(), expected);
-    EXPECT_FALSE(rig.Front.Running);
+    EXPECT_FALSE(rig.Worker->Running());
 }
 
 TEST(RunLoop, DispatchesByModeAndCategory) {
@@ -105,7 +105,7 @@ TEST(RunLoop, ClinicsInNewListingsModeFetchNothingAndShowZeroOfZeroPerRegion) {
     EXPECT_TRUE(rig.Pages->Fetched().empty());
     EXPECT_EQ(rig.Front.StatusEvents(),
               (std::vector<std::string>{"5|北海道エリア|0/0", "5|九州・沖縄エリア|0/0"}));
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::NothingYet);
+    EXPECT_EQ(rig.Front.Result().Found, HarvestState::NothingYet);
 }
 
 TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
@@ -133,7 +133,7 @@ TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
     EXPECT_EQ(rig.Front.StatusEvents().back(), "1|大阪府|1/1");
     EXPECT_EQ(rig.Front.Events().back(), "end");
     EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Front.Result().Found, HarvestState::RecordWritten);
 }
 
 TEST(RunLoop, SalonWhoseReadingTheStopCutsShortWritesNoRecord) {
@@ -155,7 +155,7 @@ TEST(RunLoop, SalonWhoseReadingTheStopCutsShortWritesNoRecord) {
 
     EXPECT_EQ(rig.OutputLines(), std::vector<std::string>{CsvHeaderLine()});
     EXPECT_TRUE(rig.Postal.Addresses.empty());
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::NothingYet);
+    EXPECT_EQ(rig.Front.Result().Found, HarvestState::NothingYet);
 }
 
 TEST(RunLoop, RunWithoutRecordsLeavesHeaderOnlyAndResultZero) {
@@ -166,8 +166,8 @@ TEST(RunLoop, RunWithoutRecordsLeavesHeaderOnlyAndResultZero) {
     std::ifstream in(rig.OutputPath(), std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, CsvHeaderLine() + "\r\n");
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::NothingYet);
-    EXPECT_EQ(rig.Front.RunError, RunOutcome::Normal);
+    EXPECT_EQ(rig.Front.Result().Found, HarvestState::NothingYet);
+    EXPECT_EQ(rig.Front.Result().Error, RunOutcome::Normal);
     EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
 }
 
@@ -176,14 +176,14 @@ TEST(RunLoop, UnreachableSiteIsReportedUntilARecordIsWritten) {
     {
         HarvestRig rig;  // nothing answers
         rig.Run(MakeSelection({1}, {0, 1}));
-        EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::SiteUnreachable);
+        EXPECT_EQ(rig.Front.Result().Found, HarvestState::SiteUnreachable);
     }
     {
         HarvestRig rig;  // the first listing fails, the second gives a record
         rig.Pages->Bodies[base + "/g-nail/pre02/"] = SalonListing(base + "/kr/slnH1/");
         rig.Pages->Bodies[base + "/kr/slnH1/"] = test::NamedSalonPage;
         rig.Run(MakeSelection({1}, {0, 1, 2}));
-        EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
+        EXPECT_EQ(rig.Front.Result().Found, HarvestState::RecordWritten);
     }
 }
 
@@ -194,11 +194,11 @@ TEST(RunLoop, OutputFileThatCannotBeOpenedHarvestsNothing) {
     worker.start();
     worker.join();
 
-    EXPECT_EQ(rig.Front.RunError, RunOutcome::OutputFileError);
-    EXPECT_NE(rig.Front.RunErrorText.find(rig.OutputPath()), std::string::npos);
+    EXPECT_EQ(rig.Front.Result().Error, RunOutcome::OutputFileError);
+    EXPECT_NE(rig.Front.Result().ErrorText.find(rig.OutputPath()), std::string::npos);
     EXPECT_TRUE(rig.Pages->Fetched().empty());
     EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
-    EXPECT_FALSE(rig.Front.Running);
+    EXPECT_FALSE(rig.Worker->Running());
 }
 
 TEST(RunLoop, SecondRunOverTheSamePageFileDoesNotStart) {
@@ -208,7 +208,7 @@ TEST(RunLoop, SecondRunOverTheSamePageFileDoesNotStart) {
     WriteFile(rig.PageFilePath(), "the other run's page");
     rig.Run(MakeSelection({1}, {0}));
 
-    EXPECT_EQ(rig.Front.RunError, RunOutcome::RunFailed);
+    EXPECT_EQ(rig.Front.Result().Error, RunOutcome::RunFailed);
     EXPECT_TRUE(rig.Pages->Fetched().empty());
     EXPECT_FALSE(std::filesystem::exists(rig.OutputPath()));
     EXPECT_TRUE(std::filesystem::exists(rig.PageFilePath()));  // not this run's to remove
@@ -224,10 +224,10 @@ TEST(RunLoop, ARunOfAnotherDataFolderWritingTheSameFileKeepsThisOneFromStarting)
     ASSERT_TRUE(otherRun);
     rig.Run(MakeSelection({1}, {0}));
 
-    EXPECT_EQ(rig.Front.RunError, RunOutcome::RunFailed);
-    EXPECT_NE(rig.Front.RunErrorText.find("「" + rig.OutputPath() + "」に書き込み中"),
+    EXPECT_EQ(rig.Front.Result().Error, RunOutcome::RunFailed);
+    EXPECT_NE(rig.Front.Result().ErrorText.find("「" + rig.OutputPath() + "」に書き込み中"),
               std::string::npos)
-        << rig.Front.RunErrorText;
+        << rig.Front.Result().ErrorText;
     EXPECT_TRUE(rig.Pages->Fetched().empty());
     EXPECT_EQ(ReadFile(rig.OutputPath()), "the other run's list\r\n");
     EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
@@ -245,12 +245,12 @@ TEST(RunLoop, AReportThatCannotBeMadeIsToldOnceWithItsPathAndReasonAndTheRunGoes
     rig.Pages->Bodies[base + "/kr/slnH2/"] = test::NamedSalonPage;  // 1 and 3 get no response
     rig.Run(MakeSelection({1}, {0}));
 
-    EXPECT_EQ(rig.Front.RunError, RunOutcome::Normal);
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
-    EXPECT_EQ(rig.Front.Counts.RecordsWritten, 1);
-    EXPECT_EQ(rig.Front.Counts.FailedPages, 2);
-    EXPECT_TRUE(rig.Front.Counts.ReportPath.empty());
-    const std::string& problem = rig.Front.Counts.ReportProblem;
+    EXPECT_EQ(rig.Front.Result().Error, RunOutcome::Normal);
+    EXPECT_EQ(rig.Front.Result().Found, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Front.Result().Counts.RecordsWritten, 1);
+    EXPECT_EQ(rig.Front.Result().Counts.FailedPages, 2);
+    EXPECT_TRUE(rig.Front.Result().Counts.ReportPath.empty());
+    const std::string& problem = rig.Front.Result().Counts.ReportProblem;
     EXPECT_EQ(problem, "読み込めなかったページの一覧「" + rig.OutputPath() +
                            ".failed.tsv」を作成できませんでした。\nファイル名が長すぎます。");
 }
@@ -276,12 +276,12 @@ TEST(RunLoop, ErrorEscapingAHarvesterEndsTheRunWithTheFileKept) {
         };
         rig.Run(MakeSelection({1}, {0, 1, 2}));
 
-        EXPECT_EQ(rig.Front.RunError, RunOutcome::RunFailed);
-        EXPECT_FALSE(rig.Front.RunErrorText.empty());
+        EXPECT_EQ(rig.Front.Result().Error, RunOutcome::RunFailed);
+        EXPECT_FALSE(rig.Front.Result().ErrorText.empty());
         EXPECT_EQ(rig.OutputLines().size(), 2u);  // header and the first pair's record
         EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 2u);
         EXPECT_EQ(rig.Front.Events().back(), "end");
-        EXPECT_FALSE(rig.Front.Running);
+        EXPECT_FALSE(rig.Worker->Running());
         EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
     }
 }
@@ -305,10 +305,10 @@ TEST(RunLoop, PageFileThatCannotBeWrittenStopsTheRunWithoutARecordFromThatPage) 
         };
         rig.Run(MakeSelection({1}, {0, 1, 2}));
 
-        EXPECT_EQ(rig.Front.RunError, runError);
+        EXPECT_EQ(rig.Front.Result().Error, runError);
         const std::string folder = std::filesystem::path(rig.PageFilePath()).parent_path();
-        EXPECT_NE(rig.Front.RunErrorText.find("「" + folder + "」"), std::string::npos)
-            << rig.Front.RunErrorText;
+        EXPECT_NE(rig.Front.Result().ErrorText.find("「" + folder + "」"), std::string::npos)
+            << rig.Front.Result().ErrorText;
         const std::vector<std::string> lines = rig.OutputLines();
         ASSERT_EQ(lines.size(), 2u);  // the header and the first pair's record only
         EXPECT_NE(lines[1].find("slnHpre01"), std::string::npos);
@@ -324,11 +324,12 @@ TEST(RunLoop, DataFolderThatCannotBeWrittenIsNamedNotTakenForAnotherRun) {
     std::filesystem::create_directory(rig.PageFilePath() + ".lock");
     rig.Run(MakeSelection({1}, {0}));
 
-    EXPECT_EQ(rig.Front.RunError, RunOutcome::RunFailed);
+    EXPECT_EQ(rig.Front.Result().Error, RunOutcome::RunFailed);
     const std::string folder = std::filesystem::path(rig.PageFilePath()).parent_path();
-    EXPECT_NE(rig.Front.RunErrorText.find("「" + folder + "」に書き込めない"), std::string::npos)
-        << rig.Front.RunErrorText;
-    EXPECT_EQ(rig.Front.RunErrorText.find("実行中"), std::string::npos);
+    EXPECT_NE(rig.Front.Result().ErrorText.find("「" + folder + "」に書き込めない"),
+              std::string::npos)
+        << rig.Front.Result().ErrorText;
+    EXPECT_EQ(rig.Front.Result().ErrorText.find("実行中"), std::string::npos);
     EXPECT_TRUE(rig.Pages->Fetched().empty());
 }
 
@@ -357,7 +358,7 @@ TEST(RunLoop, WorkerDestroyedMidRunStopsAndJoinsBeforeItsPartsGo) {
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 1u);
     EXPECT_EQ(rig.OutputLines().size(), 2u);  // the header and the salon being read
     EXPECT_EQ(rig.Front.Events().back(), "end");
-    EXPECT_FALSE(rig.Front.Running);
+    EXPECT_FALSE(rig.Front.RunningAtEnd());
 }
 
 }  // namespace

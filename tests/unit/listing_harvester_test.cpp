@@ -189,7 +189,7 @@ TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
     ASSERT_EQ(rig.OutputLines().size(), 1u);
     EXPECT_EQ(rig.OutputLines()[0].substr(0, 7), "\"1001\",");
     EXPECT_EQ(worker.State().DoneCount, 1);
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Worker->FoundSoFar(), HarvestState::RecordWritten);
     EXPECT_EQ(rig.Front.StatusEvents().size(), 1u);
 }
 
@@ -208,7 +208,7 @@ TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
     EXPECT_THROW(HandOver(worker, ExtractClinic, Clinic + "/clinic/1001/"), OutputFileError);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(worker.State().DoneCount, 0);
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::NothingYet);
+    EXPECT_EQ(rig.Worker->FoundSoFar(), HarvestState::NothingYet);
     EXPECT_TRUE(rig.Front.StatusEvents().empty());
 }
 
@@ -218,7 +218,7 @@ TEST(HandOver, ASalonWhosePageCouldNotBeReadWritesNoRecordButIsCounted) {
     HandOver(worker, ExtractClinic, Clinic + "/clinic/1001/");  // no response
     EXPECT_TRUE(rig.OutputLines().empty());
     EXPECT_EQ(worker.State().DoneCount, 1);
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::NothingYet);
+    EXPECT_EQ(rig.Worker->FoundSoFar(), HarvestState::NothingYet);
     EXPECT_EQ(rig.Front.StatusEvents().size(), 1u);
 }
 

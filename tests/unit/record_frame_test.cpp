@@ -32,7 +32,8 @@ TEST(RecordFrame, WithoutAPageGivesTheUrlFieldsAndPresetsAndNamesThePage) {
         for (int field = 6; field < 22; ++field) expected += ",\"\"";
         expected += ",\"" + url + "\"\r\n";
         EXPECT_EQ(bench.Output(), expected) << url;
-        EXPECT_EQ(bench.Results[0].UnreadPages, (std::vector<UnreadPage>{{url, PageKind::Detail}}));
+        EXPECT_EQ(bench.Results[0].Pages,
+                  (std::vector<FetchedPage>{{url, PageKind::Detail, PageEnding::NoResponse}}));
         EXPECT_TRUE(bench.Postal.Addresses.empty());
     }
 }

@@ -60,11 +60,11 @@ TEST(ResumedRun, SkipsTheSalonsInTheFileAndAppendsTheRestInRunOrder) {
               (std::vector<std::string>{Base + "/kr/slnHpre021/", Base + "/kr/slnHpre022/"}));
     // The progress still counts the salons skipped.
     EXPECT_EQ(rig.Front.StatusEvents(), whole.Front.StatusEvents());
-    EXPECT_EQ(rig.Front.Counts.RecordsBefore, 2);
-    EXPECT_EQ(rig.Front.Counts.RecordsWritten, 2);
-    EXPECT_EQ(rig.Front.Counts.DetailsSkipped, 2);
-    EXPECT_EQ(rig.Front.Counts.RecordsInFile(), 4);
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Front.Result().Counts.RecordsBefore, 2);
+    EXPECT_EQ(rig.Front.Result().Counts.RecordsWritten, 2);
+    EXPECT_EQ(rig.Front.Result().Counts.DetailsSkipped, 2);
+    EXPECT_EQ(rig.Front.Result().Counts.RecordsInFile(), 4);
+    EXPECT_EQ(rig.Front.Result().Found, HarvestState::RecordWritten);
 }
 
 TEST(ResumedRun, ASalonListedUnderTwoPairsIsWrittenOncePerPairAsInAnUncutRun) {
@@ -99,7 +99,7 @@ TEST(ResumedRun, ASalonListedUnderTwoPairsIsWrittenOncePerPairAsInAnUncutRun) {
     EXPECT_EQ(Content(rig.OutputPath()), Content(whole.OutputPath()));
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
               (std::vector<std::string>{Base + "/kr/slnHboth/", Base + "/kr/slnHpre02/"}));
-    EXPECT_EQ(rig.Front.Counts.DetailsSkipped, 2);
+    EXPECT_EQ(rig.Front.Result().Counts.DetailsSkipped, 2);
 }
 
 TEST(ResumedRun, AFileThatHoldsEverySalonFetchesNoDetailPageAndStillSucceeds) {
@@ -114,9 +114,9 @@ TEST(ResumedRun, AFileThatHoldsEverySalonFetchesNoDetailPageAndStillSucceeds) {
 
     EXPECT_EQ(Content(rig.OutputPath()), Content(whole.OutputPath()));
     EXPECT_TRUE(rig.Pages->FetchedUrls(PageKind::Detail).empty());
-    EXPECT_EQ(rig.Front.Counts.RecordsWritten, 0);
-    EXPECT_EQ(rig.Front.Counts.RecordsInFile(), 4);
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Front.Result().Counts.RecordsWritten, 0);
+    EXPECT_EQ(rig.Front.Result().Counts.RecordsInFile(), 4);
+    EXPECT_EQ(rig.Front.Result().Found, HarvestState::RecordWritten);
 }
 
 TEST(ResumedRun, AFileStoppedBeforeItsHeaderIsWrittenAfresh) {

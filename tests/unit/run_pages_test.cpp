@@ -67,12 +67,12 @@ TEST(RunPages, APortalThatStaysDownGetsEveryCoolDownAndThenEndsTheRunAsUnreachab
     const milliseconds waited =
         std::accumulate(rig.CoolDownSteps.begin(), rig.CoolDownSteps.end(), milliseconds(0));
     EXPECT_EQ(waited, minutes(1 + 2 + 5 + 10 + 30 + 60));
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::SiteUnreachable);
+    EXPECT_EQ(rig.Front.Result().Found, HarvestState::SiteUnreachable);
     EXPECT_EQ(rig.Front.Events().back(), "end");
     EXPECT_EQ(rig.OutputLines().size(), 2u);  // the file is closed whole with its record
-    EXPECT_EQ(rig.Front.Counts.RecordsWritten, 1);
-    EXPECT_EQ(rig.Front.Counts.FailedPages, 11);
-    EXPECT_EQ(rig.Front.Counts.ReportPath, FailureReportPath(rig.OutputPath()));
+    EXPECT_EQ(rig.Front.Result().Counts.RecordsWritten, 1);
+    EXPECT_EQ(rig.Front.Result().Counts.FailedPages, 11);
+    EXPECT_EQ(rig.Front.Result().Counts.ReportPath, FailureReportPath(rig.OutputPath()));
 }
 
 TEST(RunPages, AfterACoolDownAPageReadCarriesTheRunOnAndTheStatusSaysWhatHappens) {
@@ -84,9 +84,9 @@ TEST(RunPages, AfterACoolDownAPageReadCarriesTheRunOnAndTheStatusSaysWhatHappens
     rig.Run(MakeSelection({1}, Prefectures(9)));
 
     EXPECT_EQ(rig.CoolDownSteps, std::vector<milliseconds>{minutes(1)});
-    EXPECT_EQ(rig.Front.Counts.RecordsWritten, 4);
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
-    EXPECT_EQ(rig.Front.Counts.FailedPages, 5);
+    EXPECT_EQ(rig.Front.Result().Counts.RecordsWritten, 4);
+    EXPECT_EQ(rig.Front.Result().Found, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Front.Result().Counts.FailedPages, 5);
     // The cool-down names the last answer and the pair it waits to read; then the
     // status names that pair again, reading.
     const std::vector<std::string> status = rig.Front.StatusEvents();
@@ -103,7 +103,79 @@ TEST(RunPages, TheStopRequestEndsACoolDownAtOnceWithoutAnotherRequest) {
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 5u);
     EXPECT_EQ(rig.CoolDownSteps.size(), 1u);
     EXPECT_EQ(rig.Front.Events().back(), "end");
-    EXPECT_EQ(rig.Front.Counts.FailedPages, 5);
+    EXPECT_EQ(rig.Front.Result().Counts.FailedPages, 5);
+}
+
+// How each page of a salon ended decides its record through one rule, and the
+// page that cost the record is the one noted for the second try (which fetches
+// the salon again only for the portal's failures).
+TEST(RunPages, HowEachPageOfASalonEndedDecidesItsRecordAndItsSecondTry) {
+    enum class End { Read, Lasting, Transient, NoResponse, Stopped };
+    struct Case {
+        const char* Name;
+        End Detail;
+        End Telephone;
+        bool Named;
+        int Records;
+        bool Number;  // the record holds the telephone number
+        int DetailFetches;
+        int TelephoneFetches;
+        int FailedPages;
+    };
+    const Case cases[] = {
+        {"all read", End::Read, End::Read, true, 1, true, 1, 1, 0},
+        {"detail 404", End::Lasting, End::Read, true, 0, false, 1, 0, 1},
+        {"detail 503", End::Transient, End::Read, true, 0, false, 2, 0, 1},
+        {"detail no response", End::NoResponse, End::Read, true, 0, false, 2, 0, 1},
+        {"detail stopped", End::Stopped, End::Read, true, 0, false, 1, 0, 0},
+        // A lasting error leaves the record with an empty telephone.
+        {"telephone 404", End::Read, End::Lasting, true, 1, false, 1, 1, 1},
+        {"telephone 503", End::Read, End::Transient, true, 0, false, 2, 2, 1},
+        {"telephone no response", End::Read, End::NoResponse, true, 0, false, 2, 2, 1},
+        {"telephone stopped", End::Read, End::Stopped, true, 0, false, 1, 1, 0},
+        {"no salon name", End::Read, End::Read, false, 0, false, 2, 2, 1},
+    };
+    const std::string salon = Base + "/kr/slnH1/";
+    const std::string tel = salon + "tel/";
+    for (const Case& c : cases) {
+        HarvestRig rig;
+        rig.Pages->Bodies[Listing(0)] = SalonListing({salon});
+        const auto serve = [&](const std::string& url, End end, const std::string& body) {
+            switch (end) {
+                case End::Read:
+                    rig.Pages->Bodies[url] = body;
+                    break;
+                case End::Lasting:
+                    rig.Pages->Statuses[url] = 404;
+                    break;
+                case End::Transient:
+                    rig.Pages->Statuses[url] = 503;
+                    break;
+                case End::NoResponse:
+                    break;
+                case End::Stopped:
+                    rig.Pages->Stopped.insert(url);
+                    break;
+            }
+        };
+        serve(salon, c.Detail,
+              std::string("<html>\n") + (c.Named ? "<p class=\"detailTitle\">サロン</p>\n" : "") +
+                  "<h2>サロンデータ</h2>\n<th>電話番号</th>\n<td>表示</td>\n</tr>\n</html>\n");
+        serve(tel, c.Telephone, "<th>電話番号</th>\n<td>03-1111-2222</td>\n");
+        rig.Run(MakeSelection({1}, {0}));
+
+        const RunCounts& counts = rig.Front.Result().Counts;
+        EXPECT_EQ(counts.RecordsWritten, c.Records) << c.Name;
+        const std::vector<std::string> lines = rig.OutputLines();
+        ASSERT_EQ(lines.size(), std::size_t(1 + c.Records)) << c.Name;
+        EXPECT_EQ(lines.back().find("\"03-1111-2222\"") != std::string::npos, c.Number) << c.Name;
+        EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail).size(), std::size_t(c.DetailFetches))
+            << c.Name;
+        EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Telephone).size(),
+                  std::size_t(c.TelephoneFetches))
+            << c.Name;
+        EXPECT_EQ(counts.FailedPages, c.FailedPages) << c.Name;
+    }
 }
 
 TEST(RunPages, PagesThatAreNotWhatTheyShouldBeAreReportedAndCountAsPortalFailures) {
@@ -142,7 +214,7 @@ TEST(RunPages, PagesThatAreNotWhatTheyShouldBeAreReportedAndCountAsPortalFailure
         rig.Pages->Bodies[Listing(0)] = c.Listing;
         rig.Pages->Bodies[salon] = c.Detail;
         rig.Run(MakeSelection({1}, {0}));
-        EXPECT_EQ(rig.Front.Counts.RecordsWritten, c.Records) << c.Name;
+        EXPECT_EQ(rig.Front.Result().Counts.RecordsWritten, c.Records) << c.Name;
         const std::vector<std::string> report = ReportLines(rig);
         if (c.Problem == nullptr) {
             EXPECT_TRUE(report.empty()) << c.Name << ": " << testing::PrintToString(report);
@@ -165,8 +237,8 @@ TEST(RunPages, AMaintenancePageServedForEverySalonCoolsTheRunDown) {
     rig.Run(MakeSelection({1}, {0}));
 
     EXPECT_EQ(rig.CoolDownSteps, std::vector<milliseconds>{minutes(1)});
-    EXPECT_EQ(rig.Front.Counts.RecordsWritten, 2);
-    EXPECT_EQ(rig.Front.Counts.FailedPages, 5);
+    EXPECT_EQ(rig.Front.Result().Counts.RecordsWritten, 2);
+    EXPECT_EQ(rig.Front.Result().Counts.FailedPages, 5);
     const std::vector<std::string> status = rig.Front.StatusEvents();
     EXPECT_NE(std::find(status.begin(), status.end(),
                         "1|北海道|5/7 cool-down 正しいページが返されません"),
@@ -192,7 +264,7 @@ TEST(RunPages, AnswersBetweenFailedPagesStartTheCountAgain) {
     ASSERT_GE(listings.size(), 12u);
     EXPECT_EQ(listings[11], Listing(11));
     EXPECT_EQ(coolDownsInWalk, 0u);
-    EXPECT_EQ(rig.Front.Counts.FailedPages, 8);
+    EXPECT_EQ(rig.Front.Result().Counts.FailedPages, 8);
 }
 
 TEST(RunPages, EveryPageThatCouldNotBeReadIsReportedWithItsPairAndKind) {
@@ -227,8 +299,7 @@ TEST(RunPages, ANewListingsRunWhoseSearchPageFailedIsNeverNothingFound) {
     EXPECT_TRUE(lines[1].ends_with("\tネイルサロン\t関東エリア\t検索\t" + search + "\t" +
                                    FailureText(DownloadFailure::HttpStatus, 404) + "\t1"))
         << lines[1];
-    const RunOutcome outcome = OutcomeOfRun(RunOutcome::Normal, rig.Front.RunError,
-                                            rig.Front.FoundSoFar, rig.Front.Counts.FailedPages);
+    const RunOutcome outcome = OutcomeOfRun(RunOutcome::Normal, rig.Front.Result());
     EXPECT_EQ(outcome, RunOutcome::PagesMissing);
     EXPECT_EQ(EndMessage(outcome, "").find("見つかりませんでした"), std::string::npos);
 }
@@ -240,8 +311,8 @@ TEST(RunPages, ARunWithoutFailuresLeavesNoReportAndRemovesAStaleOne) {
     WriteFile(FailureReportPath(rig.OutputPath()), "stale\r\n");
     rig.Run(MakeSelection({1}, {0}));
     EXPECT_FALSE(std::filesystem::exists(FailureReportPath(rig.OutputPath())));
-    EXPECT_EQ(rig.Front.Counts.FailedPages, 0);
-    EXPECT_EQ(rig.Front.Counts.ReportPath, "");
+    EXPECT_EQ(rig.Front.Result().Counts.FailedPages, 0);
+    EXPECT_EQ(rig.Front.Result().Counts.ReportPath, "");
 }
 
 }  // namespace

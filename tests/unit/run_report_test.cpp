@@ -40,7 +40,11 @@ TEST(RunReport, CloseThenErrorThenCancelThenWhatWasFoundDecideTheOutcome) {
         {O::ClosePending, O::RunFailed, H::RecordWritten, 0, O::ClosePending, ExitCode::Cancelled},
     };
     for (const Case& c : cases) {
-        const RunOutcome outcome = OutcomeOfRun(c.requested, c.runError, c.found, c.failedPages);
+        RunResult result;
+        result.Error = c.runError;
+        result.Found = c.found;
+        result.Counts.FailedPages = c.failedPages;
+        const RunOutcome outcome = OutcomeOfRun(c.requested, result);
         EXPECT_EQ(outcome, c.outcome)
             << static_cast<int>(c.requested) << "/" << static_cast<int>(c.runError);
         EXPECT_EQ(ExitCodeFor(outcome), c.exit) << static_cast<int>(outcome);

@@ -55,7 +55,9 @@ TEST(ExtractSalon, ReadsTheWholeRecordFromADetailPageAndItsTelephonePage) {
     EXPECT_EQ(bench.Pages.Fetched(),
               (std::vector<std::pair<std::string, PageKind>>{{kUrl, PageKind::Detail},
                                                              {kTelUrl, PageKind::Telephone}}));
-    EXPECT_TRUE(bench.Results[0].UnreadPages.empty());
+    EXPECT_EQ(bench.Results[0].Pages,
+              (std::vector<FetchedPage>{{kUrl, PageKind::Detail, PageEnding::Read},
+                                        {kTelUrl, PageKind::Telephone, PageEnding::Read}}));
 }
 
 // A small page: its lines (UTF-8), the category, and the fields it should
@@ -139,8 +141,9 @@ TEST(ExtractSalon, MissingTelephonePageLeavesTheTelephoneEmpty) {
     ASSERT_EQ(bench.Records().size(), 1u);
     EXPECT_EQ(bench.Records()[0][sfTelephone], "");
     EXPECT_EQ(bench.Pages.Fetched().back(), std::make_pair(kTelUrl, PageKind::Telephone));
-    EXPECT_EQ(bench.Results[0].UnreadPages,
-              (std::vector<UnreadPage>{{kTelUrl, PageKind::Telephone}}));
+    EXPECT_EQ(bench.Results[0].Pages,
+              (std::vector<FetchedPage>{{kUrl, PageKind::Detail, PageEnding::Read},
+                                        {kTelUrl, PageKind::Telephone, PageEnding::NoResponse}}));
 }
 
 TEST(ExtractSalon, StopRequestWhileReadingStillWritesTheRecordWithoutPostalCode) {

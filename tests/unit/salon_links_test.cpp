@@ -67,8 +67,8 @@ TEST(SalonLinks, OnlyLinksToThePortalAreRequestedAndTheRestAreReported) {
 
             EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
                       fetch.empty() ? std::vector<std::string>{} : std::vector{fetch});
-            EXPECT_EQ(rig.Front.Counts.ForeignLinks, c.reported ? 1 : 0);
-            EXPECT_EQ(rig.Front.Counts.FailedPages, 0);
+            EXPECT_EQ(rig.Front.Result().Counts.ForeignLinks, c.reported ? 1 : 0);
+            EXPECT_EQ(rig.Front.Result().Counts.FailedPages, 0);
             const std::vector<std::string> report =
                 SplitLines(ReadFile(rig.OutputPath() + ".failed.tsv").value_or(""));
             if (c.reported) {
@@ -77,7 +77,7 @@ TEST(SalonLinks, OnlyLinksToThePortalAreRequestedAndTheRestAreReported) {
                     std::string(search ? "\tネイルサロン\t関東エリア" : "\tネイルサロン\t東京都") +
                     "\t詳細\t" + c.href + "\t対象外のリンク\t0"))
                     << report[1];
-                EXPECT_EQ(rig.Front.Counts.ReportPath, rig.OutputPath() + ".failed.tsv");
+                EXPECT_EQ(rig.Front.Result().Counts.ReportPath, rig.OutputPath() + ".failed.tsv");
             } else {
                 EXPECT_TRUE(report.empty());
             }
@@ -99,7 +99,7 @@ TEST(SalonLinks, AForeignLinkNeitherEndsTheListingNorCountsAsHandedOver) {
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
               (std::vector<std::string>{Main + "/kr/slnH1/", Main + "/kr/slnH2/"}));
     EXPECT_EQ(rig.Front.StatusEvents(), (std::vector<std::string>{"1|東京都|1/2", "1|東京都|2/2"}));
-    EXPECT_EQ(rig.Front.FoundSoFar, HarvestState::RecordWritten);
+    EXPECT_EQ(rig.Front.Result().Found, HarvestState::RecordWritten);
     EXPECT_EQ(rig.OutputLines().size(), 3u);
 }
 

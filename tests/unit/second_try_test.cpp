@@ -125,8 +125,8 @@ TEST(SecondTry, OnlyThePortalsFailuresAreTriedAgainAndTheirRecordsComeLast) {
     // The report lists what is still missing, each page once.
     EXPECT_EQ(portal.ReportedPages(),
               (std::vector<std::string>{"詳細 " + Salon("D"), "詳細 " + Salon("F")}));
-    EXPECT_EQ(portal.Rig.Front.Counts.FailedPages, 2);
-    EXPECT_EQ(portal.Rig.Front.FoundSoFar, HarvestState::RecordWritten);
+    EXPECT_EQ(portal.Rig.Front.Result().Counts.FailedPages, 2);
+    EXPECT_EQ(portal.Rig.Front.Result().Found, HarvestState::RecordWritten);
     // The bar is set up again for the pages tried once more.
     const std::vector<std::string> events = portal.Rig.Front.Events();
     EXPECT_NE(std::find(events.begin(), events.end(), "reset 3"), events.end());
@@ -151,7 +151,7 @@ TEST(SecondTry, AFailedResultPageCarriesItsPairOnFromThere) {
     EXPECT_EQ(portal.RecordUrls(), (std::vector<std::string>{Salon("A"), Salon("B"), Salon("C"),
                                                              Salon("D"), Salon("E")}));
     EXPECT_FALSE(std::filesystem::exists(FailureReportPath(portal.Rig.OutputPath())));
-    EXPECT_EQ(portal.Rig.Front.Counts.FailedPages, 0);
+    EXPECT_EQ(portal.Rig.Front.Result().Counts.FailedPages, 0);
     // Carried on with the pair's count and page number as they stood.
     const std::vector<std::string> statuses = portal.Rig.Front.StatusEvents();
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "1|東京都|4/6 p3"), statuses.end());
@@ -188,7 +188,7 @@ TEST(SecondTry, PagesThatWereNotWhatTheyShouldBeAreTriedAgain) {
     EXPECT_EQ(portal.Requests[Salon("A")], 2);
     EXPECT_EQ(portal.Requests[osaka], 2);
     EXPECT_FALSE(std::filesystem::exists(FailureReportPath(portal.Rig.OutputPath())));
-    EXPECT_EQ(portal.Rig.Front.FoundSoFar, HarvestState::RecordWritten);
+    EXPECT_EQ(portal.Rig.Front.Result().Found, HarvestState::RecordWritten);
 }
 
 TEST(SecondTry, AListingWithoutAResponseReadOnItsSecondTryLeavesTheRunReachable) {
@@ -199,8 +199,8 @@ TEST(SecondTry, AListingWithoutAResponseReadOnItsSecondTryLeavesTheRunReachable)
     portal.Run(MakeSelection({1}, {12}));
 
     EXPECT_EQ(portal.Requests[tokyo], 2);
-    EXPECT_EQ(portal.Rig.Front.Counts.FailedPages, 0);
-    EXPECT_EQ(portal.Rig.Front.FoundSoFar, HarvestState::NothingYet);
+    EXPECT_EQ(portal.Rig.Front.Result().Counts.FailedPages, 0);
+    EXPECT_EQ(portal.Rig.Front.Result().Found, HarvestState::NothingYet);
 }
 
 TEST(SecondTry, AStoppedRunTriesNothingAgain) {

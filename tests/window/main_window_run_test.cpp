@@ -2,6 +2,7 @@
 // cancelling, closing during a run, and the progress display.
 #include <QCursor>
 #include <QDBusConnection>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -31,6 +33,22 @@ namespace {
 const QString NothingFound = QStringLiteral("該当する店舗情報は見つかりませんでした。");
 const QString PagesMissing =
     QStringLiteral("取得は終わりましたが、読み込めなかったページがあります。");
+
+// Runs `onEvent` for each event of `type` sent to the objects it filters, before
+// the event is delivered.
+class EventWatch : public QObject {
+public:
+    EventWatch(QEvent::Type type, std::function<void()> onEvent)
+        : type_(type), onEvent_(std::move(onEvent)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) onEvent_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> onEvent_;
+};
 
 }  // namespace
 
@@ -582,15 +600,26 @@ private slots:
 
     void AClickBetweenTheWorkersEndAndItsDeliveryIsIgnored() {
         StartHeldRun();
-        // The moment after the worker has cleared Running and before its end has
-        // reached the window (the worker is held, so it writes nothing meanwhile).
-        Run()->Running = false;
-        w->btnCancel->click();
-        QVERIFY(rig->Ui.Messages.empty());
-        QVERIFY(w->btnCancel->isEnabled());
-        Run()->Running = true;
+        // The worker's calls reach the window as queued calls, and it waits for
+        // each. A call that arrives once the worker has left its run is its end:
+        // the click comes just before that end is delivered.
+        bool clicked = false;
+        bool asked = true;
+        bool cancelEnabled = false;
+        EventWatch watch(QEvent::MetaCall, [&] {
+            if (clicked || Run()->workerRunning()) return;
+            clicked = true;
+            w->btnCancel->click();
+            asked = !rig->Ui.Messages.empty();
+            cancelEnabled = w->btnCancel->isEnabled();
+        });
+        Run()->installEventFilter(&watch);
         gate->Open();
         QVERIFY(rig->WaitForIdle());
+        Run()->removeEventFilter(&watch);
+        QVERIFY(clicked);
+        QVERIFY(!asked);
+        QVERIFY(cancelEnabled);
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
         QVERIFY(rig->Ui.Texts()[0].startsWith(NothingFound));
     }
@@ -629,7 +658,7 @@ private slots:
         StartHeldRun();
         bool workerRunningAtEnd = true;
         connect(rig->Window.get(), &MainWindow::terminateRequested, this,
-                [&] { workerRunningAtEnd = Run()->Running; });
+                [&] { workerRunningAtEnd = Run()->workerRunning(); });
         rig->Ui.Answers = {MsgAnswer::Yes};
         QVERIFY(!rig->Window->close());
         QCOMPARE(rig->TerminateRequests, 0);
