@@ -67,16 +67,78 @@ ExitCode Refused(std::FILE* err, const RunRefusal& refused, const std::string& o
                        "を付けずに実行してください。");
 }
 
-}  // namespace
-
-ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, CliStreams streams) {
+// The selection the options name, or none when an item list is wrong (said on `err`).
+std::optional<Selection> SelectionOf(const Options& options, std::FILE* err) {
     const CheckedItems categories =
         ParseItemList(options.Categories, CategoryNames, "美容サロン分類");
-    if (!categories.Error.empty()) return Message(streams.Err, ExitCode::Usage, categories.Error);
+    if (!categories.Error.empty()) {
+        Message(err, ExitCode::Usage, categories.Error);
+        return std::nullopt;
+    }
     const CheckedItems areas = options.Mode == AreaMode::NewListings
                                    ? ParseItemList(options.Areas, RegionItemNames, "エリア")
                                    : ParseItemList(options.Areas, PrefectureNames, "エリア");
-    if (!areas.Error.empty()) return Message(streams.Err, ExitCode::Usage, areas.Error);
+    if (!areas.Error.empty()) {
+        Message(err, ExitCode::Usage, areas.Error);
+        return std::nullopt;
+    }
+    Selection selection;
+    selection.CategoryChecked = categories.Checked;
+    selection.AreaChecked = areas.Checked;
+    selection.AreaItems = AreaItemsForMode(options.Mode);
+    selection.Mode = options.Mode;
+    selection.AllPages = options.AllPages;
+    if (options.MaxPages) selection.MaxPages = *options.MaxPages;
+    return selection;
+}
+
+// Why `outputPath` cannot be the run's file, or none when it can. Opening a
+// named pipe would wait for a reader, and a device or folder is no CSV file:
+// only a regular file is replaced. A path that cannot even be looked up says why.
+std::optional<std::string> OutputPathProblem(const std::string& outputPath) {
+    int pathError = 0;
+    switch (KindOfPath(outputPath, &pathError)) {
+        case PathKind::Other:
+            return "出力ファイル「" + outputPath +
+                   "」を開けませんでした。\n"
+                   "名前付きパイプやフォルダーなどで、通常のファイルではありません。"
+                   "別のファイル名を指定してください。";
+        case PathKind::Unreachable:
+            return OutputUnusableText(outputPath, pathError);
+        case PathKind::Missing:
+        case PathKind::RegularFile:
+            break;
+    }
+    return std::nullopt;
+}
+
+// Runs the harvest with Ctrl+C and SIGTERM as its cancel, then tells its end
+// and its summary.
+ExitCode RunAndReport(Selection selection, RunSetup setup, const std::string& outputPath,
+                      std::chrono::steady_clock::time_point started, std::FILE* err) {
+    RunState state;
+    CliFrontEnd front(state, err);
+    {
+        StopSignals signals([&front] { front.RequestCancel(); });
+        HarvestWorker worker(front, state, std::move(selection), std::move(setup));
+        state.Outcome = RunOutcome::Normal;
+        worker.start();
+        front.RunMainLoop(worker);
+        worker.join();
+    }
+    const RunResult& result = front.Result();
+    const ExitCode exitCode = ReportEnd(err, result, state, outputPath);
+    std::fputs(
+        RunSummary(result.Counts, outputPath, std::chrono::steady_clock::now() - started).c_str(),
+        err);
+    return exitCode;
+}
+
+}  // namespace
+
+ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, CliStreams streams) {
+    std::optional<Selection> selection = SelectionOf(options, streams.Err);
+    if (!selection) return ExitCode::Usage;
 
     const std::string outputPath = WithCsvExtension(options.Output);
     RunPreparation preparation(paths.PageFile, paths.RunLockFile);
@@ -87,33 +149,9 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
     PostalDatabase postal(paths.DatabaseFile, config.DatabasePassword);
     postal.SetMatching(PostalMatchingFor(config));
 
-    Selection selection;
-    selection.CategoryChecked = categories.Checked;
-    selection.AreaChecked = areas.Checked;
-    selection.AreaItems = AreaItemsForMode(options.Mode);
-    selection.Mode = options.Mode;
-    selection.AllPages = options.AllPages;
-    if (options.MaxPages) selection.MaxPages = *options.MaxPages;
-
     const auto started = std::chrono::steady_clock::now();
-    // Opening a named pipe would wait for a reader, and a device or folder is no
-    // CSV file: only a regular file is replaced. A path that cannot even be
-    // looked up says why.
-    int pathError = 0;
-    switch (KindOfPath(outputPath, &pathError)) {
-        case PathKind::Other:
-            return Message(streams.Err, ExitCode::OutputFile,
-                           "出力ファイル「" + outputPath +
-                               "」を開けませんでした。\n"
-                               "名前付きパイプやフォルダーなどで、通常のファイルではありません。"
-                               "別のファイル名を指定してください。");
-        case PathKind::Unreachable:
-            return Message(streams.Err, ExitCode::OutputFile,
-                           OutputUnusableText(outputPath, pathError));
-        case PathKind::Missing:
-        case PathKind::RegularFile:
-            break;
-    }
+    if (const std::optional<std::string> problem = OutputPathProblem(outputPath))
+        return Message(streams.Err, ExitCode::OutputFile, *problem);
     if (const std::optional<RunRefusal> refused = preparation.TakeDataFolder())
         return Refused(streams.Err, *refused, outputPath);
     if (const std::optional<RunRefusal> refused =
@@ -121,23 +159,7 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
         return Refused(streams.Err, *refused, outputPath);
     RunSetup setup = preparation.TakeSetup();
     setup.Postal = &postal;
-
-    RunState state;
-    CliFrontEnd front(state, streams.Err);
-    {
-        StopSignals signals([&front] { front.RequestCancel(); });
-        HarvestWorker worker(front, state, std::move(selection), std::move(setup));
-        state.Outcome = RunOutcome::Normal;
-        worker.start();
-        front.RunMainLoop(worker);
-        worker.join();
-    }
-    const RunResult& result = front.Result();
-    const ExitCode exitCode = ReportEnd(streams.Err, result, state, outputPath);
-    std::fputs(
-        RunSummary(result.Counts, outputPath, std::chrono::steady_clock::now() - started).c_str(),
-        streams.Err);
-    return exitCode;
+    return RunAndReport(std::move(*selection), std::move(setup), outputPath, started, streams.Err);
 }
 
 }  // namespace kel::cli
