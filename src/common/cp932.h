@@ -20,6 +20,12 @@ constexpr bool IsTrailByte(unsigned char b) {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
+// The length in bytes of the character at `at`: two for a lead byte that has a
+// byte after it, else one.
+constexpr std::size_t CharLengthAt(std::string_view text, std::size_t at) {
+    return IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+}
+
 inline constexpr char16_t kNoChar = 0xFFFF;  // a noncharacter: never a CP932 mapping
 
 // Both directions of the code page, built once from iconv and the best-fit table.

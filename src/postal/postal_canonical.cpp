@@ -10,10 +10,6 @@ namespace kel {
 
 namespace {
 
-std::size_t CharLength(std::string_view text, std::size_t at) {
-    return cp932::IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
-}
-
 bool CharIs(std::string_view text, std::size_t at, std::string_view character) {
     return text.compare(at, character.size(), character) == 0;
 }
@@ -24,7 +20,7 @@ bool EndsWithChar(std::string_view text, std::string_view character) {
     std::size_t at = 0, last = std::string_view::npos;
     while (at < text.size()) {
         last = at;
-        at += CharLength(text, at);
+        at += cp932::CharLengthAt(text, at);
     }
     return last != std::string_view::npos && text.substr(last) == character;
 }
@@ -70,7 +66,7 @@ std::string RemoveSpaces(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = CharLength(text, at);
+        const std::size_t length = cp932::CharLengthAt(text, at);
         const std::string_view character = text.substr(at, length);
         if (character != " " && character != "\t" && character != KEL_SJIS("　")) {
             out.append(character);
@@ -87,7 +83,7 @@ std::string FoldKanaVariants(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = CharLength(text, at);
+        const std::size_t length = cp932::CharLengthAt(text, at);
         const std::string_view character = text.substr(at, length);
         const bool variant =
             std::find(variants.begin(), variants.end(), character) != variants.end();
@@ -113,7 +109,7 @@ std::string KanjiNumeralsToDigits(std::string_view text) {
             run.clear();
         }
         if (at == text.size()) break;
-        const std::size_t length = CharLength(text, at);
+        const std::size_t length = cp932::CharLengthAt(text, at);
         out.append(text, at, length);
         at += length;
     }
@@ -126,7 +122,7 @@ std::string StripNotes(std::string_view text) {
     out.reserve(text.size());
     int depth = 0;
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = CharLength(text, at);
+        const std::size_t length = cp932::CharLengthAt(text, at);
         const std::string_view character = text.substr(at, length);
         if (character == open || character == "(") {
             ++depth;
@@ -157,7 +153,7 @@ std::vector<CityName> CityNameForms(std::string_view prefecture, std::string_vie
     // whose own name holds 郡 (郡山市, 大和郡山市) ends in 市 and is left whole.
     const std::string& gun = KEL_SJIS("郡");
     if (EndsWithChar(city, KEL_SJIS("町")) || EndsWithChar(city, KEL_SJIS("村"))) {
-        for (std::size_t at = 0; at < city.size(); at += CharLength(city, at)) {
+        for (std::size_t at = 0; at < city.size(); at += cp932::CharLengthAt(city, at)) {
             if (at > 0 && CharIs(city, at, gun) && at + gun.size() < city.size()) {
                 shortForms.emplace_back(city.substr(at + gun.size()));
                 break;
@@ -174,7 +170,7 @@ std::vector<CityName> CityNameForms(std::string_view prefecture, std::string_vie
     if (EndsWithChar(city, KEL_SJIS("区"))) {
         const std::string& shi = KEL_SJIS("市");
         std::size_t ward = std::string_view::npos;
-        for (std::size_t at = 0; at < city.size(); at += CharLength(city, at)) {
+        for (std::size_t at = 0; at < city.size(); at += cp932::CharLengthAt(city, at)) {
             if (CharIs(city, at, shi)) ward = at + shi.size();
         }
         if (ward != std::string_view::npos && ward < city.size()) {
@@ -204,7 +200,7 @@ std::size_t KyotoTownStart(std::string_view rest) {
             afterDirection = at;
             continue;
         }
-        const std::size_t length = CharLength(rest, at);
+        const std::size_t length = cp932::CharLengthAt(rest, at);
         at += length;
         if (rest.substr(at - length, length) == KEL_SJIS("通")) afterStreet = at;
     }

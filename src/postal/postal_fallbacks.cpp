@@ -3,17 +3,12 @@
 #include <algorithm>
 
 #include "common/cp932.h"
+#include "platform/ascii_case.h"
 #include "postal/postal_canonical.h"
 
 namespace kel {
 
 namespace {
-
-std::size_t CharLength(std::string_view text, std::size_t at) {
-    return cp932::IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view CutAtDigit(std::string_view text) {
     return text.substr(0, std::min(text.find_first_of("0123456789"), text.size()));
@@ -113,7 +108,7 @@ PostalFallbacks::CitySplit PostalFallbacks::SplitCity(std::string_view text,
     // The longest city name that begins the text.
     std::vector<std::size_t> ends;
     for (std::size_t at = 0; at < text.size() && at < longestCityName_;) {
-        at += CharLength(text, at);
+        at += cp932::CharLengthAt(text, at);
         ends.push_back(at);
     }
     std::string name;
@@ -161,7 +156,7 @@ std::optional<PostalAnswer> PostalFallbacks::LongestTown(std::int64_t city, std:
     const std::string text = CanonicalTown(rest);
     if (text.empty()) return std::nullopt;
     // Every town that begins `text` sorts between its first character and itself.
-    const std::string first = text.substr(0, CharLength(text, 0));
+    const std::string first = text.substr(0, cp932::CharLengthAt(text, 0));
     sqlite3_bind_int64(townRange_.get(), 1, city);
     BindText(townRange_.get(), 2, first);
     BindText(townRange_.get(), 3, text);
@@ -172,7 +167,8 @@ std::optional<PostalAnswer> PostalFallbacks::LongestTown(std::int64_t city, std:
         if (town.empty() || !text.starts_with(town)) continue;
         if (longest && town.size() <= longest->size()) continue;
         // "第1" does not begin "第12": a number in a town name ends where the town does.
-        if (IsDigit(town.back()) && text.size() > town.size() && IsDigit(text[town.size()])) {
+        if (IsAsciiDigit(town.back()) && text.size() > town.size() &&
+            IsAsciiDigit(text[town.size()])) {
             continue;
         }
         longest = town;

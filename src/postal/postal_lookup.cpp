@@ -8,6 +8,7 @@
 #include "common/cp932.h"
 #include "common/loopback_setting.h"
 #include "common/text.h"
+#include "platform/ascii_case.h"
 #include "postal/cipher_database.h"
 #include "postal/postal_fallbacks.h"
 #include "postal/postal_schema.h"
@@ -68,8 +69,6 @@ std::string ApplyInOrder(std::string text, const std::vector<Replacement>& table
     return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // "11条" .. "99条" (two ASCII digits not part of a longer number) -> "十一条" ..
 // "九十九条". Shorter numbers are the table's; longer ones are left to the cut.
 std::string TwoDigitJoToKanji(const std::string& text) {
@@ -85,9 +84,9 @@ std::string TwoDigitJoToKanji(const std::string& text) {
     out.reserve(text.size() + 8);
     std::size_t at = 0;
     while (at < text.size()) {
-        if (IsDigit(text[at])) {
+        if (IsAsciiDigit(text[at])) {
             std::size_t end = at;
-            while (end < text.size() && IsDigit(text[end])) ++end;
+            while (end < text.size() && IsAsciiDigit(text[end])) ++end;
             const int number = end - at == 2 ? (text[at] - '0') * 10 + (text[at + 1] - '0') : 0;
             if (number > 10 && text.compare(end, jo.size(), jo) == 0) {
                 out += (number >= 20 ? digits[number / 10] : "") + ten + digits[number % 10];

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "build_statements.h"
 #include "common/text.h"
 #include "postal/cipher_database.h"
 #include "postal/postal_canonical.h"
@@ -17,18 +18,10 @@ namespace kel {
 
 namespace {
 
-[[noreturn]] void Fail(sqlite3* db) {
-    throw PostalBuildError(std::string("データベースを書けません（") + sqlite3_errmsg(db) + "）。");
-}
-
-void Exec(sqlite3* db, const std::string& sql) {
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db);
-}
-
 SqliteStatement Prepare(sqlite3* db, const std::string& sql) {
     std::string error;
     SqliteStatement statement = PrepareStatement(db, sql, error);
-    if (!statement) Fail(db);
+    if (!statement) FailToWrite(db);
     return statement;
 }
 
@@ -39,7 +32,7 @@ void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
 void StepOnce(sqlite3* db, sqlite3_stmt* statement) {
     const int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) Fail(db);
+    if (rc != SQLITE_DONE) FailToWrite(db);
 }
 
 struct NameUse {
@@ -70,9 +63,9 @@ void WriteFallbackTables(sqlite3* db, const std::vector<PostalArea>& areas) {
         if (!first && town->second != area.Code) town->second.clear();
     }
 
-    Exec(db, std::string("CREATE TABLE ") + kPostalCityTable + "(" + kPostalCityNameColumn +
-                 " TEXT PRIMARY KEY, " + kPostalCityIdColumn + " INTEGER, " + kPostalWrittenColumn +
-                 " INTEGER) WITHOUT ROWID");
+    ExecOrFail(db, std::string("CREATE TABLE ") + kPostalCityTable + "(" + kPostalCityNameColumn +
+                       " TEXT PRIMARY KEY, " + kPostalCityIdColumn + " INTEGER, " +
+                       kPostalWrittenColumn + " INTEGER) WITHOUT ROWID");
     SqliteStatement insertName =
         Prepare(db, std::string("INSERT INTO ") + kPostalCityTable + " VALUES(?1, ?2, ?3)");
     for (const auto& [name, use] : names) {
@@ -86,10 +79,10 @@ void WriteFallbackTables(sqlite3* db, const std::vector<PostalArea>& areas) {
         StepOnce(db, insertName.get());
     }
 
-    Exec(db, std::string("CREATE TABLE ") + kPostalTownTable + "(" + kPostalCityIdColumn +
-                 " INTEGER, " + kPostalTownColumn + " TEXT, " + kPostalCodeColumn +
-                 " TEXT, PRIMARY KEY(" + kPostalCityIdColumn + ", " + kPostalTownColumn +
-                 ")) WITHOUT ROWID");
+    ExecOrFail(db, std::string("CREATE TABLE ") + kPostalTownTable + "(" + kPostalCityIdColumn +
+                       " INTEGER, " + kPostalTownColumn + " TEXT, " + kPostalCodeColumn +
+                       " TEXT, PRIMARY KEY(" + kPostalCityIdColumn + ", " + kPostalTownColumn +
+                       ")) WITHOUT ROWID");
     SqliteStatement insertTown =
         Prepare(db, std::string("INSERT INTO ") + kPostalTownTable + " VALUES(?1, ?2, ?3)");
     for (const auto& [key, code] : towns) {

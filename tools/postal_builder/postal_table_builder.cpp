@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "build_statements.h"
 #include "postal/cipher_database.h"
 #include "postal/postal_schema.h"
 #include "postal_fallback_tables.h"
@@ -13,14 +14,6 @@ namespace kel {
 namespace {
 
 namespace fs = std::filesystem;
-
-[[noreturn]] void Fail(sqlite3* db) {
-    throw PostalBuildError(std::string("データベースを書けません（") + sqlite3_errmsg(db) + "）。");
-}
-
-void Exec(sqlite3* db, const std::string& sql) {
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db);
-}
 
 // Removes the temporary file unless the build got as far as renaming it.
 class TemporaryFile {
@@ -52,15 +45,15 @@ void BuildPostalDatabase(const std::vector<PostalArea>& areas, const std::string
         SqliteConnection db = OpenKeyedDatabase(temporary.Path(), password,
                                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
         if (!db) throw PostalBuildError(temporary.Path() + " を作れません（" + error + "）。");
-        Exec(db.get(), "BEGIN");
+        ExecOrFail(db.get(), "BEGIN");
         const std::string columns = std::string(kPostalAddressColumn) + ", " + kPostalCodeColumn;
-        Exec(db.get(), std::string("CREATE TABLE ") + kPostalAreaTable + "(" +
-                           kPostalAddressColumn + " TEXT, " + kPostalCodeColumn + " TEXT)");
+        ExecOrFail(db.get(), std::string("CREATE TABLE ") + kPostalAreaTable + "(" +
+                                 kPostalAddressColumn + " TEXT, " + kPostalCodeColumn + " TEXT)");
         auto insert = PrepareStatement(
             db.get(),
             std::string("INSERT INTO ") + kPostalAreaTable + "(" + columns + ") VALUES(?1, ?2)",
             error);
-        if (!insert) Fail(db.get());
+        if (!insert) FailToWrite(db.get());
         for (const PostalArea& area : areas) {
             const std::string key = PostalAreaKey(area);
             sqlite3_bind_text(insert.get(), 1, key.data(), static_cast<int>(key.size()),
@@ -69,14 +62,14 @@ void BuildPostalDatabase(const std::vector<PostalArea>& areas, const std::string
                               SQLITE_STATIC);
             const int rc = sqlite3_step(insert.get());
             sqlite3_reset(insert.get());
-            if (rc != SQLITE_DONE) Fail(db.get());
+            if (rc != SQLITE_DONE) FailToWrite(db.get());
         }
         // Equal keys keep their insertion order in the index, so the first row a
         // lookup gets is the data's first.
-        Exec(db.get(), std::string("CREATE INDEX ") + kPostalAreaIndex + " ON " + kPostalAreaTable +
-                           "(" + kPostalAddressColumn + ")");
+        ExecOrFail(db.get(), std::string("CREATE INDEX ") + kPostalAreaIndex + " ON " +
+                                 kPostalAreaTable + "(" + kPostalAddressColumn + ")");
         WriteFallbackTables(db.get(), areas);
-        Exec(db.get(), "COMMIT");
+        ExecOrFail(db.get(), "COMMIT");
     }
     std::error_code ec;
     fs::rename(temporary.Path(), outPath, ec);
