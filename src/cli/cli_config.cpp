@@ -2,8 +2,6 @@
 
 #include <filesystem>
 
-#include "postal/postal_lookup.h"
-
 namespace kel::cli {
 
 namespace {
@@ -35,11 +33,19 @@ bool ApplyCliConfig(const Options& options, const ProgramPaths& paths, Config& c
     }
 
     if (options.PostalLiteral) config.PostalFallbacks = false;
-
-    const std::string why = CheckPostalDatabase(paths.DatabaseFile, config.DatabasePassword,
-                                                PostalBusyTimeout(config.MainSiteBase));
-    if (!why.empty()) return Fail(err, why);
     return true;
+}
+
+std::unique_ptr<PostalDatabase> OpenCliPostalDatabase(const ProgramPaths& paths,
+                                                      const Config& config, std::FILE* err) {
+    auto postal = std::make_unique<PostalDatabase>(paths.DatabaseFile, config.DatabasePassword,
+                                                   PostalBusyTimeout(config.MainSiteBase));
+    postal->SetMatching(PostalMatchingFor(config));
+    if (const std::string why = postal->Open(); !why.empty()) {
+        Fail(err, why);
+        return nullptr;
+    }
+    return postal;
 }
 
 std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& paths,

@@ -1,19 +1,21 @@
-// The configuration files, with the command line's overrides, and the up-front
-// check of the postal database.
+// The configuration files, with the command line's overrides, and the postal
+// database, opened up front.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "cli/cli_options.h"
 #include "common/config.h"
 #include "common/paths.h"
+#include "postal/postal_lookup.h"
 
 namespace kel::cli {
 
 // Applies --main-site, --clinic-site, --ca-file and --postal-literal to `config`
-// as read from the files, and checks the postal database; false (after a
-// message on `err`) when something is wrong.
+// as read from the files; false (after a message on `err`) when something is
+// wrong.
 bool ApplyCliConfig(const Options& options, const ProgramPaths& paths, Config& config,
                     std::FILE* err);
 
@@ -21,5 +23,11 @@ bool ApplyCliConfig(const Options& options, const ProgramPaths& paths, Config& c
 // on `err`) when something is wrong.
 std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& paths,
                                     std::FILE* err);
+
+// The postal database of `config`, its matching set and opened now, so that a
+// missing file or a wrong password is said before any work starts; null (after
+// a message on `err`) when it cannot be opened.
+std::unique_ptr<PostalDatabase> OpenCliPostalDatabase(const ProgramPaths& paths,
+                                                      const Config& config, std::FILE* err);
 
 }  // namespace kel::cli

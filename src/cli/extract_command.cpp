@@ -135,8 +135,9 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths, Cl
 
     const std::optional<Config> config = LoadCliConfig(options, paths, streams.Err);
     if (!config) return ExitCode::Usage;
-    PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
-    postal.SetMatching(PostalMatchingFor(*config));
+    const std::unique_ptr<PostalDatabase> postal =
+        OpenCliPostalDatabase(paths, *config, streams.Err);
+    if (!postal) return ExitCode::Usage;
 
     for (const SavedPage& page : pages) {
         bool readable = true;
@@ -151,7 +152,7 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths, Cl
             continue;
         }
         const TextEncoding encoding = options.Encoding.value_or(TextEncoding::Cp932);
-        const std::string line = ExtractLine(*kind, page, postal, encoding);
+        const std::string line = ExtractLine(*kind, page, *postal, encoding);
         // --utf8 shows a Shift-JIS line converted for reading; a UTF-8 line is UTF-8 already.
         const std::string out =
             options.Utf8 && encoding == TextEncoding::Cp932 ? ShiftJisToUtf8(line) : line;

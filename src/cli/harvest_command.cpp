@@ -146,8 +146,9 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
         return Refused(streams.Err, *refused, outputPath);
     Config& config = preparation.Sites();
     if (!ApplyCliConfig(options, paths, config, streams.Err)) return ExitCode::Usage;
-    PostalDatabase postal(paths.DatabaseFile, config.DatabasePassword);
-    postal.SetMatching(PostalMatchingFor(config));
+    const std::unique_ptr<PostalDatabase> postal =
+        OpenCliPostalDatabase(paths, config, streams.Err);
+    if (!postal) return ExitCode::Usage;
 
     const auto started = std::chrono::steady_clock::now();
     if (const std::optional<std::string> problem = OutputPathProblem(outputPath))
@@ -158,7 +159,7 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
             preparation.TakeOutput(outputPath, options.Resume, options.Encoding))
         return Refused(streams.Err, *refused, outputPath);
     RunSetup setup = preparation.TakeSetup();
-    setup.Postal = &postal;
+    setup.Postal = postal.get();
     return RunAndReport(std::move(*selection), std::move(setup), outputPath, started, streams.Err);
 }
 

@@ -31,12 +31,13 @@ std::string PostalCodeFor(PostalDatabase& postal, const std::string& utf8Address
 ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths, CliStreams streams) {
     const std::optional<Config> config = LoadCliConfig(options, paths, streams.Err);
     if (!config) return ExitCode::Usage;
-    PostalDatabase postal(paths.DatabaseFile, config->DatabasePassword);
-    postal.SetMatching(PostalMatchingFor(*config));
+    const std::unique_ptr<PostalDatabase> postal =
+        OpenCliPostalDatabase(paths, *config, streams.Err);
+    if (!postal) return ExitCode::Usage;
 
     const auto answer = [&](const std::string& address) {
         std::fprintf(streams.Out, "%s\n",
-                     PostalCodeFor(postal, address, options.PostalExplain).c_str());
+                     PostalCodeFor(*postal, address, options.PostalExplain).c_str());
     };
     try {
         if (options.Addresses.size() == 1 && options.Addresses[0] == "-") {

@@ -237,6 +237,9 @@ struct PostalDatabase::Impl {
     // has no fallback tables.
     std::unique_ptr<PostalFallbacks> Fallbacks;
     bool FallbacksOpened = false;
+
+    // Opens the database unless it is open (PostalDatabaseError when it cannot be).
+    void OpenOnce();
 };
 
 PostalDatabase::PostalDatabase(std::string path, std::string password,
@@ -255,15 +258,27 @@ std::string PostalDatabase::LookupPostalCode(std::string_view address) {
     return Explain(address).Code;
 }
 
+void PostalDatabase::Impl::OpenOnce() {
+    if (Opened.Query) return;
+    Opened = OpenPostalDatabase(Path, Password, BusyTimeout);
+    Fallbacks.reset();
+    FallbacksOpened = false;
+}
+
+std::string PostalDatabase::Open() {
+    try {
+        impl_->OpenOnce();
+    } catch (const PostalDatabaseError& e) {
+        return e.what();
+    }
+    return {};
+}
+
 PostalAnswer PostalDatabase::Explain(std::string_view address) {
     if (address.size() <= kGuardBytes) return {};
     const std::string key = PostalKey(address);
 
-    if (!impl_->Opened.Query) {
-        impl_->Opened = OpenPostalDatabase(impl_->Path, impl_->Password, impl_->BusyTimeout);
-        impl_->Fallbacks.reset();
-        impl_->FallbacksOpened = false;
-    }
+    impl_->OpenOnce();
     sqlite3* db = impl_->Opened.Db.get();
     sqlite3_stmt* query = impl_->Opened.Query.get();
 
@@ -307,12 +322,7 @@ std::chrono::milliseconds PostalBusyTimeout(const std::string& siteBase) {
 
 std::string CheckPostalDatabase(const std::string& path, const std::string& password,
                                 std::chrono::milliseconds busyTimeout) {
-    try {
-        OpenPostalDatabase(path, password, busyTimeout);
-    } catch (const PostalDatabaseError& e) {
-        return e.what();
-    }
-    return {};
+    return PostalDatabase(path, password, busyTimeout).Open();
 }
 
 }  // namespace kel

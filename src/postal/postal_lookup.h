@@ -64,13 +64,19 @@ PostalMatching PostalMatchingFor(const Config& config);
 // "〒" + code with "-" after its third character (CP932); empty for an empty code.
 std::string FormatPostalCode(std::string_view code);
 
-// The postal database file, opened read-only at the first lookup and kept open.
-// A database locked by a writer is waited for up to `busyTimeout`, then reported.
+// The postal database file, opened read-only at the first lookup (or by Open)
+// and kept open. A database locked by a writer is waited for up to
+// `busyTimeout`, then reported.
 class PostalDatabase : public PostalLookup {
 public:
     PostalDatabase(std::string path, std::string password,
                    std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
     ~PostalDatabase() override;
+    // Opens the database now, as CheckPostalDatabase checks it, and keeps it open
+    // for the lookups: the key is derived once (a deliberately slow step), not
+    // once for the check and again for the first lookup. Empty when it is ready,
+    // otherwise why not, in plain Japanese (UTF-8).
+    std::string Open();
     std::string LookupPostalCode(std::string_view address) override;
     // The code and the step that gave it (or refused one).
     PostalAnswer Explain(std::string_view address);

@@ -154,6 +154,16 @@ TEST_F(PostalDatabaseTest, GoodDatabasePassesCheck) {
     EXPECT_EQ(CheckPostalDatabase(path_, kPassword), "");
 }
 
+TEST_F(PostalDatabaseTest, TheDatabaseOpenedUpFrontIsTheOneTheLookupsUse) {
+    PostalDatabase lookup(path_, kPassword);
+    ASSERT_EQ(lookup.Open(), "");
+    // Gone from its folder, the file stays readable through the connection kept open.
+    fs::rename(path_, folder_.File("moved.db"));
+    EXPECT_EQ(ShiftJisToUtf8(lookup.LookupPostalCode(Sjis("北海道札幌市中央区北1条西2丁目1-1"))),
+              "〒060-0001");
+    EXPECT_EQ(lookup.Open(), "");  // already open
+}
+
 TEST_F(PostalDatabaseTest, ProblemsAreReportedByCheckAndLookup) {
     const std::string noTable = folder_.File("no_table.db");
     {
