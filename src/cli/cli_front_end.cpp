@@ -1,13 +1,12 @@
 #include "cli/cli_front_end.h"
 
-#include <unistd.h>
-
 #include "harvest/run_report.h"
+#include "platform/file_system.h"
 
 namespace kel::cli {
 
 CliFrontEnd::CliFrontEnd(RunState& state, std::FILE* statusOut)
-    : state_(state), statusOut_(statusOut), lines_(statusOut, ::isatty(::fileno(statusOut)) == 1) {}
+    : state_(state), statusOut_(statusOut), lines_(statusOut, IsTerminal(statusOut)) {}
 
 void CliFrontEnd::RunOnMainThread(const std::function<void()>& call) {
     std::unique_lock lock(mutex_);

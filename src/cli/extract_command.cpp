@@ -1,7 +1,5 @@
 #include "cli/extract_command.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "extract/category.h"
 #include "extract/extractors.h"
 #include "harvest/output_file.h"
+#include "platform/file_system.h"
 #include "platform/line_list.h"
 #include "postal/postal_lookup.h"
 
@@ -32,8 +31,7 @@ constexpr ExtractKind Kinds[] = {
 };
 
 bool IsReadable(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), R_OK) == 0;
+    return KindOfPath(path) == PathKind::RegularFile && CanRead(path);
 }
 
 bool ParseCategory(std::string_view text, int& category) {

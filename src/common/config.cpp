@@ -1,13 +1,12 @@
 #include "common/config.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <optional>
 
 #include "common/url.h"
+#include "platform/file_system.h"
 #include "platform/ini_file.h"
 
 namespace kel {
@@ -64,10 +63,7 @@ std::optional<std::string> Utf16Form(const std::string& path) {
     return std::nullopt;
 }
 
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
+bool FileExists(const std::string& path) { return KindOfPath(path) == PathKind::RegularFile; }
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "harvest/output_file.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <filesystem>
 
@@ -92,7 +90,7 @@ bool CsvFile::WriteLine(const std::string& line) {
     // file always ends with a whole line.
     if (start >= 0) {
         std::clearerr(file_);
-        if (ftruncate(fileno(file_), start) == 0) std::fseek(file_, start, SEEK_SET);
+        if (TruncateOpenFile(file_, start)) std::fseek(file_, start, SEEK_SET);
     }
     return false;
 }

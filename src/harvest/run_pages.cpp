@@ -184,7 +184,9 @@ bool RunPageSource::CoolDown(const std::string& url) {
 FailedPage RunPageSource::Described(const std::string& url, PageKind kind,
                                     const std::string& problem, int attempts) const {
     const int category = state_.CategoryIndex;
-    return {std::string(category >= 0 && category < 6 ? CategoryNames[category] : ""),
+    return {std::string(category >= 0 && category < static_cast<int>(CategoryNames.size())
+                            ? CategoryNames[category]
+                            : ""),
             ShiftJisToUtf8(state_.AreaName),
             ReportKind(kind, areaMode_),
             ShiftJisToUtf8(url),

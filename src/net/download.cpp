@@ -1,8 +1,6 @@
 #include "net/download.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +14,7 @@
 
 #include "net/download_retry.h"
 #include "net/pacing.h"
+#include "platform/write_file.h"
 
 namespace kel {
 
@@ -63,11 +62,7 @@ public:
     PageWriter(const PageWriter&) = delete;
     PageWriter& operator=(const PageWriter&) = delete;
 
-    bool Open() {
-        if (fd_ < 0) fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd_ < 0) localError_ = errno;
-        return fd_ >= 0;
-    }
+    bool Open() { return file_.Open(path_); }
 
     bool Write(const char* data, size_t size) {
         written_ += static_cast<curl_off_t>(size);
@@ -75,37 +70,20 @@ public:
             tooLarge_ = true;
             return false;
         }
-        if (!Open()) return false;
-        while (size > 0) {
-            const ssize_t n = write(fd_, data, size);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                localError_ = n < 0 ? errno : ENOSPC;
-                return false;
-            }
-            data += n;
-            size -= static_cast<size_t>(n);
-        }
-        return true;
+        return Open() && file_.Write(data, size);
     }
 
     // Whether a write was refused for the page's size (else for the file's sake).
     bool TooLarge() const { return tooLarge_; }
 
-    bool Close() {
-        const bool ok = fd_ < 0 || close(fd_) == 0;
-        if (!ok) localError_ = errno;
-        fd_ = -1;
-        return ok;
-    }
+    bool Close() { return file_.Close(); }
 
     // The errno of a failed open, write or close of the page file; 0 if none.
-    int LocalError() const { return localError_; }
+    int LocalError() const { return file_.Error(); }
 
 private:
     const std::string& path_;
-    int fd_ = -1;
-    int localError_ = 0;
+    WriteFile file_;
     curl_off_t written_ = 0;
     bool tooLarge_ = false;
 };

@@ -116,4 +116,12 @@ std::string FolderOf(const std::string& path) {
     return std::filesystem::path(path).parent_path().string();
 }
 
+bool TruncateOpenFile(std::FILE* file, long length) {
+    return ::ftruncate(::fileno(file), length) == 0;
+}
+
+bool CanRead(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
+
+bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
 }  // namespace kel

@@ -20,6 +20,16 @@ PathKind KindOfPath(const std::string& path, int* error = nullptr);
 // reader, so the caller never blocks on the open.
 std::FILE* CreateRegularFile(const std::string& path);
 
+// Cuts the file open as `file` back to its first `length` bytes (its buffer
+// flushed or cleared first); false when the system refused.
+bool TruncateOpenFile(std::FILE* file, long length);
+
+// Whether this process may read `path`.
+bool CanRead(const std::string& path);
+
+// Whether `stream` is a terminal (where a status line can be redrawn in place).
+bool IsTerminal(std::FILE* stream);
+
 // Whether the files (or the folders that would hold them) `a` and `b` live on
 // the same file system: a full disk then stops both.
 bool OnSameFileSystem(const std::string& a, const std::string& b);
