@@ -13,8 +13,7 @@ bool Fail(std::FILE* err, const std::string& message) {
 
 }  // namespace
 
-bool ApplyCliConfig(const Options& options, const ProgramPaths& paths, Config& config,
-                    std::FILE* err) {
+bool ApplyCliConfig(const Options& options, Config& config, std::FILE* err) {
     for (const auto& [name, value, target] :
          {std::tuple{"--main-site", &options.MainSite, &config.MainSiteBase},
           std::tuple{"--clinic-site", &options.ClinicSite, &config.ClinicSiteBase}}) {
@@ -55,7 +54,7 @@ std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& 
         Fail(err, loaded.Error);
         return std::nullopt;
     }
-    if (!ApplyCliConfig(options, paths, *loaded.Value, err)) return std::nullopt;
+    if (!ApplyCliConfig(options, *loaded.Value, err)) return std::nullopt;
     return std::move(loaded.Value);
 }
 

@@ -16,8 +16,7 @@ namespace kel::cli {
 // Applies --main-site, --clinic-site, --ca-file and --postal-literal to `config`
 // as read from the files; false (after a message on `err`) when something is
 // wrong.
-bool ApplyCliConfig(const Options& options, const ProgramPaths& paths, Config& config,
-                    std::FILE* err);
+bool ApplyCliConfig(const Options& options, Config& config, std::FILE* err);
 
 // The configuration files read, then ApplyCliConfig; nothing (after a message
 // on `err`) when something is wrong.

@@ -1,6 +1,6 @@
 // Where the command line writes: its results on `Out`, messages, status lines
-// and the run summary on `Err`. The program gives its own standard output and
-// standard error; tests give streams they read back.
+// and the run summary on `Err`; `In` is what `--postal -` reads. The program gives
+// its own standard streams; tests give streams they fill or read back.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +10,7 @@ namespace kel::cli {
 struct CliStreams {
     std::FILE* Out = stdout;
     std::FILE* Err = stderr;
+    std::FILE* In = stdin;
 };
 
 }  // namespace kel::cli

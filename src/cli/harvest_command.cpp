@@ -145,7 +145,7 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
     if (const std::optional<RunRefusal> refused = preparation.ReadConfig(paths.ConfigFiles))
         return Refused(streams.Err, *refused, outputPath);
     Config& config = preparation.Sites();
-    if (!ApplyCliConfig(options, paths, config, streams.Err)) return ExitCode::Usage;
+    if (!ApplyCliConfig(options, config, streams.Err)) return ExitCode::Usage;
     const std::unique_ptr<PostalDatabase> postal =
         OpenCliPostalDatabase(paths, config, streams.Err);
     if (!postal) return ExitCode::Usage;

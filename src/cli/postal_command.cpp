@@ -1,7 +1,6 @@
 #include "cli/postal_command.h"
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "cli/cli_config.h"
@@ -26,6 +25,17 @@ std::string PostalCodeFor(PostalDatabase& postal, const std::string& utf8Address
     return line;
 }
 
+// The next line of `in` without its "\n" or "\r\n"; false at the end of the input.
+// Every byte is kept, a NUL too.
+bool ReadLine(std::FILE* in, std::string& line) {
+    line.clear();
+    int c;
+    while ((c = std::getc(in)) != EOF && c != '\n') line += static_cast<char>(c);
+    if (c == EOF && line.empty()) return false;
+    if (line.ends_with('\r')) line.pop_back();
+    return true;
+}
+
 }  // namespace
 
 ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths, CliStreams streams) {
@@ -42,10 +52,7 @@ ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths, Cli
     try {
         if (options.Addresses.size() == 1 && options.Addresses[0] == "-") {
             std::string line;
-            while (std::getline(std::cin, line)) {
-                if (line.ends_with('\r')) line.pop_back();
-                answer(line);
-            }
+            while (ReadLine(streams.In, line)) answer(line);
         } else {
             for (const std::string& address : options.Addresses) answer(address);
         }

@@ -280,7 +280,9 @@ TEST(LocalFaults, FailureReportOnAFullDiskHoldsOnlyWholeLines) {
          at = end + 2, ++lines) {
         const std::string line = report.substr(at, end - at);
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
-        if (lines > 0) EXPECT_TRUE(line.ends_with("\t1")) << line;
+        if (lines > 0) {
+            EXPECT_TRUE(line.ends_with("\t1")) << line;
+        }
     }
     EXPECT_GT(lines, 1u);
     EXPECT_LT(lines, 283u);  // the disk did fill

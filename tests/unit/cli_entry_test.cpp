@@ -1,6 +1,6 @@
 // The command line run in process: what goes to standard output and what to
 // standard error on the paths that end before any command runs, and the exit
-// code of each.
+// code of each; and the postal lookups reading the input stream they are given.
 #include "cli/cli_entry.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +37,11 @@ struct CliResult {
     std::string Out, Err;
 };
 
-CliResult RunInProcess(const std::vector<std::string>& args) {
-    const Captured out, err;
-    const int exitCode = RunCli(args, {out.Stream(), err.Stream()});
+CliResult RunInProcess(const std::vector<std::string>& args, const std::string& input = "") {
+    const Captured out, err, in;
+    std::fputs(input.c_str(), in.Stream());
+    std::rewind(in.Stream());
+    const int exitCode = RunCli(args, {out.Stream(), err.Stream(), in.Stream()});
     return {exitCode, out.Text(), err.Text()};
 }
 
@@ -89,6 +91,16 @@ TEST(CliEntry, AnUnknownItemEndsAHarvestBeforeItStarts) {
     const CliResult region = RunInProcess({"-c", "0", "-a", "関東", "-o", "never-written"});
     EXPECT_EQ(region.ExitCode, 2);
     EXPECT_TRUE(region.Err.starts_with("エリア「関東」は見つかりません。")) << region.Err;
+}
+
+// One line out per line in: an empty line gets an empty answer, and the last line
+// counts without its line end.
+TEST(CliEntry, PostalLookupsReadTheGivenInputLineByLine) {
+    const CliResult result =
+        RunInProcess({"--postal", "-"}, "大阪府大阪市北区梅田1-13-1\r\n\n福岡県福岡市中央区天神２");
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out, "〒530-0001\n\n〒810-0001\n");
+    EXPECT_EQ(result.Err, "");
 }
 
 }  // namespace

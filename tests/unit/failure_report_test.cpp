@@ -64,7 +64,8 @@ TEST(FailureReport, ACarriedOnReportKeepsTheEarlierLinesUntilTheirPagesAreFetche
     EXPECT_EQ(report.Count(), 2);
     EXPECT_TRUE(report.Exists());
     // The same URL in another area is another page: nothing goes.
-    report.DropEarlier({"ネイルサロン", "大阪府", FailedPageKind::Detail, "https://x/kr/slnH2/"});
+    report.DropEarlier(
+        {"ネイルサロン", "大阪府", FailedPageKind::Detail, "https://x/kr/slnH2/", "HTTP 503", 4});
     EXPECT_EQ(ReadFile(path), header + telephone + detail);
 
     report.DropEarlier(detailAgain);
@@ -79,8 +80,8 @@ TEST(FailureReport, ACarriedOnReportKeepsTheEarlierLinesUntilTheirPagesAreFetche
     EXPECT_EQ(ReadFile(path), header + telephone);
     EXPECT_EQ(report.Count(), 1);
     // The last page read again: the report has nothing left to say and goes.
-    report.DropEarlier(
-        {"ネイルサロン", "東京都", FailedPageKind::Telephone, "https://x/kr/slnH1/tel/"});
+    report.DropEarlier({"ネイルサロン", "東京都", FailedPageKind::Telephone,
+                        "https://x/kr/slnH1/tel/", "HTTP 404", 1});
     report.Finish();
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(report.Count(), 0);

@@ -92,7 +92,8 @@ private slots:
                                 {QStringLiteral("CSV（Shift-JIS・Excel向け） (*.csv)"),
                                  QStringLiteral("CSV（UTF-8・全文字保持） (*.csv)")},
                                 QStringLiteral("美容サロン一覧.csv"),
-                                QString::fromStdString(folder.Path())});
+                                QString::fromStdString(folder.Path()),
+                                {}});
         dialog->setOption(QFileDialog::DontUseNativeDialog, true);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));

@@ -177,7 +177,8 @@ int Showcase(const QString& outputFolder, const QString& variant) {
                                      {QStringLiteral("CSV（Shift-JIS・Excel向け） (*.csv)"),
                                       QStringLiteral("CSV（UTF-8・全文字保持） (*.csv)")},
                                      QStringLiteral("美容サロン一覧.csv"),
-                                     folder.path()});
+                                     folder.path(),
+                                     {}});
         dialog->show();
         if (!QTest::qWaitForWindowExposed(dialog.get())) return 1;
         QTest::qWait(500);  // the folder's entries
