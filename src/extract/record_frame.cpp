@@ -103,7 +103,7 @@ Extraction RunRecordFrame(ExtractContext& context, const std::string& url, int c
     WritePresets(record, kind, categoryIndex, form);
 
     NotingPageSource pages(context.Pages, result.Pages);
-    ExtractContext noting{context.Stop, pages, context.Postal, form};
+    ExtractContext noting{context.Stop, pages, context.Postal, form, &result.Pages};
     readPage(record, noting);
     if (form.IsUtf8())
         for (int field = 0; field < SalonFieldCount; ++field)

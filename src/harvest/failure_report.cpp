@@ -111,15 +111,17 @@ void FailureReport::Drop(int id) {
     Rewrite();
 }
 
-void FailureReport::DropEarlier(const FailedPage& page) {
-    if (earlierListed_ == 0) return;
+int FailureReport::EarlierLineOf(const FailedPage& page) const {
+    if (earlierListed_ == 0) return -1;
     const std::string key = KeyOf(page);
-    for (std::size_t id = 0; id < lines_.size(); ++id) {
-        if (lines_[id].Earlier && lines_[id].Listed && lines_[id].Key == key) {
-            Drop(static_cast<int>(id));
-            return;
-        }
-    }
+    for (std::size_t id = 0; id < lines_.size(); ++id)
+        if (lines_[id].Earlier && lines_[id].Listed && lines_[id].Key == key)
+            return static_cast<int>(id);
+    return -1;
+}
+
+void FailureReport::DropEarlier(const FailedPage& page) {
+    if (const int id = EarlierLineOf(page); id >= 0) Drop(id);
 }
 
 void FailureReport::Finish() {

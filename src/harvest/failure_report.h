@@ -55,6 +55,8 @@ public:
     // Takes one line an earlier run left for `page` (its category, area, kind
     // and URL) out of the report: the page has been fetched again.
     void DropEarlier(const FailedPage& page);
+    // The id of a line an earlier run left for `page` that is still listed, or -1.
+    int EarlierLineOf(const FailedPage& page) const;
     // Whether lines an earlier run left are still listed.
     bool HasEarlier() const { return earlierListed_ > 0; }
     // The URL (UTF-8) of the page `id`.

@@ -26,6 +26,8 @@ std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup,
     DownloadOptions options;
     options.CaFile = setup.Sites.CaFile;
     options.Stop = &terminated;
+    // A redirect stays on the portal, as its links do.
+    options.RedirectSites = {setup.Sites.MainSiteBase, setup.Sites.ClinicSiteBase};
     return std::make_shared<NetworkPageSource>(setup.PageFilePath, options, &pageStop);
 }
 
@@ -224,6 +226,9 @@ bool HarvestWorker::RunHarvest() {
         report_.StartAfresh();
     else
         report_.CarryOn();
+    // Skipping the salons the file holds brings the pages that failed before
+    // back to back.
+    runPages_.TellPagesFromPortal(setup_.Resume && !setup_.Resume->DoneUrls.empty());
 
     const std::vector<int> categories = CheckedIndexes(selection_.CategoryChecked);
     const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);

@@ -1,5 +1,6 @@
 #include "harvest/result_pages.h"
 
+#include "common/text.h"
 #include "common/url.h"
 #include "harvest/next_page_link.h"
 
@@ -11,7 +12,8 @@ ResultPages::ResultPages(HarvestWorker& worker, std::string firstUrl, std::strin
       url_(std::move(firstUrl)),
       siteBase_(std::move(siteBase)),
       following_(worker.GetSelection().AllPages),
-      countEndsPaging_(countEndsPaging) {}
+      countEndsPaging_(countEndsPaging),
+      firstUrl_(url_) {}
 
 LineList ResultPages::FetchFirst() {
     RunState& state = worker_.State();
@@ -25,6 +27,7 @@ LineList ResultPages::FetchFirst() {
         if (!ReadsCount()) {
             state.ResultCount = at.ResultCount;
             state.DoneCount = at.DoneCount;
+            laterPage_ = true;
         }
         return Fetch();
     }
@@ -35,18 +38,47 @@ LineList ResultPages::FetchFirst() {
     return Fetch();
 }
 
-void ResultPages::ReadCount(const LineList& lines,
+void ResultPages::ReadCount(LineList& lines,
                             const std::function<bool(std::string_view)>& isCountLine,
                             const Pattern& countPattern) {
-    if (ReadsCount() && ReadResultCount(worker_, lines, isCountLine, countPattern))
+    isCountLine_ = isCountLine;
+    if (!ReadsCount()) {
+        Usable(lines);
+    } else if (ReadResultCount(worker_, lines, isCountLine, countPattern)) {
         NoteRetry(worker_.Pages().LastFailure());
+    }
 }
 
 // Fetches the page at url_; one that could not be read is noted for the second try.
 LineList ResultPages::Fetch() {
     LineList lines = FetchListingPage(worker_, url_);
     NoteRetry(worker_.Pages().LastFailure());
+    linksOnPage_ = 0;
+    unread_ = lines.empty();
     return lines;
+}
+
+bool ResultPages::Usable(LineList& lines) {
+    if (lines.empty()) return false;
+    bool counted = false;
+    for (std::string_view line : lines)
+        if ((counted = isCountLine_(Trim(line)))) break;
+    if (!counted) {
+        NoteRetry(worker_.Pages().RejectPage(PageKind::Listing));
+        lines = {};
+        unread_ = true;
+        return false;
+    }
+    const RunState& state = worker_.State();
+    promised_ = state.ResultCount > state.DoneCount;
+    return true;
+}
+
+bool ResultPages::LinksMissing() {
+    if (!laterPage_ || unread_ || linksOnPage_ > 0 || !promised_) return false;
+    NoteRetry(worker_.Pages().RejectPage(PageKind::Listing, "店舗へのリンクがありません"));
+    unread_ = true;
+    return true;
 }
 
 // Notes the page at url_, whose report line is `failure`, with where the pair
@@ -64,7 +96,18 @@ void ResultPages::NoteRetry(int failure) {
 }
 
 bool ResultPages::FetchNext(LineList& lines) {
-    if (!following_ || worker_.stopRequested()) return false;
+    if (Follow(lines)) return true;
+    // A count that promised salons, and pages read whole that linked none: the
+    // pair's links are no longer recognised.
+    const RunState& state = worker_.State();
+    if (!worker_.stopRequested() && !unread_ && carriedOnFrom_ <= 1 && linksInPair_ == 0 &&
+        state.ResultCount > 0)
+        worker_.Pages().ReportNoSalonLinks(firstUrl_);
+    return false;
+}
+
+bool ResultPages::Follow(LineList& lines) {
+    if (worker_.stopRequested() || LinksMissing() || !following_) return false;
     const RunState& state = worker_.State();
     if (countEndsPaging_ && state.DoneCount >= state.ResultCount) return false;
     if (static_cast<int>(fetched_.size()) >= worker_.GetSelection().MaxPages) return false;
@@ -79,11 +122,14 @@ bool ResultPages::FetchNext(LineList& lines) {
     url_ = *next;
     ++worker_.State().PageNumber;
     lines = Fetch();
-    return !lines.empty();
+    laterPage_ = true;
+    return Usable(lines);
 }
 
 void ResultPages::HandOverLink(Extractor extract, std::string_view href, bool asHttps) {
     if (!IsAbsoluteReference(href)) return;
+    ++linksOnPage_;
+    ++linksInPair_;
     const std::optional<std::string> resolved = ResolveUrl(url_, href);
     std::optional<std::string> onSite;
     if (resolved)
@@ -94,10 +140,16 @@ void ResultPages::HandOverLink(Extractor extract, std::string_view href, bool as
         worker_.Pages().ReportForeignLink(std::string(href));
         return;
     }
-    HandOver(extract, CutAtQuery(asHttps ? *onSite : *resolved));
+    Hand(extract, CutAtQuery(asHttps ? *onSite : *resolved));
 }
 
 void ResultPages::HandOver(Extractor extract, const std::string& url) {
+    ++linksOnPage_;
+    ++linksInPair_;
+    Hand(extract, url);
+}
+
+void ResultPages::Hand(Extractor extract, const std::string& url) {
     if (following_ && !handedOver_.insert(url).second) return;
     kel::HandOver(worker_, extract, url);
 }

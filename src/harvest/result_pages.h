@@ -29,14 +29,21 @@ public:
     // gives ResultCount (not so for a pair carried on from a later page).
     bool ReadsCount() const { return carriedOnFrom_ <= 1; }
     // Reads ResultCount from `lines` when the page gives it (ReadResultCount);
-    // a first page without any count line is noted for the second try.
-    void ReadCount(const LineList& lines, const std::function<bool(std::string_view)>& isCountLine,
+    // a first page without any count line is noted for the second try. A later
+    // page the pair is carried on from is checked as FetchNext checks its pages
+    // (its lines are dropped when it is rejected).
+    void ReadCount(LineList& lines, const std::function<bool(std::string_view)>& isCountLine,
                    const Pattern& countPattern);
 
     // With every page wanted: replaces `lines` with the next page's and returns
     // true, or returns false when following ends (no next-page link, a link off
     // the site or to a page already fetched, the page cap, the stop request, the
     // count reached, or a page that could not be read). Otherwise always false.
+    // A page after the first that has no count line, or whose salons the count
+    // still promises and which links none, is no result page: it is rejected
+    // (and noted for the second try), and following ends there. When following
+    // ends, a pair whose count promised salons and whose pages linked none is
+    // reported as such.
     bool FetchNext(LineList& lines);
 
     // Hands `url` to `extract`; with every page wanted, a URL already handed
@@ -55,6 +62,14 @@ public:
 private:
     LineList Fetch();
     void NoteRetry(int failure);
+    bool Follow(LineList& lines);
+    // Whether the later page in `lines` is a result page; when it is not, it is
+    // rejected and its lines dropped.
+    bool Usable(LineList& lines);
+    // Whether the later page just handed over linked none of the salons its
+    // count promised; it is then rejected.
+    bool LinksMissing();
+    void Hand(Extractor extract, const std::string& url);
 
     HarvestWorker& worker_;
     int carriedOnFrom_ = 0;  // the page number the pair is carried on from
@@ -64,6 +79,13 @@ private:
     bool countEndsPaging_;
     std::set<std::string> fetched_;
     std::set<std::string> handedOver_;
+    std::string firstUrl_;
+    std::function<bool(std::string_view)> isCountLine_;
+    bool laterPage_ = false;  // the page being read is not the pair's first
+    bool promised_ = false;   // the count promised salons when that page was read
+    bool unread_ = false;     // following ended at a page that could not be read or was rejected
+    int linksOnPage_ = 0;     // salon links the page being read gave (off the portal too)
+    int linksInPair_ = 0;
 };
 
 }  // namespace kel

@@ -14,6 +14,8 @@ void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
                   [&](const RetryPoint& point) { return !pages.IsPortalFailure(point.FailureId); });
     if (points.empty()) return;
 
+    // The pages tried again come back to back, without the good pages between them.
+    pages.TellPagesFromPortal(true);
     RunState& state = worker.State();
     state.RetryTotal = static_cast<int>(points.size());
     state.ProgressTotal = state.RetryTotal;

@@ -40,7 +40,11 @@ Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
             wait = std::min(*wait, std::chrono::milliseconds(*shortened));
         if (!WaitUnlessStopped(*wait, downloader_.Options().Stop)) break;
     }
-    if (result.Failure == DownloadFailure::Certificate) throw CertificateError(result.Problem);
+    // A site whose certificate cannot be verified is never read; a host verified
+    // before that fails on one page (a redirect target, a handshake gone wrong)
+    // fails that page.
+    if (result.Failure == DownloadFailure::Certificate && !result.HostVerifiedBefore)
+        throw CertificateError(result.Problem);
 
     page.Responded = result.Responded;
     page.Read = result.Read();
