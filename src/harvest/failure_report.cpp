@@ -34,6 +34,15 @@ std::string KeyOf(const FailedPage& page) {
            std::string(KindText(page.Kind)) + '\t' + Field(page.Url);
 }
 
+// The page kind column of a line's key (category, area, kind, URL).
+std::string_view KindColumn(std::string_view key) {
+    const std::size_t area = key.find('\t');
+    const std::size_t kind = area == std::string_view::npos ? area : key.find('\t', area + 1);
+    if (kind == std::string_view::npos) return {};
+    const std::size_t url = key.find('\t', kind + 1);
+    return key.substr(kind + 1, url == std::string_view::npos ? url : url - kind - 1);
+}
+
 }  // namespace
 
 std::string FailureReportPath(const std::string& outputPath) { return outputPath + ".failed.tsv"; }
@@ -42,6 +51,7 @@ bool FailureReport::StartAfresh() {
     file_.Close();
     lines_.clear();
     listed_ = 0;
+    listedForeign_ = 0;
     earlierListed_ = 0;
     inFile_ = false;
     fileMatches_ = true;
@@ -66,6 +76,7 @@ void FailureReport::CarryOn() {
     file_.Close();
     lines_.clear();
     listed_ = 0;
+    listedForeign_ = 0;
     earlierListed_ = 0;
     inFile_ = true;
     std::size_t at = kHeader.size() + 2;
@@ -81,7 +92,10 @@ void FailureReport::CarryOn() {
         if (keyEnd != std::string::npos) {
             line.Key = line.Text.substr(keyStart + 1, keyEnd - keyStart - 1);
             line.Url = line.Key.substr(line.Key.rfind('\t') + 1);
+            line.Foreign =
+                std::string_view(line.Text).substr(keyEnd + 1).starts_with(ForeignLinkProblem);
         }
+        listedForeign_ += line.Foreign ? 1 : 0;
         lines_.push_back(std::move(line));
         ++listed_;
         ++earlierListed_;
@@ -96,19 +110,38 @@ int FailureReport::Add(const FailedPage& page) {
     line.Url = Field(page.Url);
     line.Text = Field(LocalTimeText()) + '\t' + line.Key + '\t' + Field(page.Problem) + '\t' +
                 std::to_string(page.Attempts);
+    line.Foreign = std::string_view(page.Problem).starts_with(ForeignLinkProblem);
+    listedForeign_ += line.Foreign ? 1 : 0;
     lines_.push_back(std::move(line));
     ++listed_;
     Append(lines_.back());
     return static_cast<int>(lines_.size()) - 1;
 }
 
-void FailureReport::Drop(int id) {
-    Line& line = lines_.at(id);
-    if (!line.Listed) return;
+void FailureReport::Unlist(Line& line) {
     line.Listed = false;
     --listed_;
     if (line.Earlier) --earlierListed_;
+    if (line.Foreign) --listedForeign_;
+}
+
+void FailureReport::Drop(int id) {
+    Line& line = lines_.at(id);
+    if (!line.Listed) return;
+    Unlist(line);
     Rewrite();
+}
+
+void FailureReport::DropEarlierRecords(const std::function<bool(const std::string&)>& inFile) {
+    bool dropped = false;
+    for (Line& line : lines_) {
+        if (!line.Earlier || !line.Listed || line.Foreign ||
+            KindColumn(line.Key) != KindText(FailedPageKind::Detail) || !inFile(line.Url))
+            continue;
+        Unlist(line);
+        dropped = true;
+    }
+    if (dropped) Rewrite();
 }
 
 int FailureReport::EarlierLineOf(const FailedPage& page) const {
@@ -181,11 +214,24 @@ void FailureReport::Rewrite() {
     if (written) std::filesystem::rename(temporary, path_, error);
     if (!written || error) {
         std::filesystem::remove(temporary, error);
-        Lost();
-        return;
+        // A disk with no room for a copy still takes the report written over in
+        // place: it never grows by a rewrite, since a rewrite only drops lines.
+        if (!RewriteInPlace()) {
+            Lost();
+            return;
+        }
     }
     inFile_ = true;
     fileMatches_ = true;
+}
+
+bool FailureReport::RewriteInPlace() {
+    if (!inFile_) return false;
+    CsvFile out;
+    bool written = out.Open(path_) && out.WriteLine(kHeader);
+    for (const Line& line : lines_)
+        if (written && line.Listed) written = out.WriteLine(line.Text);
+    return out.Close() && written;
 }
 
 void FailureReport::Lost(int error) {

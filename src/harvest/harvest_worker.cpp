@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/text.h"
 #include "extract/category.h"
 #include "harvest/harvesters.h"
 #include "harvest/listing_steps.h"
@@ -111,9 +112,11 @@ HarvestWorker::~HarvestWorker() {
 
 bool HarvestWorker::AlreadyInFile(const std::string& url) {
     if (!setup_.Resume) return false;
-    const auto done = setup_.Resume->DoneUrls.find(url);
+    // The file holds the URL as its records write it.
+    const std::string written = setup_.Encoding == TextEncoding::Utf8 ? ShiftJisToUtf8(url) : url;
+    const auto done = setup_.Resume->DoneUrls.find(written);
     if (done == setup_.Resume->DoneUrls.end()) return false;
-    int& used = doneUsed_[url];
+    int& used = doneUsed_[written];
     if (used >= done->second) return false;
     ++used;
     ++counts_.DetailsSkipped;
@@ -190,7 +193,7 @@ void HarvestWorker::FinishCounts() {
     state_.OutputFile.Close();
     counts_.ForeignLinks = runPages_.ForeignLinks();
     report_.Finish();
-    counts_.FailedPages = report_.Count() - counts_.ForeignLinks;
+    counts_.FailedPages = report_.MissingPages();
     if (report_.Exists()) counts_.ReportPath = report_.Path();
     if (!report_.AllWritten())
         counts_.ReportProblem = "読み込めなかったページの一覧「" + report_.Path() +
@@ -222,10 +225,15 @@ bool HarvestWorker::RunHarvest() {
     outputOpened_ = true;
     // A run carried on from its file keeps the earlier report's pages it does not
     // read again; a run written afresh speaks of itself only.
-    if (headerWritten_)
+    if (headerWritten_) {
         report_.StartAfresh();
-    else
+    } else {
         report_.CarryOn();
+        const auto& done = setup_.Resume->DoneUrls;
+        report_.DropEarlierRecords([&](const std::string& url) {
+            return done.contains(url) || done.contains(Utf8ToShiftJis(url));
+        });
+    }
     // Skipping the salons the file holds brings the pages that failed before
     // back to back.
     runPages_.TellPagesFromPortal(setup_.Resume && !setup_.Resume->DoneUrls.empty());

@@ -130,6 +130,10 @@ void ResultPages::HandOverLink(Extractor extract, std::string_view href, bool as
     if (!IsAbsoluteReference(href)) return;
     ++linksOnPage_;
     ++linksInPair_;
+    if (href.size() > MaxLinkBytes) {
+        Hand(extract, std::string(href), href);
+        return;
+    }
     const std::optional<std::string> resolved = ResolveUrl(url_, href);
     std::optional<std::string> onSite;
     if (resolved)
@@ -140,16 +144,24 @@ void ResultPages::HandOverLink(Extractor extract, std::string_view href, bool as
         worker_.Pages().ReportForeignLink(std::string(href));
         return;
     }
-    Hand(extract, CutAtQuery(asHttps ? *onSite : *resolved));
+    Hand(extract, CutAtQuery(asHttps ? *onSite : *resolved), href);
 }
 
 void ResultPages::HandOver(Extractor extract, const std::string& url) {
     ++linksOnPage_;
     ++linksInPair_;
-    Hand(extract, url);
+    Hand(extract, url, url);
 }
 
-void ResultPages::Hand(Extractor extract, const std::string& url) {
+void ResultPages::Hand(Extractor extract, const std::string& url, std::string_view asWritten) {
+    if (url.size() > MaxLinkBytes) {
+        // The report shows its beginning: the line stays one a reader can open.
+        constexpr std::size_t shown = 200;
+        worker_.Pages().ReportForeignLink(
+            std::string(asWritten.substr(0, shown)) + "...",
+            std::string(ForeignLinkProblem) + "（長さが 8 KB を超えています）");
+        return;
+    }
     if (following_ && !handedOver_.insert(url).second) return;
     kel::HandOver(worker_, extract, url);
 }

@@ -13,6 +13,11 @@
 
 namespace kel {
 
+// A salon link longer than this is no URL the portal can mean (servers refuse
+// request lines this long): it is reported, as a link off the portal is, and
+// never requested.
+inline constexpr std::size_t MaxLinkBytes = 8 * 1024;
+
 class ResultPages {
 public:
     // `firstUrl` is the pair's listing or search page on the site `siteBase`.
@@ -48,15 +53,16 @@ public:
 
     // Hands `url` to `extract`; with every page wanted, a URL already handed
     // over in this pair is skipped (a salon that moved to the next page while
-    // the run was reading).
+    // the run was reading). One longer than MaxLinkBytes is reported instead.
     void HandOver(Extractor extract, const std::string& url);
 
     // Hands over the salon link `href`, as written on the page being read, up
     // to its query: only an http or https link to the main or the clinic site
     // (host and port), over https when `asHttps`, else with the page's scheme.
     // Any other link that names its scheme or host (another site, "javascript:",
-    // "mailto:") is never requested: it is counted and reported as off the
-    // portal. A link without either is no salon link and is passed by.
+    // "mailto:"), or one longer than MaxLinkBytes, is never requested: it is
+    // counted and reported as off the portal. A link without either is no salon
+    // link and is passed by.
     void HandOverLink(Extractor extract, std::string_view href, bool asHttps);
 
 private:
@@ -69,7 +75,8 @@ private:
     // Whether the later page just handed over linked none of the salons its
     // count promised; it is then rejected.
     bool LinksMissing();
-    void Hand(Extractor extract, const std::string& url);
+    // Hands `url` over, unless it is too long: then `asWritten` is reported.
+    void Hand(Extractor extract, const std::string& url, std::string_view asWritten);
 
     HarvestWorker& worker_;
     int carriedOnFrom_ = 0;  // the page number the pair is carried on from

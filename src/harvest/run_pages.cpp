@@ -82,9 +82,9 @@ void RunPageSource::Settle(bool written) {
     again_ = NoFailure;
 }
 
-void RunPageSource::ReportForeignLink(const std::string& link, const std::string& problem) {
+void RunPageSource::ReportForeignLink(const std::string& link, std::string_view problem) {
     ++foreignLinks_;
-    const FailedPage page = Described(link, PageKind::Detail, problem, 0);
+    const FailedPage page = Described(link, PageKind::Detail, std::string(problem), 0);
     // A link an earlier run reported is the same link: it is listed once.
     report_.DropEarlier(page);
     report_.Add(page);

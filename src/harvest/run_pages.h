@@ -45,8 +45,9 @@ public:
     Page Fetch(const std::string& url, PageKind kind) override;
 
     // Writes a salon link that is never requested to the report: the link as
-    // written, with `problem` ("対象外のリンク" for one that leads off the portal).
-    void ReportForeignLink(const std::string& link, const std::string& problem = "対象外のリンク");
+    // written, with `problem` (ForeignLinkProblem for one that leads off the
+    // portal; a text that begins with it for another reason).
+    void ReportForeignLink(const std::string& link, std::string_view problem = ForeignLinkProblem);
     int ForeignLinks() const { return foreignLinks_; }
     // The listing, search, detail or telephone page of `kind` read last is not
     // such a page (a maintenance page served as a page, an empty body): it is
