@@ -54,12 +54,13 @@ LineList ResultPages::Fetch() {
     LineList lines = FetchListingPage(worker_, url_);
     NoteRetry(worker_.Pages().LastFailure());
     linksOnPage_ = 0;
-    unread_ = lines.empty();
+    // An empty body read whole is a page too (and no result page).
+    unread_ = worker_.Pages().LastFailure() != RunPageSource::NoFailure || worker_.stopRequested();
     return lines;
 }
 
 bool ResultPages::Usable(LineList& lines) {
-    if (lines.empty()) return false;
+    if (unread_) return false;
     bool counted = false;
     for (std::string_view line : lines)
         if ((counted = isCountLine_(Trim(line)))) break;
