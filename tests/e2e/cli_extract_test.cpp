@@ -9,6 +9,7 @@
 #include "net/download.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/sample_portal.h"
 
 namespace kel {
@@ -17,7 +18,7 @@ namespace {
 class CliExtract : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
         portal_ = std::make_unique<SamplePortal>(KELMORA_SAMPLE_SITE_DIR);
         install_ = std::make_unique<CliInstall>();
         const std::string base = portal_->Base();
