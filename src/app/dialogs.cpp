@@ -102,8 +102,15 @@ QString saveDialogFolder(const QString& lastFolder) {
 
 MsgAnswer QtDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) {
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, request);
+    if (request.AboutRun) runQuestions_.emplace_back(box.get());
     box->exec();
+    std::erase(runQuestions_, QPointer<QMessageBox>(box.get()));
     return AnswerOf(*box);
+}
+
+void QtDialogs::DismissRunQuestions() {
+    for (const QPointer<QMessageBox>& box : runQuestions_)
+        if (box) box->reject();
 }
 
 std::optional<SaveFileChoice> QtDialogs::AskSaveFile(QWidget* owner,

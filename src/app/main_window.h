@@ -3,6 +3,7 @@
 // controller and tells the user how it ended.
 #pragma once
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "data_files.h"
 #include "desktop_notifier.h"
 #include "dialogs.h"
+#include "eliding_label.h"
 #include "postal/postal_lookup.h"
 #include "run_controller.h"
 #include "run_messages.h"
@@ -111,6 +113,7 @@ private:
     void notifyEnd(RunOutcome outcome, const RunFile& file);
     void setProgress(int value);
     void setStatus(const QString& text);
+    void setStatus(const QList<LinePart>& parts);
     void onPageSlow();
 
     Dialogs& dialogs_;
@@ -119,14 +122,14 @@ private:
     QPushButton* btnAction_;
     QPushButton* btnClear_;
     QPushButton* btnCancel_;
-    QLabel* lblStatus_;
+    ElidingLabel* lblStatus_;
     QLabel* lblWholeRun_;  // the whole run: pairs, salons, elapsed and time left
     QProgressBar* prgBar_;
     QTimer slowPageTimer_;
     QTimer wholeRunTicker_;      // moves the whole run's clock on between changes
     WholeRunProgress wholeRun_;  // the run's progress as it last came
     QElapsedTimer wholeRunAge_;  // since then
-    QString status_;             // the status text without the waiting notice
+    QList<LinePart> status_;     // the status line without the waiting notice
 
     bool launcherAvailable_ = false;
     bool busyCursor_ = false;  // the busy cursor is pushed over the one in force before
@@ -143,7 +146,8 @@ private:
     int pairDone_ = 0;
     int pairCount_ = 0;
     bool allPagesRun_ = false;
-    QElapsedTimer runTimer_;  // the run's time for the last run's line
+    QDateTime runStartedAt_;   // the wall clock when the run started
+    bool resumedRun_ = false;  // the run carries on from its file
     std::shared_ptr<PageSource> pages_;
     std::shared_ptr<Notifier> notifier_ = std::make_shared<DesktopNotifier>();
     ClockSource runClock_ = SteadyClock::now;

@@ -97,7 +97,8 @@ void MainWindow::startRun() {
     salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
     Selection selection = panel_->takeSelection();
     allPagesRun_ = selection.AllPages;
-    runTimer_.start();
+    runStartedAt_ = QDateTime::currentDateTime();
+    resumedRun_ = *use == FileUse::Resume;
     run_->start(std::move(selection), std::move(setup));
 }
 
@@ -181,12 +182,19 @@ void MainWindow::onCancelClicked() {
     // A stop under way, or a run whose end is on its way, needs no question.
     if (!run_->canCancel()) return;
     // No is the default: a stray Enter must not end a run of many hours.
-    if (showBox(question(QStringLiteral("取得処理を中断します。\nよろしいですか？"),
-                         QStringLiteral("中断確認"), MsgAnswer::No)) == MsgAnswer::Yes)
-        run_->cancel();
+    MessageRequest ask = question(QStringLiteral("取得処理を中断します。\nよろしいですか？"),
+                                  QStringLiteral("中断確認"), MsgAnswer::No);
+    ask.AboutRun = true;
+    if (showBox(ask) == MsgAnswer::Yes) run_->cancel();
 }
 
 void MainWindow::handleRunEnded(RunOutcome outcome) {
+    // The run's own end and length, on the run's clock: the boxes below may
+    // stand unanswered for hours.
+    const std::chrono::seconds took = run_->state().Whole.Elapsed;
+    const QDateTime ended = runStartedAt_.addSecs(took.count());
+    // A question about the run (cancel, close) has no object any more.
+    dialogs_.DismissRunQuestions();
     if (busyCursor_) {
         QGuiApplication::restoreOverrideCursor();
         busyCursor_ = false;
@@ -208,9 +216,10 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
         terminateApplication();
         return;
     }
+    // Every pair is done: the bar is full behind the box. After a cancel or a
+    // give-up it stays where the run got to.
     const bool walked = outcome == RunOutcome::Normal || outcome == RunOutcome::PagesMissing;
-    if (walked || outcome == RunOutcome::NothingFound)
-        setProgress(prgBar_->maximum());  // every pair is done: the bar is full behind the box
+    if (walked || outcome == RunOutcome::NothingFound) setProgress(prgBar_->maximum());
     if (walked) {
         QApplication::beep();
         QApplication::alert(this, 0);  // until the window comes to the front
@@ -220,8 +229,10 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     if (launcherAvailable_) LauncherProgress::hide();
     prgBar_->setValue(0);
     // The last run stays in view until the next one starts.
-    setStatus(lastRunLine(outcome, run_->result().Counts.RecordsInFile(),
-                          QDateTime::currentDateTime(), runTimer_.elapsed()));
+    const RunCounts& counts = run_->result().Counts;
+    setStatus(
+        lastRunLine({outcome, counts.RecordsInFile(), resumedRun_ ? counts.RecordsWritten : -1,
+                     counts.FailedPages, counts.CoolDowns, ended, took}));
     setIdleControls(true);
 }
 
@@ -233,6 +244,8 @@ MsgAnswer MainWindow::showEndBox(RunOutcome outcome) {
                  counts.ForeignLinks,
                  QFile::decodeName(QByteArray::fromStdString(counts.ReportPath)),
                  QString::fromStdString(counts.ReportProblem)};
+    file.CoolDowns = counts.CoolDowns;
+    if (resumedRun_) file.Added = counts.RecordsWritten;
     if (!allPagesRun_) {
         file.SalonsSeen = salonsSeen_ + pairDone_;
         file.SalonsListed = salonsListed_ + pairCount_;
@@ -267,6 +280,11 @@ void MainWindow::notifyEnd(RunOutcome outcome, const RunFile& file) {
 }
 
 void MainWindow::onProgressReset(int pairs) {
+    // The second try is part of the run: the bar goes on where the walk left it.
+    if (run_->state().RetryTotal > 0) {
+        showWholeRun();
+        return;
+    }
     salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
     prgBar_->setRange(0, pairs * StepsPerPair);
     setProgress(0);
@@ -276,7 +294,7 @@ void MainWindow::onProgressReset(int pairs) {
     slowPageTimer_.start();
 }
 
-void MainWindow::onPairStarted(const QString& text) {
+void MainWindow::onPairStarted(const QString&) {
     ++pairsStarted_;
     salonsSeen_ += pairDone_;
     salonsListed_ += pairCount_;
@@ -284,12 +302,12 @@ void MainWindow::onPairStarted(const QString& text) {
     showWholeRun();
     // From the second pair on the status line names the pair being read, never
     // the one that has ended; the first keeps the run's opening words.
-    if (pairsStarted_ > 1) setStatus(text);
+    if (pairsStarted_ > 1) setStatus(run_->statusParts());
     slowPageTimer_.start();
 }
 
-void MainWindow::onStatusChanged(const QString& text) {
-    setStatus(text);
+void MainWindow::onStatusChanged(const QString&) {
+    setStatus(run_->statusParts());
     // Read while the worker waits for this call.
     pairDone_ = run_->state().DoneCount;
     pairCount_ = run_->state().ResultCount;
@@ -330,13 +348,17 @@ void MainWindow::setProgress(int value) {
                                static_cast<quint64>(prgBar_->maximum()));
 }
 
-void MainWindow::setStatus(const QString& text) {
-    status_ = text;
-    lblStatus_->setText(text);
+void MainWindow::setStatus(const QString& text) { setStatus(QList<LinePart>{{text, {}, 0}}); }
+
+void MainWindow::setStatus(const QList<LinePart>& parts) {
+    status_ = parts;
+    lblStatus_->setParts(parts);
 }
 
 void MainWindow::onPageSlow() {
-    if (run_->isActive()) lblStatus_->setText(status_ + QStringLiteral("　応答を待っています…"));
+    if (run_->isActive())
+        lblStatus_->setParts(status_ +
+                             QList<LinePart>{{QStringLiteral("　応答を待っています…"), {}, 1}});
 }
 
 }  // namespace kel

@@ -8,11 +8,17 @@ namespace kel {
 
 namespace {
 
-// "The file holds N salons." and where it is, below a run's own message.
+// "The file holds N salons." (for a run carried on from it, how many it added)
+// and where it is, below a run's own message; then how often the run waited.
 QString withFile(const QString& message, const RunFile& file) {
-    return message + QStringLiteral("\n\n保存したファイルには %1件の店舗情報があります。\n%2")
-                         .arg(file.Records)
-                         .arg(QDir::toNativeSeparators(file.Path));
+    QString text =
+        message +
+        QStringLiteral("\n\n保存したファイルには %1件の店舗情報があります。").arg(file.Records);
+    if (file.Added >= 0) text += QStringLiteral("（今回の取得で %1件を追加）").arg(file.Added);
+    text += u'\n' + QDir::toNativeSeparators(file.Path);
+    if (file.CoolDowns > 0)
+        text += QStringLiteral("\nサイトのメンテナンスで%1回待機しました。").arg(file.CoolDowns);
+    return text;
 }
 
 MessageRequest notice(const QString& text, const QString& caption, bool topmost) {

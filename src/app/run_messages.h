@@ -27,6 +27,8 @@ struct RunFile {
     // listings reported; a completed run whose listings hold more says so.
     int SalonsSeen = 0;
     int SalonsListed = 0;
+    int CoolDowns = 0;  // times the run waited for the portal (a maintenance)
+    int Added = -1;     // carried on from the file: the salons this run added; else -1
 };
 
 // The box of a run's end (not a close): the end message both front ends share,

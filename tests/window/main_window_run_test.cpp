@@ -521,7 +521,7 @@ private slots:
         rig->StartRun({1, 3}, {8});
         QVERIFY(QTest::qWaitFor([this] { return gate->Reached(); }, 10000));
         QTRY_COMPARE(w->lblStatus->text(),
-                     QStringLiteral("リラクサロン - 九州・沖縄エリア : 0/0件 取得中..."));
+                     QStringLiteral("リラクサロン - 九州・沖縄エリア : 件数を確認中…"));
         gate->Open();
         QVERIFY(rig->WaitForIdle());
     }
@@ -542,7 +542,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return cooling->load(); }, 10000));
         // The pair it waits to read, the cause, and when it carries on (local time).
         const QRegularExpression coolDown(
-            QStringLiteral("^ネイルサロン - 山形県 : 0/0件 サイトが応答しません（HTTP 503）。"
+            QStringLiteral("^ネイルサロン - 山形県 : 件数を確認中… サイトが応答しません（HTTP 503）。"
                            "\\d\\d:\\d\\d に再開します（残り 1分）$"));
         QTRY_VERIFY2(coolDown.match(w->lblStatus->text()).hasMatch(),
                      qPrintable(w->lblStatus->text()));
