@@ -70,7 +70,9 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest
     if (request.ReportButton)
         buttons.insert(0, {MsgAnswer::OpenReport, u"失敗一覧を開く", QMessageBox::ActionRole});
     for (const ButtonForm& form : buttons) {
-        QPushButton* button = box->addButton(QString::fromUtf16(form.Text), form.Role);
+        const bool relabelled = form.Answer == MsgAnswer::Resume && !request.ResumeText.isEmpty();
+        QPushButton* button = box->addButton(
+            relabelled ? request.ResumeText : QString::fromUtf16(form.Text), form.Role);
         button->setProperty(AnswerProperty, static_cast<int>(form.Answer));
         // The asked-for default, else the box's first own button.
         if (form.Answer == request.DefaultButton ||

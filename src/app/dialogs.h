@@ -32,6 +32,8 @@ struct MessageRequest {
     // A question about the run under way: it closes itself, declined, when the
     // run ends before it is answered (DismissRunQuestions).
     bool AboutRun = false;
+    // The label of the 続きから取得 button, when it says more than that.
+    QString ResumeText{};
 };
 
 struct SaveFileRequest {

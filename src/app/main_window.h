@@ -105,6 +105,8 @@ private:
     void onProgressReset(int pairs);
     void onPairStarted(const QString& text);
     void onStatusChanged(const QString& text);
+    // How far a run that ended early got, 0 to 1.
+    double runShareGot() const;
     // The whole run's bar and line from the run's latest progress.
     void showWholeRun();
     // The whole run's line, its clock moved on by the time since the progress came.
@@ -139,6 +141,7 @@ private:
     QString saveFolder_;                                 // where the last output file was saved
     TextEncoding outputEncoding_ = TextEncoding::Cp932;  // the file type chosen last
     QString outputPath_;
+    QString carryOnPath_;  // the file of the last run, when it can be carried on from
     // Salons gone through and salons the listings reported: the pairs before the
     // current one, and the current pair's latest figures.
     int salonsSeen_ = 0;

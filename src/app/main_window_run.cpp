@@ -108,6 +108,12 @@ std::optional<MainWindow::FileUse> MainWindow::chooseOutputPath() {
                             QStringLiteral("美容サロン一覧.csv"),
                             saveDialogFolder(saveFolder_),
                             fileTypeOf(outputEncoding_)};
+    // The file of a run cut short or with pages missing comes first: choosing
+    // it again carries the run on.
+    if (!carryOnPath_.isEmpty() && QFileInfo(carryOnPath_).isFile()) {
+        request.FileName = QFileInfo(carryOnPath_).fileName();
+        request.Folder = QFileInfo(carryOnPath_).absolutePath();
+    }
     for (;;) {
         const std::optional<SaveFileChoice> choice = dialogs_.AskSaveFile(this, request);
         if (!choice) return std::nullopt;
@@ -153,17 +159,13 @@ std::optional<MainWindow::FileUse> MainWindow::askFileUse(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     const ExistingOutput existing = ReadExistingOutput(local);
     if (existing.HasHeader && existing.Status == ExistingOutput::Kind::Resumable) {
-        switch (showBox(resumeQuestion(name, existing.Records))) {
-            case MsgAnswer::Resume: {
-                // Carried on only in the file's own encoding: the other file
-                // type is refused, and the dialog asks again.
-                std::string refusal;
-                if (!ResumeEncoding(existing, outputEncoding_, refusal)) {
-                    showBox(resumeRefusedError(path, QString::fromStdString(refusal)));
-                    return std::nullopt;
-                }
+        switch (
+            showBox(resumeQuestion(name, existing.Records, existing.Encoding, outputEncoding_))) {
+            case MsgAnswer::Resume:
+                // Carried on only in the file's own encoding, which the
+                // question offered: the file type follows the file.
+                if (existing.Encoding) outputEncoding_ = *existing.Encoding;
                 return FileUse::Resume;
-            }
             case MsgAnswer::Overwrite:
                 return FileUse::Overwrite;
             default:
@@ -217,9 +219,12 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
         return;
     }
     // Every pair is done: the bar is full behind the box. After a cancel or a
-    // give-up it stays where the run got to.
+    // give-up it shows how far the run got: the share of the pairs walked, of
+    // whose salons those that could not be read are missing.
     const bool walked = outcome == RunOutcome::Normal || outcome == RunOutcome::PagesMissing;
     if (walked || outcome == RunOutcome::NothingFound) setProgress(prgBar_->maximum());
+    if (outcome == RunOutcome::Cancelled || outcome == RunOutcome::SiteUnreachable)
+        setProgress(static_cast<int>(runShareGot() * prgBar_->maximum()));
     if (walked) {
         QApplication::beep();
         QApplication::alert(this, 0);  // until the window comes to the front
@@ -228,6 +233,11 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     if (showEndBox(outcome) == MsgAnswer::Yes) openFile(outputPath_, OpenedFile::Csv);
     if (launcherAvailable_) LauncherProgress::hide();
     prgBar_->setValue(0);
+    // A run that can be carried on offers its file to the next one.
+    const bool carriedOnLater = outcome == RunOutcome::Cancelled ||
+                                outcome == RunOutcome::SiteUnreachable ||
+                                outcome == RunOutcome::PagesMissing;
+    carryOnPath_ = carriedOnLater ? outputPath_ : QString();
     // The last run stays in view until the next one starts.
     const RunCounts& counts = run_->result().Counts;
     setStatus(
@@ -317,6 +327,17 @@ void MainWindow::onStatusChanged(const QString&) {
         slowPageTimer_.stop();
     else
         slowPageTimer_.start();
+}
+
+double MainWindow::runShareGot() const {
+    const WholeRunProgress& whole = run_->state().Whole;
+    const double walked =
+        whole.PairsTotal > 0 ? std::min((whole.PairsDone + whole.PairShare) / whole.PairsTotal, 1.0)
+                             : 0.0;
+    const RunCounts& counts = run_->result().Counts;
+    const int got = counts.RecordsInFile();
+    const int tried = got + counts.FailedPages;
+    return tried > 0 ? walked * got / tried : walked;
 }
 
 void MainWindow::showWholeRun() {

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <optional>
+
+#include "common/text.h"
 #include "dialogs.h"
 #include "harvest/run_outcome.h"
 
@@ -44,9 +47,13 @@ MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const R
 // not be read.
 QString endOfRunNotice(RunOutcome outcome, const QString& errorText, const RunFile& file);
 
-// The chosen output file exists and is one of ours holding `records` salons:
-// carry on from it, overwrite it, or choose again.
-MessageRequest resumeQuestion(const QString& fileName, int records);
+// The chosen output file exists and is one of ours holding `records` salons,
+// written in `fileEncoding` (empty: the file does not say): carry on from it,
+// overwrite it, or choose again. When `chosen`, the file type picked in the
+// dialog, is the other encoding, the box says so: carrying on then changes
+// the file type to the file's, overwriting writes the type chosen.
+MessageRequest resumeQuestion(const QString& fileName, int records,
+                              std::optional<TextEncoding> fileEncoding, TextEncoding chosen);
 // The chosen output file exists but is not one of ours, or is one of ours that
 // cannot be carried on from (`problem`, plain Japanese): overwrite it or not.
 MessageRequest overwriteQuestion(const QString& fileName, const QString& problem = {});
