@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "common/html_entities.h"
 #include "extract/salon_record.h"
 #include "harvest/output_file.h"
 #include "platform/file_system.h"
@@ -18,10 +19,19 @@ std::string InEncoding(const std::string& value, TextEncoding from, TextEncoding
     return to == TextEncoding::Utf8 ? ShiftJisToUtf8(value) : Utf8ToShiftJis(value);
 }
 
-// A value in the form both lists can hold: Shift-JIS when either is.
+// A value as it is compared with the other list's. Lists of one encoding
+// compare their values as they stand. Across the two, the text is compared in
+// Shift-JIS, which holds less, and set alike where the two forms write the
+// same page differently: character references decoded (the Shift-JIS form
+// keeps "&amp;" and "&#x1F338;", and decodes some twice), the double prime
+// that the Shift-JIS form makes of a quote reference read as the quote, and
+// neither spaces nor "?", which stand in a Shift-JIS list for what the code
+// page lacks and which the two forms keep in different places.
 std::string Comparable(const std::string& value, TextEncoding from, TextEncoding other) {
-    return from == TextEncoding::Utf8 && other == TextEncoding::Cp932 ? Utf8ToShiftJis(value)
-                                                                      : value;
+    if (from == other) return value;
+    const std::string text =
+        Utf8ToShiftJis(DecodeEntities(from == TextEncoding::Cp932 ? ShiftJisToUtf8(value) : value));
+    return RemoveAll(RemoveAll(ReplaceAll(text, "\x81\x8D", "\""), " "), "?");
 }
 
 const std::string& PageUrlOf(const std::vector<std::string>& record) {
