@@ -2,6 +2,7 @@
 // since the earlier list (the build's second site): the new list, the changes
 // file, the pages requested, the refusals, and updates cut short and resumed.
 // Also --compare on the same lists.
+// CTest labels: threads
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -351,6 +352,7 @@ TEST_F(CliUpdate, NoRunWritesTheEarlierListWhileAnUpdateReadsItNorTheOtherWayRou
 
 // Updates cut short at points spread over the run, then carried on with
 // --resume: the new list and the changes file are those of an uncut update.
+// CTest labels of KilledUpdates: long
 class KilledUpdates : public CliUpdate {
 protected:
     void CutAndResumeAtEveryPoint(const std::vector<std::string>& options);
