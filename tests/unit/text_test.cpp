@@ -84,6 +84,7 @@ TEST(Utf8ToShiftJis, KeepsTheRestOfTheTextAroundEmojiAndMalformedBytes) {
     for (const Case& c : cases) EXPECT_EQ(Utf8ToShiftJis(c.input), c.expected) << c.input;
 }
 
+// CTest labels of Utf8ToShiftJisOnManyThreads: threads
 // A suite of its own: the ThreadSanitizer build runs it (label "threads").
 TEST(Utf8ToShiftJisOnManyThreads, GivesTheSameResultOnEveryThread) {
     const std::string utf8 = "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD caf\xC3\xA9 \xE3\x80\x9C";
