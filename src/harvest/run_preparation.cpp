@@ -6,6 +6,7 @@
 #include "harvest/existing_output.h"
 #include "harvest/output_path.h"
 #include "harvest/run_lock.h"
+#include "platform/file_system.h"
 
 namespace kel {
 
@@ -28,8 +29,28 @@ std::optional<RunRefusal> RunPreparation::TakeDataFolder() {
     return std::nullopt;
 }
 
+std::optional<RunRefusal> RunPreparation::CheckOutputPath(const std::string& outputPath) {
+    int pathError = 0;
+    switch (KindOfPath(outputPath, &pathError)) {
+        case PathKind::Other:
+            return RunRefusal{RunRefusal::Kind::OutputNotAFile,
+                              "出力ファイル「" + outputPath +
+                                  "」を開けませんでした。\n"
+                                  "名前付きパイプやフォルダーなどで、通常のファイルではありません。"
+                                  "別のファイル名を指定してください。"};
+        case PathKind::Unreachable:
+            return RunRefusal{RunRefusal::Kind::OutputUnusable,
+                              OutputUnusableText(outputPath, pathError)};
+        case PathKind::Missing:
+        case PathKind::RegularFile:
+            break;
+    }
+    return std::nullopt;
+}
+
 std::optional<RunRefusal> RunPreparation::TakeOutput(const std::string& outputPath, bool resume,
                                                      std::optional<TextEncoding> asked) {
+    if (std::optional<RunRefusal> refused = CheckOutputPath(outputPath)) return refused;
     setup_.OutputPath = outputPath;
     setup_.Encoding = asked.value_or(TextEncoding::Cp932);
     // The data folder's lock keeps out runs of the same data folder only; a copy

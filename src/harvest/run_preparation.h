@@ -22,6 +22,7 @@ struct RunRefusal {
         Config,          // the configuration files are wrong
         DataFolder,      // another run holds the data folder, or it cannot be written
         OutputBusy,      // another run writes the output file
+        OutputNotAFile,  // the output path is a named pipe, a folder or a device
         OutputUnusable,  // the output file cannot be opened for writing
         Resume,          // the output file is not one the run can carry on from
     };
@@ -41,6 +42,13 @@ public:
 
     // Takes the data folder's run lock.
     std::optional<RunRefusal> TakeDataFolder();
+
+    // Why `outputPath` cannot be a run's file, or none when it can: only a
+    // regular file is replaced (or a missing one made). Opening a named pipe
+    // would wait for a reader, and a folder or a device is no CSV file. A path
+    // that cannot even be looked up says why. TakeOutput checks it first; the
+    // window asks it while the user still chooses the file.
+    static std::optional<RunRefusal> CheckOutputPath(const std::string& outputPath);
 
     // Takes the lock of `outputPath` (after TakeDataFolder), creating the file
     // empty when it does not exist and never truncating it. With `resume`, reads
