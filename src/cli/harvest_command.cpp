@@ -57,6 +57,10 @@ ExitCode Refused(std::FILE* err, const RunRefusal& refused, const std::string& o
         case RunRefusal::Kind::OutputNotAFile:
         case RunRefusal::Kind::OutputUnusable:
             return Message(err, ExitCode::OutputFile, refused.Text);
+        case RunRefusal::Kind::PreviousBusy:
+            return Message(err, ExitCode::RunFailed, refused.Text);
+        case RunRefusal::Kind::Previous:
+            return Message(err, ExitCode::Usage, refused.Text + "\nファイルは変更していません。");
         case RunRefusal::Kind::Resume:
             break;
     }
@@ -132,6 +136,10 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
     const auto started = std::chrono::steady_clock::now();
     if (const std::optional<RunRefusal> refused = preparation.TakeDataFolder())
         return Refused(streams.Err, *refused, outputPath);
+    if (!options.Previous.empty())
+        if (const std::optional<RunRefusal> refused =
+                preparation.TakePrevious(options.Previous, outputPath, options.Encoding))
+            return Refused(streams.Err, *refused, outputPath);
     if (const std::optional<RunRefusal> refused =
             preparation.TakeOutput(outputPath, options.Resume, options.Encoding))
         return Refused(streams.Err, *refused, outputPath);
