@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "cli/cli_options.h"
+#include "cli/compare_command.h"
 #include "cli/extract_command.h"
 #include "cli/harvest_command.h"
 #include "cli/postal_command.h"
@@ -32,6 +33,9 @@ int RunCli(const std::vector<std::string>& args, CliStreams streams) {
             WriteText(streams.Out, VersionText("kelmora-cli", paths.Licences));
             return 0;
         }
+        // Two lists compared need neither the data folder nor the configuration.
+        if (options.Kind == Command::Compare)
+            return static_cast<int>(RunCompareCommand(options, streams));
         const ProgramPaths paths = StartupPaths();
         if (!paths.Error.empty()) {
             WriteText(streams.Err, "kelmora-cli: " + paths.Error + "\n");
@@ -44,6 +48,7 @@ int RunCli(const std::vector<std::string>& args, CliStreams streams) {
                 return static_cast<int>(RunPostalCommand(options, paths, streams));
             case Command::Extract:
                 return static_cast<int>(RunExtractCommand(options, paths, streams));
+            case Command::Compare:
             case Command::Help:
             case Command::Version:
                 break;
