@@ -1,5 +1,7 @@
 // kelmora-cli as a process against the sample portal: whole runs compared with
 // reviewed golden files, and the ends of a run that are not a success.
+// CTest labels: threads
+
 #include <gtest/gtest.h>
 #include <signal.h>
 

@@ -31,6 +31,7 @@ const char* const CoolingDown = "サイトが応答しません（";
 const char* const UnreachableText = "サイトへのアクセスができませんでした。";
 const char* const PagesMissingText = "取得は終わりましたが、読み込めなかったページがあります。";
 
+// CTest labels of CoolDown: long
 class CoolDown : public testing::Test {
 protected:
     static void SetUpTestSuite() {

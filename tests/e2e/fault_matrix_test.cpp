@@ -5,6 +5,8 @@
 // quoted fields ending in CR LF), the records not touched by the fault are byte
 // for byte those of the run without it, and the page file is gone. The stop request is moved
 // through every stage of an in-memory run at the engine level.
+// CTest labels: threads
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -265,6 +267,7 @@ std::string RewritePage(const std::string& page, Rewrite how) {
     return page;
 }
 
+// CTest labels of NetworkFaults: long
 // The cells of a place share one portal (with its listeners behind bad
 // certificates), serving a copy of the site in which a cell may rewrite a page,
 // and the run without faults that every cell compares with, made once per place.

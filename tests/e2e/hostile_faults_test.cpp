@@ -141,6 +141,7 @@ const PageCell PageCells[] = {
     {"GtBombAsListing", HairTokyo, "/pre13/", "gt-bomb:16", -1},
 };
 
+// CTest labels of HostilePages: long
 class HostilePages : public ::testing::TestWithParam<PageCell> {};
 
 TEST_P(HostilePages, RunEndsWithAWholeFileAndEveryUntouchedRecord) {

@@ -61,6 +61,7 @@ TEST(PageSourceTest, LoadingGivesWayToAStopOnlyOnceItsGraceHasRunOut) {
     unsetenv("KELMORA_TEST_PAUSE_MS");
 }
 
+// CTest labels of RetryTest: threads
 // A portal with one page, and a page source on it with the retry waits shortened.
 class RetryTest : public ::testing::Test {
 protected:
