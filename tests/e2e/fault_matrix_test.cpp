@@ -29,6 +29,7 @@
 
 #include "common/text.h"
 #include "postal/cipher_database.h"
+#include "support/built_database.h"
 #include "support/harvest_fakes.h"
 #include "support/read_only_folder.h"
 #include "support/sample_portal.h"
@@ -103,12 +104,7 @@ public:
     std::string File(const std::string& name) const { return dir_.File(name); }
 
     // The password the build's database was made with.
-    static std::string Password() {
-        const std::string config = Slurp(KELMORA_BIN_DIR "/db/config.ini");
-        const size_t at = config.find("Password=");
-        if (at == std::string::npos) return "";
-        return config.substr(at + 9, config.find_first_of("\r\n", at) - at - 9);
-    }
+    static std::string Password() { return test::BuiltDatabasePassword(); }
 
     // Runs the program with `args`, confined as `confine` says.
     RunResult Run(std::vector<std::string> args, const Confinement& confine = {},

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/built_database.h"
 #include "support/cli_install.h"
 #include "support/sample_portal.h"
 #include "support/strict_csv.h"
@@ -99,11 +100,7 @@ public:
     }
 
 private:
-    static std::string Password() {
-        const std::string config = ReadFile(KELMORA_BIN_DIR "/db/config.ini").value_or("");
-        const std::size_t at = config.find("Password=") + 9;
-        return config.substr(at, config.find_first_of("\r\n", at) - at);
-    }
+    static std::string Password() { return test::BuiltDatabasePassword(); }
 
     CliInstall cli_;
 };

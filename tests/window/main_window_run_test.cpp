@@ -433,7 +433,7 @@ private slots:
     }
 
     void AWrongSiteAddressStopsTheRunBeforeItStarts() {
-        rig->WriteConfig(std::string(MainBase) + "/", BuiltDatabasePassword);
+        rig->WriteConfig(std::string(MainBase) + "/", BuiltDatabasePassword());
         rig->StartRun({1}, {12});
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
         const QString text = rig->Ui.Messages[0].Request.Text;

@@ -51,7 +51,7 @@ std::string BuiltDatabase() { return std::string(KELMORA_BIN_DIR) + "/db/kel_dat
 WindowRig::WindowRig() {
     std::filesystem::create_directories(Folder.File("db"));
     Paths.DatabaseFile = BuiltDatabase();
-    WriteConfig(MainBase, BuiltDatabasePassword);
+    WriteConfig(MainBase, BuiltDatabasePassword());
     Pages->PageFilePath = Paths.PageFile;
 }
 

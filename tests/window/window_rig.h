@@ -20,6 +20,7 @@
 #include "check_list_box.h"
 #include "dialogs.h"
 #include "main_window.h"
+#include "support/built_database.h"
 #include "support/harvest_fakes.h"
 #include "support/temp_dir.h"
 
@@ -83,9 +84,8 @@ public:
     QStringList Texts() const;
 };
 
-// The postal database built into the build's bin/db and its password.
+// The postal database built into the build's bin/db (its password: BuiltDatabasePassword()).
 std::string BuiltDatabase();
-inline constexpr const char* BuiltDatabasePassword = "qd7349";
 
 // The window's controls, found by their object names as a user finds them by sight.
 struct Controls {
