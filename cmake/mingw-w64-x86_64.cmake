@@ -29,5 +29,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Qt's build tools (moc, rcc, uic) are the build machine's own Qt 6.
+set(QT_HOST_PATH /usr CACHE PATH "Where the build machine's Qt is")
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "Its CMake files")
+
 # Wine runs the test programs CMake would otherwise try to start.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
