@@ -212,20 +212,16 @@ void MainWindow::scheduleStartupCheck() {
 }
 
 void MainWindow::runStartupCheck() {
-    const StartupCheck check = checkDataFiles(files_);
+    StartupCheck check = checkDataFiles(files_);
     if (check.Problem) {
         showBox(*check.Problem);
         terminateApplication();
         return;
     }
-    openPostalDatabase(check.DatabasePassword);
+    postalDatabase_ = std::move(check.Database);
     const StoredSettings stored = loadSettings(files_.SettingsFile, *panel_);
     saveFolder_ = stored.SaveFolder;
     outputEncoding_ = stored.Encoding;
-}
-
-void MainWindow::openPostalDatabase(const std::string& password) {
-    postalDatabase_ = std::make_unique<PostalDatabase>(files_.DatabaseFile, password);
 }
 
 void MainWindow::storeSettings() {

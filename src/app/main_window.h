@@ -67,10 +67,9 @@ protected:
 private:
     void scheduleStartupCheck();
     // Checks the data files once the window is on screen: a problem is shown and
-    // ends the program; otherwise the database is prepared and the settings loaded.
+    // ends the program; otherwise the database it opened is kept for the runs and
+    // the settings are loaded.
     void runStartupCheck();
-    // Prepares the connection that runs use (it opens at the first lookup).
-    void openPostalDatabase(const std::string& password);
     bool confirmClose();
     void storeSettings();
     // The place and size the window had when it was last closed.
@@ -149,7 +148,7 @@ private:
     ClockSource runClock_ = SteadyClock::now;
     RunSetup::CoolDownWaiter coolDownWait_;  // empty: the clock
     int pairsStarted_ = 0;
-    std::unique_ptr<PostalDatabase> postalDatabase_;  // opened at the first lookup of a run
+    std::unique_ptr<PostalDatabase> postalDatabase_;  // opened by the start-up check
     // A child found as "runController"; reset first in the destructor, so its
     // worker has ended before anything it uses goes.
     std::unique_ptr<RunController> run_;

@@ -13,7 +13,6 @@
 #include "common/config.h"
 #include "file_refusal.h"
 #include "harvest/existing_output.h"
-#include "harvest/output_path.h"
 #include "harvest/run_preparation.h"
 #include "harvest/selection_lists.h"
 #include "last_run_line.h"
@@ -74,9 +73,7 @@ void MainWindow::startRun() {
     // the run truncates it, so that the lock stays on the file that is written.
     if (const std::optional<RunRefusal> refused = preparation.TakeOutput(
             localPath(outputPath_), *use == FileUse::Resume, outputEncoding_)) {
-        showBox(refused->Reason == RunRefusal::Kind::Resume
-                    ? resumeRefusedError(outputPath_, QString::fromStdString(refused->Text))
-                    : errorBox(QString::fromStdString(refused->Text)));
+        showBox(outputRefusedError(outputPath_, *refused));
         return;
     }
 
@@ -129,20 +126,11 @@ std::optional<MainWindow::FileUse> MainWindow::chooseOutputPath() {
 
 std::optional<MainWindow::FileUse> MainWindow::askFileUse(const QString& path) {
     const std::string local = localPath(path);
-    int error = 0;
-    switch (KindOfPath(local, &error)) {
-        case PathKind::Missing:
-            return FileUse::New;
-        case PathKind::Other:
-            // Opening a named pipe would wait for a reader; a folder or a device is no CSV file.
-            showBox(notRegularFileError(path));
-            return std::nullopt;
-        case PathKind::Unreachable:
-            showBox(errorBox(QString::fromStdString(OutputUnusableText(local, error))));
-            return std::nullopt;
-        case PathKind::RegularFile:
-            break;
+    if (const std::optional<RunRefusal> refused = RunPreparation::CheckOutputPath(local)) {
+        showBox(outputRefusedError(path, *refused));
+        return std::nullopt;
     }
+    if (KindOfPath(local) == PathKind::Missing) return FileUse::New;
     // A file that cannot be written (in use, read-only, on a read-only disk) is
     // left as it is, and the user chooses again.
     if (const int error = ExistingFileWriteError(local)) {

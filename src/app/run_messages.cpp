@@ -159,6 +159,18 @@ MessageRequest resumeRefusedError(const QString& path, const QString& problem) {
         problem + QStringLiteral("\nファイルは変更していません。"));
 }
 
+MessageRequest outputRefusedError(const QString& path, const RunRefusal& refusal) {
+    const QString text = QString::fromStdString(refusal.Text);
+    switch (refusal.Reason) {
+        case RunRefusal::Kind::OutputNotAFile:
+            return notRegularFileError(path);
+        case RunRefusal::Kind::Resume:
+            return resumeRefusedError(path, text);
+        default:
+            return errorBox(text);
+    }
+}
+
 MessageRequest noProgramError(OpenedFile kind, const QString& path) {
     const QString what = kind == OpenedFile::Csv ? QStringLiteral("CSVファイル")
                                                  : QStringLiteral("失敗一覧のファイル（TSV）");

@@ -6,6 +6,7 @@
 
 #include "dialogs.h"
 #include "harvest/run_outcome.h"
+#include "harvest/run_preparation.h"
 
 namespace kel {
 
@@ -52,6 +53,8 @@ MessageRequest overwriteQuestion(const QString& fileName, const QString& problem
 MessageRequest notRegularFileError(const QString& path);
 // A file chosen to carry on from changed before the run could start.
 MessageRequest resumeRefusedError(const QString& path, const QString& problem);
+// The output file `path` refused, before the run or while it is chosen.
+MessageRequest outputRefusedError(const QString& path, const RunRefusal& refusal);
 
 // What the window offers to open: the CSV file, or the failure report.
 enum class OpenedFile { Csv, Report };

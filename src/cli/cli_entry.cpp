@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "cli/cli_options.h"
+#include "cli/compare_command.h"
 #include "cli/extract_command.h"
 #include "cli/harvest_command.h"
 #include "cli/postal_command.h"
@@ -31,6 +32,9 @@ int RunCli(const std::vector<std::string>& args, CliStreams streams) {
             std::fputs(VersionText("kelmora-cli", paths.Licences).c_str(), streams.Out);
             return 0;
         }
+        // Two lists compared need neither the data folder nor the configuration.
+        if (options.Kind == Command::Compare)
+            return static_cast<int>(RunCompareCommand(options, streams));
         const ProgramPaths paths = StartupPaths();
         if (!paths.Error.empty()) {
             std::fprintf(streams.Err, "kelmora-cli: %s\n", paths.Error.c_str());
@@ -43,6 +47,7 @@ int RunCli(const std::vector<std::string>& args, CliStreams streams) {
                 return static_cast<int>(RunPostalCommand(options, paths, streams));
             case Command::Extract:
                 return static_cast<int>(RunExtractCommand(options, paths, streams));
+            case Command::Compare:
             case Command::Help:
             case Command::Version:
                 break;

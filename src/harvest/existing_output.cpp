@@ -17,7 +17,8 @@ constexpr int kFields = 23;
 // double quotes (a quote inside doubled), separated by commas, ending in CR LF.
 class RecordScanner {
 public:
-    RecordScanner(ExistingOutput& out, std::uintmax_t start) : out_(out), offset_(start) {
+    RecordScanner(ExistingOutput& out, std::uintmax_t start, bool keepFields)
+        : out_(out), offset_(start), keepFields_(keepFields) {
         out_.WholeSize = start;
     }
 
@@ -51,6 +52,7 @@ private:
                     return true;
                 }
                 if (++fields_ > kFields) return Fail();
+                if (keepFields_) keptFields_.push_back(value_);
                 if (c == ',') {
                     at_ = At::FieldStart;
                     return true;
@@ -62,6 +64,8 @@ private:
                 if (c != '\n') return Fail();
                 ++out_.DoneUrls[value_];  // the last field is the page URL
                 ++out_.Records;
+                if (keepFields_) out_.RecordFields.push_back(std::move(keptFields_));
+                keptFields_.clear();
                 out_.WholeSize = offset_ + 1;
                 fields_ = 0;
                 at_ = At::FieldStart;
@@ -82,6 +86,8 @@ private:
     At at_ = At::FieldStart;
     int fields_ = 0;
     std::string value_;
+    bool keepFields_;
+    std::vector<std::string> keptFields_;  // of the line being read
 };
 
 // Whether a line feed follows `offset` in the file.
@@ -102,7 +108,7 @@ ExistingOutput Refused(std::string problem) {
 
 }  // namespace
 
-ExistingOutput ReadExistingOutput(const std::string& path) {
+ExistingOutput ReadExistingOutput(const std::string& path, bool keepFields) {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -140,7 +146,7 @@ ExistingOutput ReadExistingOutput(const std::string& path) {
     out.HasHeader = true;
 
     in.seekg(static_cast<std::streamoff>(header->size()));
-    RecordScanner scanner(out, header->size());
+    RecordScanner scanner(out, header->size(), keepFields);
     std::array<char, 64 * 1024> buffer;
     while (in) {
         in.read(buffer.data(), buffer.size());

@@ -100,22 +100,39 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
                                                 : WaitUnlessStopped(step, &stopFlag());
                  }}),
       extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)},
-      progress_(setup_.Clock) {}
+      progress_(setup_.Clock) {
+    if (setup_.Previous) previous_ = std::make_unique<PreviousList>(setup_.Previous);
+}
 
 HarvestWorker::~HarvestWorker() {
     requestStop();
     join();
 }
 
-bool HarvestWorker::AlreadyInFile(const std::string& url) {
-    if (!setup_.Resume) return false;
-    const auto done = setup_.Resume->DoneUrls.find(url);
-    if (done == setup_.Resume->DoneUrls.end()) return false;
-    int& used = doneUsed_[url];
-    if (used >= done->second) return false;
-    ++used;
-    ++counts_.DetailsSkipped;
-    return true;
+HarvestWorker::SalonSource HarvestWorker::SourceOf(const std::string& url) {
+    if (!setup_.Resume && !previous_) return {};
+    const int nth = ++handedOver_[url];
+    if (setup_.Resume) {
+        const auto done = setup_.Resume->DoneUrls.find(url);
+        if (done != setup_.Resume->DoneUrls.end() && nth <= done->second) {
+            ++counts_.DetailsSkipped;
+            return {true, nullptr};
+        }
+    }
+    if (previous_)
+        if (const std::vector<std::string>* record = previous_->Record(url, nth)) {
+            ++counts_.CopiedFromPrevious;
+            return {false, record};
+        }
+    return {};
+}
+
+void HarvestWorker::NoteWalk(bool whole) {
+    const std::pair<int, int> pair{state_.CategoryIndex, state_.AreaIndex};
+    if (whole)
+        partialPairs_.erase(pair);
+    else
+        partialPairs_.insert(pair);
 }
 
 int HarvestWorker::RecordsInFile() const {
@@ -165,7 +182,10 @@ void HarvestWorker::run() {
         } catch (...) {
             result.ErrorText = RunFailureText(setup_, result.Error);
         }
+        const bool finished = !stopRequested() && result.Error == RunOutcome::Normal;
         FinishCounts();
+        if (previous_ && outputOpened_)
+            FinishUpdate(*previous_, setup_.OutputPath, finished, partialPairs_.empty(), counts_);
         // A portal that stopped answering ends the run as unreachable, whatever
         // was written before.
         result.Found = gaveUp_ ? HarvestState::SiteUnreachable : found_;
@@ -176,6 +196,7 @@ void HarvestWorker::run() {
     result.Counts = counts_;
     // The data folder and the file are free for the next run as soon as this one has ended.
     setup_.OutputLock.reset();
+    setup_.PreviousLock.reset();
     setup_.RunLock.reset();
 
     running_ = false;

@@ -8,23 +8,27 @@
 
 namespace kel {
 
+const std::array<const char*, 23>& CsvFieldLabels() {
+    static constexpr std::array<const char*, 23> labels = {
+        "店舗コード",   "店舗名",
+        "店舗名カナ",   "紹介文",
+        "条件等",       "分類",
+        "電話番号",     "郵便番号",
+        "住所",         "アクセス・道案内",
+        "営業時間",     "定休日",
+        "支払い方法",   "お店のホームページ",
+        "カット価格",   "設備／席数",
+        "スタッフ数",   "駐車場",
+        "こだわり条件", "備考",
+        "サロン平均点", "口コミ数",
+        "ページURL",
+    };
+    return labels;
+}
+
 const std::string& CsvHeaderLine(TextEncoding encoding) {
     static const std::array<std::string, 2> headers = [] {
-        // The labels of the 23 record fields, in field order (UTF-8 here).
-        static constexpr std::array<const char*, 23> labels = {
-            "店舗コード",   "店舗名",
-            "店舗名カナ",   "紹介文",
-            "条件等",       "分類",
-            "電話番号",     "郵便番号",
-            "住所",         "アクセス・道案内",
-            "営業時間",     "定休日",
-            "支払い方法",   "お店のホームページ",
-            "カット価格",   "設備／席数",
-            "スタッフ数",   "駐車場",
-            "こだわり条件", "備考",
-            "サロン平均点", "口コミ数",
-            "ページURL",
-        };
+        const std::array<const char*, 23>& labels = CsvFieldLabels();
         const std::vector<std::string> utf8(labels.begin(), labels.end());
         std::vector<std::string> cp932;
         for (const char* label : labels) cp932.push_back(Utf8ToShiftJis(label));

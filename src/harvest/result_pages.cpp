@@ -13,6 +13,15 @@ ResultPages::ResultPages(HarvestWorker& worker, std::string firstUrl, std::strin
       following_(worker.GetSelection().AllPages),
       countEndsPaging_(countEndsPaging) {}
 
+ResultPages::~ResultPages() { worker_.NoteWalk(WalkWhole()); }
+
+bool ResultPages::WalkWhole() const {
+    if (failed_ || worker_.stopRequested()) return false;
+    if (followingEnd_) return *followingEnd_;
+    const RunState& state = worker_.State();
+    return state.DoneCount >= state.ResultCount;
+}
+
 LineList ResultPages::FetchFirst() {
     RunState& state = worker_.State();
     if (const RetryPoint* point = worker_.CarriedOn(); point && point->Pages) {
@@ -53,6 +62,7 @@ LineList ResultPages::Fetch() {
 // stood, for the second try.
 void ResultPages::NoteRetry(int failure) {
     if (failure == RunPageSource::NoFailure) return;
+    failed_ = true;
     const RunState& state = worker_.State();
     worker_.NoteRetry({failure,
                        state.CategoryIndex,
@@ -64,22 +74,30 @@ void ResultPages::NoteRetry(int failure) {
 }
 
 bool ResultPages::FetchNext(LineList& lines) {
-    if (!following_ || worker_.stopRequested()) return false;
+    if (!following_) return false;
+    // Where following ends, and whether the pair's pages end there too.
+    const auto end = [this](bool whole) {
+        followingEnd_ = whole;
+        return false;
+    };
+    if (worker_.stopRequested()) return end(false);
     const RunState& state = worker_.State();
-    if (countEndsPaging_ && state.DoneCount >= state.ResultCount) return false;
-    if (static_cast<int>(fetched_.size()) >= worker_.GetSelection().MaxPages) return false;
+    if (countEndsPaging_ && state.DoneCount >= state.ResultCount) return end(true);
+    if (static_cast<int>(fetched_.size()) >= worker_.GetSelection().MaxPages) return end(false);
 
     const std::optional<std::string> href = FindNextPageLink(lines, worker_.stopFlag());
-    if (!href) return false;
+    if (!href) return end(!worker_.stopRequested());
     const std::optional<std::string> resolved = ResolveUrl(url_, *href);
     const std::optional<std::string> next =
         resolved ? OnSiteAsHttps(*resolved, siteBase_) : std::nullopt;
-    if (!next || !fetched_.insert(*next).second) return false;
+    if (!next) return end(false);
+    if (!fetched_.insert(*next).second) return end(true);
 
     url_ = *next;
     ++worker_.State().PageNumber;
     lines = Fetch();
-    return !lines.empty();
+    if (lines.empty()) return end(false);
+    return true;
 }
 
 void ResultPages::HandOverLink(Extractor extract, std::string_view href, bool asHttps) {

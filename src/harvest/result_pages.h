@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ public:
     // ResultCount (for harvesters that hand over no more than the count).
     ResultPages(HarvestWorker& worker, std::string firstUrl, std::string siteBase,
                 bool countEndsPaging);
+    // Tells the worker whether the pair's walk was whole (NoteWalk).
+    ~ResultPages();
+    ResultPages(const ResultPages&) = delete;
+    ResultPages& operator=(const ResultPages&) = delete;
 
     // Fetches the first page and returns its lines. When the pair is carried on
     // from a page that could not be read before (the worker's second try), that
@@ -52,6 +57,12 @@ public:
     // portal. A link without either is no salon link and is passed by.
     void HandOverLink(Extractor extract, std::string_view href, bool asHttps);
 
+    // Whether the walk read the pair whole: no result page failed and no stop
+    // came, and following ended at a page without a next page (or one leading
+    // back to a page read) or at the count; with the first page only, when
+    // that page held the whole count.
+    bool WalkWhole() const;
+
 private:
     LineList Fetch();
     void NoteRetry(int failure);
@@ -64,6 +75,8 @@ private:
     bool countEndsPaging_;
     std::set<std::string> fetched_;
     std::set<std::string> handedOver_;
+    bool failed_ = false;               // a result page could not be read
+    std::optional<bool> followingEnd_;  // whether following ended where the pages do
 };
 
 }  // namespace kel
