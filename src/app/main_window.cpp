@@ -262,8 +262,10 @@ bool MainWindow::confirmClose() {
         storeSettings();
         return true;
     }
-    if (showBox(question(QStringLiteral("取得処理の実行中ですが終了しますか？"),
-                         QStringLiteral("終了確認"), MsgAnswer::No)) == MsgAnswer::Yes) {
+    MessageRequest ask = question(QStringLiteral("取得処理の実行中ですが終了しますか？"),
+                                  QStringLiteral("終了確認"), MsgAnswer::No);
+    ask.AboutRun = true;
+    if (showBox(ask) == MsgAnswer::Yes) {
         if (run_->isActive()) {
             // The application ends once the worker has ended (handleRunEnded).
             run_->requestClose();

@@ -3,6 +3,7 @@
 // controller and tells the user how it ended.
 #pragma once
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "data_files.h"
 #include "desktop_notifier.h"
 #include "dialogs.h"
+#include "eliding_label.h"
 #include "postal/postal_lookup.h"
 #include "run_controller.h"
 #include "run_messages.h"
@@ -102,6 +104,8 @@ private:
     void onProgressReset(int pairs);
     void onPairStarted(const QString& text);
     void onStatusChanged(const QString& text);
+    // How far a run that ended early got, 0 to 1.
+    double runShareGot() const;
     // The whole run's bar and line from the run's latest progress.
     void showWholeRun();
     // The whole run's line, its clock moved on by the time since the progress came.
@@ -110,6 +114,7 @@ private:
     void notifyEnd(RunOutcome outcome, const RunFile& file);
     void setProgress(int value);
     void setStatus(const QString& text);
+    void setStatus(const QList<LinePart>& parts);
     void onPageSlow();
 
     Dialogs& dialogs_;
@@ -118,14 +123,14 @@ private:
     QPushButton* btnAction_;
     QPushButton* btnClear_;
     QPushButton* btnCancel_;
-    QLabel* lblStatus_;
+    ElidingLabel* lblStatus_;
     QLabel* lblWholeRun_;  // the whole run: pairs, salons, elapsed and time left
     QProgressBar* prgBar_;
     QTimer slowPageTimer_;
     QTimer wholeRunTicker_;      // moves the whole run's clock on between changes
     WholeRunProgress wholeRun_;  // the run's progress as it last came
     QElapsedTimer wholeRunAge_;  // since then
-    QString status_;             // the status text without the waiting notice
+    QList<LinePart> status_;     // the status line without the waiting notice
 
     bool launcherAvailable_ = false;
     bool busyCursor_ = false;  // the busy cursor is pushed over the one in force before
@@ -135,6 +140,7 @@ private:
     QString saveFolder_;                                 // where the last output file was saved
     TextEncoding outputEncoding_ = TextEncoding::Cp932;  // the file type chosen last
     QString outputPath_;
+    QString carryOnPath_;  // the file of the last run, when it can be carried on from
     // Salons gone through and salons the listings reported: the pairs before the
     // current one, and the current pair's latest figures.
     int salonsSeen_ = 0;
@@ -142,7 +148,8 @@ private:
     int pairDone_ = 0;
     int pairCount_ = 0;
     bool allPagesRun_ = false;
-    QElapsedTimer runTimer_;  // the run's time for the last run's line
+    QDateTime runStartedAt_;   // the wall clock when the run started
+    bool resumedRun_ = false;  // the run carries on from its file
     std::shared_ptr<PageSource> pages_;
     std::shared_ptr<Notifier> notifier_ = std::make_shared<DesktopNotifier>();
     ClockSource runClock_ = SteadyClock::now;
