@@ -38,7 +38,8 @@ const std::map<std::string, std::optional<Command>>& ValueOptions() {
     // clang-format off
     static const std::map<std::string, std::optional<Command>> options = {
         {"-c", Command::Harvest},          {"-a", Command::Harvest},
-        {"-m", Command::Harvest},          {"-o", Command::Harvest},
+        {"-m", Command::Harvest},          {"-o", std::nullopt},
+        {"--previous", Command::Harvest},
         {"--main-site", Command::Harvest}, {"--clinic-site", Command::Harvest},
         {"--ca-file", Command::Harvest},   {"--max-pages", Command::Harvest},
         {"--postal", Command::Postal},     {"--extract", Command::Extract},
@@ -59,6 +60,7 @@ std::string Apply(Options& options, const std::string& name, const std::string& 
     if (name == "-c") options.Categories = value;
     if (name == "-a") options.Areas = value;
     if (name == "-o") options.Output = value;
+    if (name == "--previous") options.Previous = value;
     if (name == "--main-site") options.MainSite = value;
     if (name == "--clinic-site") options.ClinicSite = value;
     if (name == "--ca-file") options.CaFile = value;
@@ -120,6 +122,13 @@ std::string CheckComplete(const Options& options) {
             if (options.MaxPages && !options.AllPages)
                 return "--max-pages は --all-pages と一緒に使います。";
             return {};
+        case Command::Compare:
+            if (options.Output.empty())
+                return "--compare には -o で変化の一覧の保存先を指定してください。";
+            if (options.Encoding)
+                return "--compare の変化の一覧は新しいリストの文字コードで書き出すため、"
+                       "--encoding は指定できません。";
+            return {};
         case Command::Postal:
             if (options.Encoding)
                 return "--encoding は取得（-c、-a、-o）か --extract と一緒に使います。";
@@ -145,6 +154,14 @@ std::string CheckComplete(const Options& options) {
     return {};
 }
 
+// -o belongs to a harvest and to a comparison only.
+std::string CheckOutputOption(const Options& options) {
+    if (options.Output.empty() || options.Kind == Command::Harvest ||
+        options.Kind == Command::Compare)
+        return {};
+    return "オプション「-o」はこの使い方では指定できません。";
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
@@ -156,6 +173,19 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         if (name == "-h" || name == "--help" || name == "--version") {
             options.Kind = name == "--version" ? Command::Version : Command::Help;
             return {options, {}};
+        }
+        if (name == "--compare") {
+            // The two lists, earlier then newer.
+            if (command && *command != Command::Compare)
+                return {std::nullopt, "--compare はこの使い方では指定できません。"};
+            if (i + 2 >= arguments.size() || !options.CompareFiles.empty())
+                return {
+                    std::nullopt,
+                    "--compare には前回のリストと新しいリストの2つのファイルを指定してください。"};
+            options.CompareFiles = {arguments[i + 1], arguments[i + 2]};
+            i += 2;
+            command = Command::Compare;
+            continue;
         }
         if (const FlagOption* flag = FindFlag(name)) {
             options.*flag->Field = true;
@@ -191,6 +221,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     options.Kind = *command;
     if (options.Kind == Command::Extract && options.ExtractKind.empty())
         return {std::nullopt, "--extract で hair、salon、clinic のいずれかを指定してください。"};
+    if (std::string error = CheckOutputOption(options); !error.empty())
+        return {std::nullopt, error};
     if (std::string error = CheckComplete(options); !error.empty()) return {std::nullopt, error};
     return {options, {}};
 }
@@ -200,7 +232,8 @@ const char* UsageText() {
            "  kelmora-cli -c 分類 -a エリア [-m all|new] -o ファイル [--resume]\n"
            "              [--all-pages [--max-pages N]]\n"
            "              [--main-site URL] [--clinic-site URL] [--ca-file PEM]\n"
-           "              [--encoding utf-8|cp932]\n"
+           "              [--encoding utf-8|cp932] [--previous 前回のファイル]\n"
+           "  kelmora-cli --compare 前回のファイル 新しいファイル -o 変化の一覧\n"
            "  kelmora-cli --postal 住所 [--postal 住所 ...]\n"
            "  kelmora-cli --postal -        （住所を標準入力から1行に1つずつ）\n"
            "  kelmora-cli --postal-explain 住所   （郵便番号と、どの照合で見つかったか）\n"
@@ -220,6 +253,10 @@ const char* UsageText() {
            "--encoding は出力の文字コードです。cp932（既定）は Excel 向けの Shift-JIS、\n"
            "utf-8 はページのすべての文字を保持する UTF-8（BOM 付き）です。--resume では\n"
            "ファイルの文字コードで続けます（別の文字コードを指定するとエラーになります）。\n"
+           "--previous は前回のリストを最新にします。前回のリストにある店舗はその行を写し、\n"
+           "新しい店舗だけを読み込みます。新規掲載と掲載終了を 出力ファイル.changes.csv に\n"
+           "書き出します（前回のリストは書き換えません。文字コードは前回のリストと同じです）。\n"
+           "--compare は2つのリストを比べ、新規掲載・変更・掲載終了の一覧を書き出します。\n"
            "--postal-literal を付けると、郵便番号を住所どおりの照合だけで探します\n"
            "（db/config.ini の [Postal] Fallbacks=0 と同じ。以前の一覧と同じ結果になります）。\n"
            "\n"

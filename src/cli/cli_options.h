@@ -10,7 +10,7 @@
 
 namespace kel::cli {
 
-enum class Command { Harvest, Postal, Extract, Help, Version };
+enum class Command { Harvest, Compare, Postal, Extract, Help, Version };
 
 struct Options {
     Command Kind = Command::Harvest;
@@ -24,6 +24,9 @@ struct Options {
     bool AllPages = false;        // --all-pages
     std::optional<int> MaxPages;  // --max-pages N
     bool Resume = false;          // --resume: carry on from the file an earlier run left
+    std::string Previous;         // --previous FILE: bring that earlier list up to date
+    // Compare: --compare EARLIER NEWER, the changes file in Output.
+    std::vector<std::string> CompareFiles;
     // Postal: the addresses, or the single "-" for standard input; with the step
     // that answered each (--postal-explain).
     std::vector<std::string> Addresses;

@@ -8,11 +8,10 @@
 #include "cli/cli_front_end.h"
 #include "cli/item_lists.h"
 #include "cli/run_summary.h"
-#include "harvest/output_path.h"
 #include "harvest/run_preparation.h"
 #include "harvest/run_report.h"
 #include "harvest/selection_lists.h"
-#include "platform/file_system.h"
+#include "platform/console.h"
 #include "platform/stop_signals.h"
 
 namespace kel::cli {
@@ -23,7 +22,7 @@ namespace {
 // ends as a terminal wants them), and gives back `exitCode`.
 ExitCode Message(std::FILE* err, ExitCode exitCode, std::string text) {
     for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-    std::fprintf(err, "%s\n", text.c_str());
+    WriteText(err, text + "\n");
     return exitCode;
 }
 
@@ -51,13 +50,18 @@ ExitCode ReportEnd(std::FILE* err, const RunResult& result, const RunState& stat
 ExitCode Refused(std::FILE* err, const RunRefusal& refused, const std::string& outputPath) {
     switch (refused.Reason) {
         case RunRefusal::Kind::Config:
-            std::fprintf(err, "kelmora-cli: %s\n", refused.Text.c_str());
+            WriteText(err, "kelmora-cli: " + refused.Text + "\n");
             return ExitCode::Usage;
         case RunRefusal::Kind::DataFolder:
         case RunRefusal::Kind::OutputBusy:
             return Message(err, ExitCode::RunFailed, refused.Text);
+        case RunRefusal::Kind::OutputNotAFile:
         case RunRefusal::Kind::OutputUnusable:
             return Message(err, ExitCode::OutputFile, refused.Text);
+        case RunRefusal::Kind::PreviousBusy:
+            return Message(err, ExitCode::RunFailed, refused.Text);
+        case RunRefusal::Kind::Previous:
+            return Message(err, ExitCode::Usage, refused.Text + "\nファイルは変更していません。");
         case RunRefusal::Kind::Resume:
             break;
     }
@@ -92,26 +96,6 @@ std::optional<Selection> SelectionOf(const Options& options, std::FILE* err) {
     return selection;
 }
 
-// Why `outputPath` cannot be the run's file, or none when it can. Opening a
-// named pipe would wait for a reader, and a device or folder is no CSV file:
-// only a regular file is replaced. A path that cannot even be looked up says why.
-std::optional<std::string> OutputPathProblem(const std::string& outputPath) {
-    int pathError = 0;
-    switch (KindOfPath(outputPath, &pathError)) {
-        case PathKind::Other:
-            return "出力ファイル「" + outputPath +
-                   "」を開けませんでした。\n"
-                   "名前付きパイプやフォルダーなどで、通常のファイルではありません。"
-                   "別のファイル名を指定してください。";
-        case PathKind::Unreachable:
-            return OutputUnusableText(outputPath, pathError);
-        case PathKind::Missing:
-        case PathKind::RegularFile:
-            break;
-    }
-    return std::nullopt;
-}
-
 // Runs the harvest with Ctrl+C and SIGTERM as its cancel, then tells its end
 // and its summary.
 ExitCode RunAndReport(Selection selection, RunSetup setup, const std::string& outputPath,
@@ -128,9 +112,8 @@ ExitCode RunAndReport(Selection selection, RunSetup setup, const std::string& ou
     }
     const RunResult& result = front.Result();
     const ExitCode exitCode = ReportEnd(err, result, state, outputPath);
-    std::fputs(
-        RunSummary(result.Counts, outputPath, std::chrono::steady_clock::now() - started).c_str(),
-        err);
+    WriteText(err,
+              RunSummary(result.Counts, outputPath, std::chrono::steady_clock::now() - started));
     return exitCode;
 }
 
@@ -151,10 +134,12 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
     if (!postal) return ExitCode::Usage;
 
     const auto started = std::chrono::steady_clock::now();
-    if (const std::optional<std::string> problem = OutputPathProblem(outputPath))
-        return Message(streams.Err, ExitCode::OutputFile, *problem);
     if (const std::optional<RunRefusal> refused = preparation.TakeDataFolder())
         return Refused(streams.Err, *refused, outputPath);
+    if (!options.Previous.empty())
+        if (const std::optional<RunRefusal> refused =
+                preparation.TakePrevious(options.Previous, outputPath, options.Encoding))
+            return Refused(streams.Err, *refused, outputPath);
     if (const std::optional<RunRefusal> refused =
             preparation.TakeOutput(outputPath, options.Resume, options.Encoding))
         return Refused(streams.Err, *refused, outputPath);

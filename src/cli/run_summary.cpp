@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "harvest/update_run.h"
+
 namespace kel::cli {
 
 namespace {
@@ -37,6 +39,7 @@ std::string RunSummary(const RunCounts& counts, const std::string& outputPath,
             "ポータル外を指すため読み込まなかったリンク: " + std::to_string(counts.ForeignLinks) +
             "件\n";
     if (!counts.ReportProblem.empty()) text += counts.ReportProblem + "\n";
+    text += UpdateSummaryText(counts);
     text += "所要時間: " + Elapsed(elapsed) + "\n";
     return text;
 }

@@ -8,6 +8,7 @@
 #include "common/url.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
@@ -49,7 +50,7 @@ bool IsHostAndPort(std::string_view authority) {
 // The name of the UTF-16 form `path` is saved in, or nothing: the INI reader
 // takes bytes, so such a file would look as if it had no sections.
 std::optional<std::string> Utf16Form(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     char head[2] = {};
     if (!in.read(head, 2)) return std::nullopt;
     const auto byte = [&](int i) { return static_cast<unsigned char>(head[i]); };
@@ -85,6 +86,13 @@ std::optional<std::string> ReadConfigValue(const std::vector<ConfigSource>& sour
     return std::nullopt;
 }
 
+PasswordSetting ReadDatabasePassword(const std::vector<ConfigSource>& sources) {
+    for (auto source = sources.rbegin(); source != sources.rend(); ++source)
+        if (std::optional<std::string> value = ReadConfigValue({*source}, "Database", "Password"))
+            return {std::move(*value), source->Path};
+    return {};
+}
+
 ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
     std::vector<ConfigSource> present;
     for (const ConfigSource& source : sources)
@@ -106,7 +114,8 @@ ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
     config.MainSiteBase = read("Site", "MainSiteBase");
     config.ClinicSiteBase = read("Site", "ClinicSiteBase");
     config.CaFile = read("Site", "CaFile");
-    config.DatabasePassword = read("Database", "Password");
+    PasswordSetting password = ReadDatabasePassword(present);
+    config.DatabasePassword = std::move(password.Password);
     const std::string fallbacks = ReadConfigValue(present, "Postal", "Fallbacks").value_or("1");
     if (fallbacks != "0" && fallbacks != "1")
         return {std::nullopt, "[Postal] Fallbacks の値「" + fallbacks +
@@ -123,7 +132,7 @@ ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
     if (!config.CaFile.empty()) {
         // Never the working folder: a relative path is taken from the folder its
         // file names for it.
-        if (!config.CaFile.starts_with('/')) {
+        if (!IsAbsolutePath(config.CaFile)) {
             for (auto source = present.rbegin(); source != present.rend(); ++source) {
                 if (ReadConfigValue({*source}, "Site", "CaFile")) {
                     config.CaFile = source->BaseDir + config.CaFile;
@@ -137,14 +146,14 @@ ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
     }
     // The password itself never appears in a message.
     if (config.DatabasePassword.empty())
-        return {std::nullopt, "設定ファイル " + present.back().Path +
+        return {std::nullopt, "設定ファイル " +
+                                  (password.File.empty() ? present.back().Path : password.File) +
                                   " の [Database] に Password がありません。"};
     return {std::move(config), {}};
 }
 
 ConfigResult LoadConfig(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return LoadConfig({{path, slash == path.npos ? "" : path.substr(0, slash + 1)}});
+    return LoadConfig({{path, path.substr(0, FolderPartLength(path))}});
 }
 
 }  // namespace kel

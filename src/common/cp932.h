@@ -28,7 +28,8 @@ constexpr std::size_t CharLengthAt(std::string_view text, std::size_t at) {
 
 inline constexpr char16_t kNoChar = 0xFFFF;  // a noncharacter: never a CP932 mapping
 
-// Both directions of the code page, built once from iconv and the best-fit table.
+// Both directions of the code page, built once from the generated tables and the
+// best-fit table.
 // `toCp932` is indexed by code point of the Basic Multilingual Plane and holds one
 // byte (value up to 0xFF) or lead << 8 | trail, '?' for code points without a
 // form. `toUnicode` is indexed by the byte of a single-byte character or by

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "harvest/output_file.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
@@ -17,7 +18,8 @@ constexpr int kFields = 23;
 // double quotes (a quote inside doubled), separated by commas, ending in CR LF.
 class RecordScanner {
 public:
-    RecordScanner(ExistingOutput& out, std::uintmax_t start) : out_(out), offset_(start) {
+    RecordScanner(ExistingOutput& out, std::uintmax_t start, bool keepFields)
+        : out_(out), offset_(start), keepFields_(keepFields) {
         out_.WholeSize = start;
     }
 
@@ -51,6 +53,7 @@ private:
                     return true;
                 }
                 if (++fields_ > kFields) return Fail();
+                if (keepFields_) keptFields_.push_back(value_);
                 if (c == ',') {
                     at_ = At::FieldStart;
                     return true;
@@ -62,6 +65,8 @@ private:
                 if (c != '\n') return Fail();
                 ++out_.DoneUrls[value_];  // the last field is the page URL
                 ++out_.Records;
+                if (keepFields_) out_.RecordFields.push_back(std::move(keptFields_));
+                keptFields_.clear();
                 out_.WholeSize = offset_ + 1;
                 fields_ = 0;
                 at_ = At::FieldStart;
@@ -82,11 +87,13 @@ private:
     At at_ = At::FieldStart;
     int fields_ = 0;
     std::string value_;
+    bool keepFields_;
+    std::vector<std::string> keptFields_;  // of the line being read
 };
 
 // Whether a line feed follows `offset` in the file.
 bool HasLineFeedFrom(const std::string& path, std::uintmax_t offset) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     in.seekg(static_cast<std::streamoff>(offset));
     for (char c; in.get(c);)
         if (c == '\n') return true;
@@ -102,14 +109,14 @@ ExistingOutput Refused(std::string problem) {
 
 }  // namespace
 
-ExistingOutput ReadExistingOutput(const std::string& path) {
+ExistingOutput ReadExistingOutput(const std::string& path, bool keepFields) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(NativePath(path), error);
     if (status.type() == fs::file_type::not_found) return {};
     if (status.type() != fs::file_type::regular) return Refused("通常のファイルではありません。");
 
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     if (!in) return Refused("ファイルを読み込めません。");
 
     // The header line first, in either encoding. A file holding only the
@@ -140,7 +147,7 @@ ExistingOutput ReadExistingOutput(const std::string& path) {
     out.HasHeader = true;
 
     in.seekg(static_cast<std::streamoff>(header->size()));
-    RecordScanner scanner(out, header->size());
+    RecordScanner scanner(out, header->size(), keepFields);
     std::array<char, 64 * 1024> buffer;
     while (in) {
         in.read(buffer.data(), buffer.size());

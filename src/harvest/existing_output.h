@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/text.h"
 
@@ -34,9 +35,13 @@ struct ExistingOutput {
     // "ページURL" of every record (CP932) and how many records hold it: a salon
     // listed under two pairs is in the file once per pair.
     std::unordered_map<std::string, int> DoneUrls;
+    // The 23 fields of every whole record, in file order, when the reader was
+    // asked to keep them (an earlier list to bring up to date or compare).
+    std::vector<std::vector<std::string>> RecordFields;
 };
 
-ExistingOutput ReadExistingOutput(const std::string& path);
+// With `keepFields`, RecordFields gets every record's fields.
+ExistingOutput ReadExistingOutput(const std::string& path, bool keepFields = false);
 
 // The encoding a run that carries on from `file` writes in: the file's own, or
 // `asked` (by default Shift-JIS) when the file does not say. When `asked` is the

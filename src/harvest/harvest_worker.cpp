@@ -15,21 +15,23 @@
 #include "net/download_retry.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
 namespace {
 
 std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup,
-                                           const std::atomic<bool>& terminated,
-                                           PageStop& pageStop) {
+                                           const std::atomic<bool>& terminated, PageStop& pageStop,
+                                           NetworkPageSource::RetryWaitObserver onRetryWait) {
     if (setup.Pages) return setup.Pages;
     DownloadOptions options;
     options.CaFile = setup.Sites.CaFile;
     options.Stop = &terminated;
     // A redirect stays on the portal, as its links do.
     options.RedirectSites = {setup.Sites.MainSiteBase, setup.Sites.ClinicSiteBase};
-    return std::make_shared<NetworkPageSource>(setup.PageFilePath, options, &pageStop);
+    return std::make_shared<NetworkPageSource>(setup.PageFilePath, options, &pageStop,
+                                               std::move(onRetryWait));
 }
 
 std::vector<int> CheckedIndexes(const std::vector<bool>& checked) {
@@ -90,7 +92,8 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
       selection_(std::move(selection)),
       setup_(std::move(setup)),
       pageStop_(stopFlag(), setup_.PageStopGrace),
-      pages_(MakePageSource(setup_, stopFlag(), pageStop_)),
+      pages_(MakePageSource(setup_, stopFlag(), pageStop_,
+                            [this](std::chrono::milliseconds wait) { RetryWaiting(wait); })),
       report_(FailureReportPath(setup_.OutputPath)),
       runPages_(*pages_, state_, selection_.Mode, report_,
                 {[this] { runOnMainThread(&FrontEnd::ShowProgressStatus); },
@@ -103,24 +106,41 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
                                                 : WaitUnlessStopped(step, &stopFlag());
                  }}),
       extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)},
-      progress_(setup_.Clock) {}
+      progress_(setup_.Clock) {
+    if (setup_.Previous) previous_ = std::make_unique<PreviousList>(setup_.Previous);
+}
 
 HarvestWorker::~HarvestWorker() {
     requestStop();
     join();
 }
 
-bool HarvestWorker::AlreadyInFile(const std::string& url) {
-    if (!setup_.Resume) return false;
-    // The file holds the URL as its records write it.
-    const std::string written = setup_.Encoding == TextEncoding::Utf8 ? ShiftJisToUtf8(url) : url;
-    const auto done = setup_.Resume->DoneUrls.find(written);
-    if (done == setup_.Resume->DoneUrls.end()) return false;
-    int& used = doneUsed_[written];
-    if (used >= done->second) return false;
-    ++used;
-    ++counts_.DetailsSkipped;
-    return true;
+HarvestWorker::SalonSource HarvestWorker::SourceOf(const std::string& url) {
+    if (!setup_.Resume && !previous_) return {};
+    const int nth = ++handedOver_[url];
+    if (setup_.Resume) {
+        // The file holds the URL as its records write it.
+        const auto done = setup_.Resume->DoneUrls.find(
+            setup_.Encoding == TextEncoding::Utf8 ? ShiftJisToUtf8(url) : url);
+        if (done != setup_.Resume->DoneUrls.end() && nth <= done->second) {
+            ++counts_.DetailsSkipped;
+            return {true, nullptr};
+        }
+    }
+    if (previous_)
+        if (const std::vector<std::string>* record = previous_->Record(url, nth)) {
+            ++counts_.CopiedFromPrevious;
+            return {false, record};
+        }
+    return {};
+}
+
+void HarvestWorker::NoteWalk(bool whole) {
+    const std::pair<int, int> pair{state_.CategoryIndex, state_.AreaIndex};
+    if (whole)
+        partialPairs_.erase(pair);
+    else
+        partialPairs_.insert(pair);
 }
 
 int HarvestWorker::RecordsInFile() const {
@@ -129,7 +149,57 @@ int HarvestWorker::RecordsInFile() const {
            (headerWritten_ ? 1 : 0);
 }
 
+void HarvestWorker::RetryWaiting(std::chrono::milliseconds wait) {
+    if (wait > std::chrono::milliseconds::zero()) {
+        progress_.BeginWait(RunWait::Retry, wait);
+        runOnMainThread(&FrontEnd::ShowProgressStatus);
+    } else if (progress_.Waiting() == RunWait::Retry) {
+        progress_.EndWait();
+    }
+}
+
+void HarvestWorker::BeginSecondTry(const std::vector<RetryPoint>& points) {
+    secondTryDue_.clear();
+    for (const RetryPoint& point : points) secondTryDue_.push_back(DueOf(point));
+}
+
+void HarvestWorker::NoteProgress() {
+    using namespace std::chrono;
+    if (!state_.CoolDownCause.empty()) {
+        if (progress_.Waiting() != RunWait::CoolDown || coolDownUntil_ != state_.CoolDownUntil) {
+            ++counts_.CoolDowns;
+            coolDownUntil_ = state_.CoolDownUntil;
+            progress_.BeginWait(RunWait::CoolDown,
+                                duration_cast<milliseconds>(coolDownUntil_ - system_clock::now()));
+        }
+    } else if (progress_.Waiting() == RunWait::CoolDown) {
+        progress_.EndWait();
+    }
+
+    std::vector<RetryDue> due;
+    if (!secondTry_) {
+        for (const RetryPoint& point : retries_)
+            if (runPages_.IsPortalFailure(point.FailureId)) due.push_back(DueOf(point));
+    } else if (state_.RetryTotal > 0) {
+        // From the page being tried again on; a salon handed over is done.
+        const auto current = static_cast<std::size_t>(std::max(state_.RetryNumber - 1, 0));
+        if (current < secondTryDue_.size())
+            due.assign(secondTryDue_.begin() + static_cast<std::ptrdiff_t>(current),
+                       secondTryDue_.end());
+        if (!due.empty() && !due.front().Listing && state_.DoneCount > 0)
+            due.erase(due.begin());
+        else if (!due.empty() && due.front().Listing && state_.DetailsFound >= 0)
+            due.front().Salons = std::max((selection_.AllPages && !state_.LastPage
+                                               ? std::max(state_.ResultCount, state_.DetailsFound)
+                                               : state_.DetailsFound) -
+                                              state_.DoneCount,
+                                          0);
+    }
+    progress_.SetRetriesDue(std::move(due));
+}
+
 void HarvestWorker::CallFrontEnd(const std::function<void()>& call) {
+    NoteProgress();
     state_.Whole = progress_.Snapshot(state_, RecordsInFile());
     WorkerThread::runOnMainThread(call);
 }
@@ -170,17 +240,20 @@ void HarvestWorker::run() {
         } catch (...) {
             result.ErrorText = RunFailureText(setup_, result.Error);
         }
+        const bool finished = !stopRequested() && result.Error == RunOutcome::Normal;
         FinishCounts();
+        if (previous_ && outputOpened_)
+            FinishUpdate(*previous_, setup_.OutputPath, finished, partialPairs_.empty(), counts_);
         // A portal that stopped answering ends the run as unreachable, whatever
         // was written before.
         result.Found = gaveUp_ ? HarvestState::SiteUnreachable : found_;
 
-        std::error_code ignored;
-        std::filesystem::remove(setup_.PageFilePath, ignored);
+        RemoveFile(setup_.PageFilePath);
     }
     result.Counts = counts_;
     // The data folder and the file are free for the next run as soon as this one has ended.
     setup_.OutputLock.reset();
+    setup_.PreviousLock.reset();
     setup_.RunLock.reset();
 
     running_ = false;

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "common/config.h"
 #include "extract/extract_context.h"
@@ -18,6 +20,7 @@
 #include "harvest/run_progress.h"
 #include "harvest/run_state.h"
 #include "harvest/second_try.h"
+#include "harvest/update_run.h"
 #include "platform/file_lock.h"
 #include "platform/thread.h"
 
@@ -41,6 +44,12 @@ struct RunSetup {
     // The file an earlier run left, to carry on from: its records stay, and the
     // detail pages it holds are not fetched again. Empty: the file is written afresh.
     std::shared_ptr<const ExistingOutput> Resume;
+    // The earlier list an update run brings up to date (read with its fields):
+    // a salon it holds is copied from it and never fetched, and the changes
+    // file is written at the end. Empty: a full run. Its lock (a reading lock)
+    // is held for the run, so that no run writes the list meanwhile.
+    std::shared_ptr<const ExistingOutput> Previous;
+    std::unique_ptr<FileLock> PreviousLock;
     // The file's encoding, and with it the form of every value (ResumeEncoding
     // when the run carries on from a file).
     TextEncoding Encoding = TextEncoding::Cp932;
@@ -71,12 +80,21 @@ public:
     RunPageSource& Pages() { return runPages_; }
     ExtractContext& Extraction() { return extraction_; }
     RunProgress& Progress() { return progress_; }
-    // Whether `url`'s record is already in the file the run carries on from;
-    // such a salon is counted as skipped. Asked once per hand-over, in walk
-    // order: each record of the file answers one hand-over of its URL, so a
-    // salon listed under two pairs that the file holds once is skipped under
-    // the first and read under the second.
-    bool AlreadyInFile(const std::string& url);
+    // Where the record of the salon at `url` comes from. Asked once per
+    // hand-over, in walk order: the nth hand-over of a URL is answered by the
+    // nth record of it in the file the run carries on from (the salon is
+    // counted as skipped), else by the nth in the earlier list of an update
+    // run (copied), else by its pages. So a salon listed under two pairs that
+    // the file holds once is skipped under the first and read under the second.
+    struct SalonSource {
+        bool InFile = false;
+        const std::vector<std::string>* Previous = nullptr;  // the earlier list's record
+    };
+    SalonSource SourceOf(const std::string& url);
+    // The walk of the pair at CategoryIndex and AreaIndex has ended; `whole`
+    // when it read every result page (see ResultPages). A pair carried on by
+    // the second try tells again.
+    void NoteWalk(bool whole);
     // What the harvest has found so far (worker thread only).
     HarvestState FoundSoFar() const { return found_; }
     void SetFoundSoFar(HarvestState found) { found_ = found; }
@@ -95,6 +113,8 @@ public:
     // try (nullptr otherwise); see RunSecondTry.
     const RetryPoint* CarriedOn() const { return carriedOn_; }
     void SetCarriedOn(const RetryPoint* point) { carriedOn_ = point; }
+    // The second try reads `points`, in order: what the time left counts of it.
+    void BeginSecondTry(const std::vector<RetryPoint>& points);
 
 protected:
     void run() override;
@@ -109,6 +129,11 @@ private:
     void CallFrontEnd(const std::function<void()>& call);
     // The counts of the run that has ended; closes the output file and the report.
     void FinishCounts();
+    // A page is to be tried again after `wait` (zero: the wait is over).
+    void RetryWaiting(std::chrono::milliseconds wait);
+    // Brings the waits and the pages due for the second try up to date in the
+    // progress, before it is taken.
+    void NoteProgress();
 
     FrontEnd& frontEnd_;
     RunState& state_;
@@ -122,7 +147,9 @@ private:
     PageStop pageStop_;
     std::shared_ptr<PageSource> pages_;
     FailureReport report_;
-    std::unordered_map<std::string, int> doneUsed_;  // records of the file used up, by URL
+    std::unordered_map<std::string, int> handedOver_;  // hand-overs so far, by URL
+    std::unique_ptr<PreviousList> previous_;
+    std::set<std::pair<int, int>> partialPairs_;  // pairs whose walk was not whole
     std::atomic<bool> running_{true};
     HarvestState found_ = HarvestState::NothingYet;
     RunCounts counts_;            // as far as the run has gone
@@ -132,6 +159,8 @@ private:
     std::vector<RetryPoint> retries_;
     bool secondTry_ = false;
     const RetryPoint* carriedOn_ = nullptr;
+    std::vector<RetryDue> secondTryDue_;
+    std::chrono::system_clock::time_point coolDownUntil_;  // of the cool-down noted last
     RunPageSource runPages_;
     ExtractContext extraction_;
     RunProgress progress_;

@@ -14,6 +14,7 @@ void BeginPair(HarvestWorker& worker) {
     state.DoneCount = 0;
     state.PageNumber = 0;
     state.DetailsFound = RunState::NotYetRead;
+    state.LastPage = false;
     const std::vector<std::string>& items = worker.GetSelection().AreaItems;
     const int index = state.AreaIndex;
     state.AreaName = index >= 0 && index < static_cast<int>(items.size()) ? Trim(items[index]) : "";
@@ -73,11 +74,26 @@ int CountMarkedLines(const LineList& lines, std::string_view marker) {
 
 void ShowStatus(HarvestWorker& worker) { worker.runOnMainThread(&FrontEnd::ShowProgressStatus); }
 
+namespace {
+
+void WriteRecordLine(RunState& state, const std::vector<std::string>& values) {
+    if (!state.OutputFile.WriteLine(BuildCsvLine(values)))
+        throw OutputFileError(
+            "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してください。");
+}
+
+}  // namespace
+
 bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) {
     RunState& state = worker.State();
     bool written = true;
-    if (worker.AlreadyInFile(url)) {
+    const HarvestWorker::SalonSource source = worker.SourceOf(url);
+    if (source.InFile) {
         // Carrying on from an earlier run: this salon is in the file already.
+        worker.SetFoundSoFar(HarvestState::RecordWritten);
+    } else if (source.Previous) {
+        // An update run: the earlier list's line, as it stands.
+        WriteRecordLine(state, *source.Previous);
         worker.SetFoundSoFar(HarvestState::RecordWritten);
     } else {
         const SteadyClock::time_point started = worker.Progress().Now();
@@ -91,11 +107,7 @@ bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) 
         int failure = RunPageSource::NoFailure;
         switch (fate) {
             case RecordFate::Written:
-                if (!state.OutputFile.WriteLine(BuildCsvLine(extraction.Record.Values))) {
-                    throw OutputFileError(
-                        "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認して"
-                        "ください。");
-                }
+                WriteRecordLine(state, extraction.Record.Values);
                 worker.SetFoundSoFar(HarvestState::RecordWritten);
                 worker.Progress().DetailRead(started);
                 break;

@@ -5,26 +5,31 @@
 
 #include "common/text.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
+const std::array<const char*, 23>& CsvFieldLabels() {
+    static constexpr std::array<const char*, 23> labels = {
+        "店舗コード",   "店舗名",
+        "店舗名カナ",   "紹介文",
+        "条件等",       "分類",
+        "電話番号",     "郵便番号",
+        "住所",         "アクセス・道案内",
+        "営業時間",     "定休日",
+        "支払い方法",   "お店のホームページ",
+        "カット価格",   "設備／席数",
+        "スタッフ数",   "駐車場",
+        "こだわり条件", "備考",
+        "サロン平均点", "口コミ数",
+        "ページURL",
+    };
+    return labels;
+}
+
 const std::string& CsvHeaderLine(TextEncoding encoding) {
     static const std::array<std::string, 2> headers = [] {
-        // The labels of the 23 record fields, in field order (UTF-8 here).
-        static constexpr std::array<const char*, 23> labels = {
-            "店舗コード",   "店舗名",
-            "店舗名カナ",   "紹介文",
-            "条件等",       "分類",
-            "電話番号",     "郵便番号",
-            "住所",         "アクセス・道案内",
-            "営業時間",     "定休日",
-            "支払い方法",   "お店のホームページ",
-            "カット価格",   "設備／席数",
-            "スタッフ数",   "駐車場",
-            "こだわり条件", "備考",
-            "サロン平均点", "口コミ数",
-            "ページURL",
-        };
+        const std::array<const char*, 23>& labels = CsvFieldLabels();
         const std::vector<std::string> utf8(labels.begin(), labels.end());
         std::vector<std::string> cp932;
         for (const char* label : labels) cp932.push_back(Utf8ToShiftJis(label));
@@ -69,9 +74,9 @@ bool CsvFile::OpenForAppend(const std::string& path, std::uintmax_t keepBytes) {
     Close();
     linesWritten_ = 0;
     std::error_code error;
-    std::filesystem::resize_file(path, keepBytes, error);
+    std::filesystem::resize_file(NativePath(path), keepBytes, error);
     if (error) return false;
-    file_ = std::fopen(path.c_str(), "r+b");
+    file_ = OpenFile(path, "r+b");
     if (file_ == nullptr) return false;
     std::setvbuf(file_, nullptr, _IONBF, 0);
     if (std::fseek(file_, 0, SEEK_END) != 0) Close();

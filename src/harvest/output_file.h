@@ -3,6 +3,7 @@
 // of 23 quoted labels, then one quoted line per record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -19,6 +20,9 @@ class OutputFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The labels of the 23 record fields, in field order (UTF-8).
+const std::array<const char*, 23>& CsvFieldLabels();
 
 // The header line (without its CR LF) in `encoding`.
 const std::string& CsvHeaderLine(TextEncoding encoding = TextEncoding::Cp932);

@@ -15,6 +15,15 @@ ResultPages::ResultPages(HarvestWorker& worker, std::string firstUrl, std::strin
       countEndsPaging_(countEndsPaging),
       firstUrl_(url_) {}
 
+ResultPages::~ResultPages() { worker_.NoteWalk(WalkWhole()); }
+
+bool ResultPages::WalkWhole() const {
+    if (failed_ || worker_.stopRequested()) return false;
+    if (followingEnd_) return *followingEnd_;
+    const RunState& state = worker_.State();
+    return state.DoneCount >= state.ResultCount;
+}
+
 LineList ResultPages::FetchFirst() {
     RunState& state = worker_.State();
     if (const RetryPoint* point = worker_.CarriedOn(); point && point->Pages) {
@@ -54,20 +63,24 @@ LineList ResultPages::Fetch() {
     LineList lines = FetchListingPage(worker_, url_);
     NoteRetry(worker_.Pages().LastFailure());
     linksOnPage_ = 0;
-    // An empty body read whole is a page too (and no result page).
-    unread_ = worker_.Pages().LastFailure() != RunPageSource::NoFailure || worker_.stopRequested();
+    // A page that links no next page, or the last the cap allows, ends the
+    // pair: its salons are all the pair still has (for the time left).
+    if (following_)
+        worker_.State().LastPage =
+            static_cast<int>(fetched_.size()) >= worker_.GetSelection().MaxPages ||
+            !FindNextPageLink(lines, worker_.stopFlag());
     return lines;
 }
 
 bool ResultPages::Usable(LineList& lines) {
-    if (unread_) return false;
+    // A page that could not be read is noted already; a stopped one is no page.
+    if (failed_ || worker_.stopRequested()) return false;
     bool counted = false;
     for (std::string_view line : lines)
         if ((counted = isCountLine_(Trim(line)))) break;
     if (!counted) {
         NoteRetry(worker_.Pages().RejectPage(PageKind::Listing));
         lines = {};
-        unread_ = true;
         return false;
     }
     const RunState& state = worker_.State();
@@ -76,9 +89,8 @@ bool ResultPages::Usable(LineList& lines) {
 }
 
 bool ResultPages::LinksMissing() {
-    if (!laterPage_ || unread_ || linksOnPage_ > 0 || !promised_) return false;
+    if (!laterPage_ || failed_ || linksOnPage_ > 0 || !promised_) return false;
     NoteRetry(worker_.Pages().RejectPage(PageKind::Listing, "店舗へのリンクがありません"));
-    unread_ = true;
     return true;
 }
 
@@ -86,6 +98,7 @@ bool ResultPages::LinksMissing() {
 // stood, for the second try.
 void ResultPages::NoteRetry(int failure) {
     if (failure == RunPageSource::NoFailure) return;
+    failed_ = true;
     const RunState& state = worker_.State();
     worker_.NoteRetry({failure,
                        state.CategoryIndex,
@@ -101,30 +114,39 @@ bool ResultPages::FetchNext(LineList& lines) {
     // A count that promised salons, and pages read whole that linked none: the
     // pair's links are no longer recognised.
     const RunState& state = worker_.State();
-    if (!worker_.stopRequested() && !unread_ && carriedOnFrom_ <= 1 && linksInPair_ == 0 &&
+    if (!worker_.stopRequested() && !failed_ && carriedOnFrom_ <= 1 && linksInPair_ == 0 &&
         state.ResultCount > 0)
         worker_.Pages().ReportNoSalonLinks(firstUrl_);
     return false;
 }
 
 bool ResultPages::Follow(LineList& lines) {
-    if (worker_.stopRequested() || LinksMissing() || !following_) return false;
+    if (!worker_.stopRequested() && LinksMissing()) return false;
+    if (!following_) return false;
+    // Where following ends, and whether the pair's pages end there too.
+    const auto end = [this](bool whole) {
+        followingEnd_ = whole;
+        return false;
+    };
+    if (worker_.stopRequested()) return end(false);
     const RunState& state = worker_.State();
-    if (countEndsPaging_ && state.DoneCount >= state.ResultCount) return false;
-    if (static_cast<int>(fetched_.size()) >= worker_.GetSelection().MaxPages) return false;
+    if (countEndsPaging_ && state.DoneCount >= state.ResultCount) return end(true);
+    if (static_cast<int>(fetched_.size()) >= worker_.GetSelection().MaxPages) return end(false);
 
     const std::optional<std::string> href = FindNextPageLink(lines, worker_.stopFlag());
-    if (!href) return false;
+    if (!href) return end(!worker_.stopRequested());
     const std::optional<std::string> resolved = ResolveUrl(url_, *href);
     const std::optional<std::string> next =
         resolved ? OnSiteAsHttps(*resolved, siteBase_) : std::nullopt;
-    if (!next || !fetched_.insert(*next).second) return false;
+    if (!next) return end(false);
+    if (!fetched_.insert(*next).second) return end(true);
 
     url_ = *next;
     ++worker_.State().PageNumber;
     lines = Fetch();
     laterPage_ = true;
-    return Usable(lines);
+    if (!Usable(lines)) return end(false);
+    return true;
 }
 
 void ResultPages::HandOverLink(Extractor extract, std::string_view href, bool asHttps) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ public:
     // ResultCount (for harvesters that hand over no more than the count).
     ResultPages(HarvestWorker& worker, std::string firstUrl, std::string siteBase,
                 bool countEndsPaging);
+    // Tells the worker whether the pair's walk was whole (NoteWalk).
+    ~ResultPages();
+    ResultPages(const ResultPages&) = delete;
+    ResultPages& operator=(const ResultPages&) = delete;
 
     // Fetches the first page and returns its lines. When the pair is carried on
     // from a page that could not be read before (the worker's second try), that
@@ -65,6 +70,12 @@ public:
     // link and is passed by.
     void HandOverLink(Extractor extract, std::string_view href, bool asHttps);
 
+    // Whether the walk read the pair whole: no result page failed and no stop
+    // came, and following ended at a page without a next page (or one leading
+    // back to a page read) or at the count; with the first page only, when
+    // that page held the whole count.
+    bool WalkWhole() const;
+
 private:
     LineList Fetch();
     void NoteRetry(int failure);
@@ -86,11 +97,12 @@ private:
     bool countEndsPaging_;
     std::set<std::string> fetched_;
     std::set<std::string> handedOver_;
+    bool failed_ = false;               // a result page could not be read, or was rejected
+    std::optional<bool> followingEnd_;  // whether following ended where the pages do
     std::string firstUrl_;
     std::function<bool(std::string_view)> isCountLine_;
     bool laterPage_ = false;  // the page being read is not the pair's first
     bool promised_ = false;   // the count promised salons when that page was read
-    bool unread_ = false;     // following ended at a page that could not be read or was rejected
     int linksOnPage_ = 0;     // salon links the page being read gave (off the portal too)
     int linksInPair_ = 0;
 };

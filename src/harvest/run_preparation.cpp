@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "harvest/existing_output.h"
+#include "harvest/list_compare.h"
 #include "harvest/output_path.h"
 #include "harvest/run_lock.h"
+#include "platform/file_system.h"
 
 namespace kel {
 
@@ -28,8 +30,53 @@ std::optional<RunRefusal> RunPreparation::TakeDataFolder() {
     return std::nullopt;
 }
 
+std::optional<RunRefusal> RunPreparation::CheckOutputPath(const std::string& outputPath) {
+    int pathError = 0;
+    switch (KindOfPath(outputPath, &pathError)) {
+        case PathKind::Other:
+            return RunRefusal{RunRefusal::Kind::OutputNotAFile,
+                              "出力ファイル「" + outputPath +
+                                  "」を開けませんでした。\n"
+                                  "名前付きパイプやフォルダーなどで、通常のファイルではありません。"
+                                  "別のファイル名を指定してください。"};
+        case PathKind::Unreachable:
+            return RunRefusal{RunRefusal::Kind::OutputUnusable,
+                              OutputUnusableText(outputPath, pathError)};
+        case PathKind::Missing:
+        case PathKind::RegularFile:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<RunRefusal> RunPreparation::TakePrevious(const std::string& previousPath,
+                                                       const std::string& outputPath,
+                                                       std::optional<TextEncoding> asked) {
+    const std::string named = "前回のリスト「" + previousPath + "」";
+    if (SameFile(previousPath, outputPath))
+        return RunRefusal{RunRefusal::Kind::Previous,
+                          named + "と同じファイル「" + outputPath +
+                              "」には書き出せません。前回のリストは読むだけで、書き換えません。"
+                              "更新したリストの保存先には別のファイルを指定してください。"};
+    OpenedList list;
+    if (std::optional<RunRefusal> refused = OpenList(previousPath, named, list)) return refused;
+    const TextEncoding encoding = list.Encoding();
+    if (asked && *asked != encoding)
+        return RunRefusal{RunRefusal::Kind::Previous,
+                          named + "は " + EncodingName(encoding) +
+                              " で書き出されているため、更新したリスト「" + outputPath + "」を " +
+                              EncodingName(*asked) +
+                              " で書き出すことはできません。更新したリストは前回のリストと同じ " +
+                              EncodingName(encoding) + " で書き出します。"};
+    setup_.Previous = std::move(list.File);
+    setup_.PreviousLock = std::move(list.Lock);
+    return std::nullopt;
+}
+
 std::optional<RunRefusal> RunPreparation::TakeOutput(const std::string& outputPath, bool resume,
                                                      std::optional<TextEncoding> asked) {
+    if (std::optional<RunRefusal> refused = CheckOutputPath(outputPath)) return refused;
+    if (setup_.Previous && !asked) asked = setup_.Previous->Encoding;
     setup_.OutputPath = outputPath;
     setup_.Encoding = asked.value_or(TextEncoding::Cp932);
     // The data folder's lock keeps out runs of the same data folder only; a copy

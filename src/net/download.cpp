@@ -17,6 +17,7 @@
 #include "common/url.h"
 #include "net/download_retry.h"
 #include "net/pacing.h"
+#include "platform/native_path.h"
 #include "platform/write_file.h"
 
 namespace kel {
@@ -244,7 +245,7 @@ Downloader::~Downloader() = default;
 
 DownloadResult Downloader::Fetch(const std::string& url, const std::string& path) {
     // Whatever happens below, the caller must never read an earlier page as this one.
-    unlink(path.c_str());
+    RemoveFile(path);
 
     DownloadResult result;
     CURL* curl = connections_->Handle.get();
@@ -307,7 +308,7 @@ DownloadResult Downloader::Fetch(const std::string& url, const std::string& path
             location != nullptr) {
             // A redirect's own body is no page.
             writer.Close();
-            unlink(path.c_str());
+            RemoveFile(path);
             if (writer.LocalError() != 0) throw PageFileError(path, writer.LocalError());
             const std::string target = location;
             const DownloadFailure refused = RedirectRefusal(current, target, redirects);
@@ -324,7 +325,7 @@ DownloadResult Downloader::Fetch(const std::string& url, const std::string& path
         const bool saved = code == CURLE_OK && writer.Open() && writer.Close();
         writer.Close();
         if (!saved) {
-            unlink(path.c_str());
+            RemoveFile(path);
             if (writer.LocalError() != 0) throw PageFileError(path, writer.LocalError());
             result.Failure =
                 code == CURLE_OK ? DownloadFailure::PageFile : FailureOf(code, writer, watch);

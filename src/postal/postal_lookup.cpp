@@ -9,6 +9,7 @@
 #include "common/loopback_setting.h"
 #include "common/text.h"
 #include "platform/ascii_case.h"
+#include "platform/native_path.h"
 #include "postal/cipher_database.h"
 #include "postal/postal_fallbacks.h"
 #include "postal/postal_schema.h"
@@ -133,7 +134,7 @@ OpenedDatabase OpenPostalDatabase(const std::string& path, const std::string& pa
                                   std::chrono::milliseconds busyTimeout) {
     const std::string name = "郵便番号データベース「" + path + "」";
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
+    const auto status = std::filesystem::status(NativePath(path), ec);
     if (!std::filesystem::exists(status)) throw PostalDatabaseError(name + "が見つかりません。");
     if (!std::filesystem::is_regular_file(status)) {
         throw PostalDatabaseError(name + "はファイルではありません。");
@@ -318,11 +319,6 @@ std::chrono::milliseconds PostalBusyTimeout(const std::string& siteBase) {
     const std::chrono::milliseconds wait = std::chrono::seconds(5);
     const auto shortened = LoopbackTestSetting("KELMORA_TEST_BUSY_WAIT_MS", siteBase);
     return shortened ? std::min(wait, std::chrono::milliseconds(*shortened)) : wait;
-}
-
-std::string CheckPostalDatabase(const std::string& path, const std::string& password,
-                                std::chrono::milliseconds busyTimeout) {
-    return PostalDatabase(path, password, busyTimeout).Open();
 }
 
 }  // namespace kel

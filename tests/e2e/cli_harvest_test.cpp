@@ -1,5 +1,7 @@
 // kelmora-cli as a process against the sample portal: whole runs compared with
 // reviewed golden files, and the ends of a run that are not a success.
+// CTest labels: threads
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -17,6 +19,7 @@
 #include "harvest/output_file.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/portal_suite.h"
 
 namespace kel {
@@ -92,17 +95,20 @@ TEST_F(CliHarvest, StatusLinesEndWithTheWholeRun) {
         {"-c", "ネイルサロン,美容クリニック", "-a", "北海道,東京都", "-o", cli_.File("whole")}));
     ASSERT_EQ(result.ExitCode, 0) << result.Errors;
     const std::regex status(
-        R"(^.+ : \d+/\d+件 取得中\.\.\. ［全体 (\d)/4組・(\d+)件・経過 \d+:\d\d:\d\d・残り)"
+        R"(^.+ : (\d+/\d+件 取得中\.\.\.|件数を確認中…) ［全体 (\d)/4組・(\d+)件・経過 \d+:\d\d:\d\d・残り)"
         R"((約 \d+:\d\d:\d\d| 算出中)］$)");
     std::istringstream errors(result.Errors);
     std::vector<std::string> texts;
     for (std::string line; std::getline(errors, line);)
-        if (line.find("取得中...") != std::string::npos) texts.push_back(line);
+        if (line.find("［全体 ") != std::string::npos) texts.push_back(line);
     ASSERT_FALSE(texts.empty()) << result.Errors;
     for (const std::string& text : texts) EXPECT_TRUE(std::regex_match(text, status)) << text;
-    // No estimate before a pair is done; at the end every pair is done, all
+    // A pair starts by reading its count; no estimate before a pair is done;
+    // at the end every pair is done, all
     // 10 salons are in the file and nothing is left.
-    EXPECT_NE(texts.front().find("［全体 0/4組・0件・経過 "), std::string::npos) << texts.front();
+    EXPECT_TRUE(
+        texts.front().starts_with("ネイルサロン - 北海道 : 件数を確認中… ［全体 0/4組・0件・経過 "))
+        << texts.front();
     EXPECT_NE(texts.front().find("残り 算出中］"), std::string::npos) << texts.front();
     EXPECT_TRUE(
         texts.back().starts_with("美容クリニック - 東京都 : 3/7件 取得中... ［全体 4/4組・10件・"))
@@ -245,10 +251,10 @@ TEST_F(CliHarvest, SalonLinksOffThePortalAreReportedWithoutARequest) {
 }
 
 TEST_F(CliHarvest, InterruptStopsLikeCancelAndKeepsAWholeFile) {
-    setenv("KELMORA_TEST_PAUSE_MS", "150", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "150");
     BackgroundProgram run(cli_.Program(), Args({"-c", "all", "-a", "all", "-o", cli_.File("stop")}),
                           "", cli_.File("out.txt"), cli_.File("err.txt"));
-    setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
     // Interrupt once the first salon has been written.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (ReadFile(cli_.File("err.txt")).value_or("").find("1/") == std::string::npos &&

@@ -2,6 +2,8 @@
 // carried on with --resume: every resumed file must be byte for byte the file
 // of a run that was never cut short. Also a refused resume, the run lock, and
 // the stop before a portal that has gone away.
+// CTest labels: threads
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -18,6 +20,7 @@
 #include "harvest/run_lock.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/portal_suite.h"
 
 namespace kel {
@@ -87,6 +90,7 @@ At KindOf(const std::string& target) {
 
 std::string Slurp(const std::string& path) { return ReadFile(path).value_or(""); }
 
+// CTest labels of CliResume: long
 class CliResume : public test::PortalSuite {
 protected:
     // Every category of the golden all-stores run in 東京都 and 福岡県; with
@@ -184,11 +188,11 @@ void CliResume::CutAndResumeAt(const CutPoint& point, const std::vector<std::str
     const bool hold = point.Signal == SIGKILL && point.Where != At::BetweenRecords;
     if (hold) portal_->SetFault(target, "hang");
     if (point.Signal == SIGINT) portal_->SetFault(lastPage, "hang");
-    setenv("KELMORA_TEST_PAUSE_MS", hold ? "0" : "40", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", hold ? "0" : "40");
     const std::size_t start = portal_->Requests().size();
     BackgroundProgram run(cli_.Program(), Args(output, false, point.Salons), "",
                           cli_.File("out.txt"), cli_.File("err.txt"));
-    setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
 
     const auto reached = [&] {
         if (point.Where == At::BetweenRecords)
@@ -215,8 +219,11 @@ void CliResume::CutAndResumeAt(const CutPoint& point, const std::vector<std::str
 
 // The runs cut short at every point take most of the file's time: each way of
 // cutting is a suite of its own, so that they run side by side.
+// CTest labels of KilledRuns: long
 class KilledRuns : public CliResume {};
+// CTest labels of InterruptedRuns: long
 class InterruptedRuns : public CliResume {};
+// CTest labels of KilledUtf8Runs: long
 class KilledUtf8Runs : public CliResume {};
 
 TEST_F(KilledRuns, ResumeToTheUninterruptedFile) { CutAndResumeAtEveryPoint(SIGKILL); }

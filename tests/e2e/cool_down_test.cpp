@@ -14,6 +14,7 @@
 #include "harvest/output_file.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/sample_portal.h"
 
 namespace kel {
@@ -31,12 +32,13 @@ const char* const CoolingDown = "サイトが応答しません（";
 const char* const UnreachableText = "サイトへのアクセスができませんでした。";
 const char* const PagesMissingText = "取得は終わりましたが、読み込めなかったページがあります。";
 
+// CTest labels of CoolDown: long
 class CoolDown : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
-        setenv("KELMORA_TEST_COOLDOWN_MS", "20", 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
+        test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "0");
+        test::SetEnvironment("KELMORA_TEST_COOLDOWN_MS", "20");
     }
 
     ProgramResult Harvest(const SamplePortal& portal, const std::vector<std::string>& selection,
@@ -173,10 +175,10 @@ TEST_F(CoolDown, AMaintenanceForAWhileIsRiddenOutAndTheRunCarriesOn) {
 
     // Eight requests into the run the portal goes into maintenance for a second;
     // the first cool-down (1.5 s) outlasts it.
-    setenv("KELMORA_TEST_COOLDOWN_MS", "1500", 1);
+    test::SetEnvironment("KELMORA_TEST_COOLDOWN_MS", "1500");
     portal.SetFault("*", "maintenance:" + std::to_string(before + 8) + ":1");
     const ProgramResult run = Harvest(portal, Wide, "out.csv");
-    setenv("KELMORA_TEST_COOLDOWN_MS", "20", 1);
+    test::SetEnvironment("KELMORA_TEST_COOLDOWN_MS", "20");
 
     EXPECT_EQ(run.ExitCode, Written) << run.Errors;
     EXPECT_NE(run.Errors.find("サイトが応答しません（HTTP 503）。"), std::string::npos)

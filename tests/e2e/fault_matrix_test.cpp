@@ -5,6 +5,8 @@
 // quoted fields ending in CR LF), the records not touched by the fault are byte
 // for byte those of the run without it, and the page file is gone. The stop request is moved
 // through every stage of an in-memory run at the engine level.
+// CTest labels: threads
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -27,6 +29,8 @@
 
 #include "common/text.h"
 #include "postal/cipher_database.h"
+#include "support/built_database.h"
+#include "support/environment.h"
 #include "support/harvest_fakes.h"
 #include "support/read_only_folder.h"
 #include "support/sample_portal.h"
@@ -101,12 +105,7 @@ public:
     std::string File(const std::string& name) const { return dir_.File(name); }
 
     // The password the build's database was made with.
-    static std::string Password() {
-        const std::string config = Slurp(KELMORA_BIN_DIR "/db/config.ini");
-        const size_t at = config.find("Password=");
-        if (at == std::string::npos) return "";
-        return config.substr(at + 9, config.find_first_of("\r\n", at) - at - 9);
-    }
+    static std::string Password() { return test::BuiltDatabasePassword(); }
 
     // Runs the program with `args`, confined as `confine` says.
     RunResult Run(std::vector<std::string> args, const Confinement& confine = {},
@@ -169,11 +168,11 @@ private:
 class FaultEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-        setenv("KELMORA_TEST_STALL_SECONDS", "1", 1);
-        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
+        test::SetEnvironment("KELMORA_TEST_STALL_SECONDS", "1");
+        test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "0");
         // A postal database locked by a writer is reported after 0.1 s instead of 5.
-        setenv("KELMORA_TEST_BUSY_WAIT_MS", "100", 1);
+        test::SetEnvironment("KELMORA_TEST_BUSY_WAIT_MS", "100");
     }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new FaultEnvironment);
@@ -265,6 +264,7 @@ std::string RewritePage(const std::string& page, Rewrite how) {
     return page;
 }
 
+// CTest labels of NetworkFaults: long
 // The cells of a place share one portal (with its listeners behind bad
 // certificates), serving a copy of the site in which a cell may rewrite a page,
 // and the run without faults that every cell compares with, made once per place.

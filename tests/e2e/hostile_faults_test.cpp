@@ -25,7 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/built_database.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/sample_portal.h"
 #include "support/strict_csv.h"
 #include "support/temp_dir.h"
@@ -56,7 +58,7 @@ struct Outcome {
 // The shortened pauses for the loopback portal, set before any program starts.
 class LoopbackPauses : public ::testing::Environment {
 public:
-    void SetUp() override { setenv("KELMORA_TEST_PAUSE_MS", "0", 1); }
+    void SetUp() override { test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0"); }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LoopbackPauses);
 
@@ -99,11 +101,7 @@ public:
     }
 
 private:
-    static std::string Password() {
-        const std::string config = ReadFile(KELMORA_BIN_DIR "/db/config.ini").value_or("");
-        const std::size_t at = config.find("Password=") + 9;
-        return config.substr(at, config.find_first_of("\r\n", at) - at);
-    }
+    static std::string Password() { return test::BuiltDatabasePassword(); }
 
     CliInstall cli_;
 };
@@ -141,6 +139,7 @@ const PageCell PageCells[] = {
     {"GtBombAsListing", HairTokyo, "/pre13/", "gt-bomb:16", -1},
 };
 
+// CTest labels of HostilePages: long
 class HostilePages : public ::testing::TestWithParam<PageCell> {};
 
 TEST_P(HostilePages, RunEndsWithAWholeFileAndEveryUntouchedRecord) {

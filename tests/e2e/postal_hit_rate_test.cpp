@@ -11,6 +11,7 @@
 namespace kel {
 namespace {
 
+// CTest labels of PostalHitRate: long
 TEST(PostalHitRate, ShopStyleAddressesFindTheirTownsCode) {
     const std::string bin = KELMORA_BIN_DIR;
     // A fixed, evenly spread sample; the tool exits 3 below either floor or when a

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a desktop user gets it: builds it, lints it and its
 # desktop entry and metainfo, unpacks it into a temporary root and runs the
-# unpacked programs in installed mode against the sample portal, then installs it
-# with apt, runs kelmora-cli from PATH and removes it again.
+# unpacked programs in installed mode against the sample portal.
+#
+# In CI (CI=true) or when asked (KELMORA_PACKAGE_APT=1) it then installs the
+# package with apt, runs kelmora-cli from PATH and removes it again. Otherwise the
+# machine is left alone: no apt at all, set-up's included, and the installation is
+# checked without it: every dependency must be met by the packages installed here.
 #
 # The unpacked tree is seen at /etc and /usr/share through read-only overlays in a
 # private mount namespace, so the programs find the files where the package puts
@@ -14,6 +18,12 @@ cd "$(dirname "$0")/../.."
 BUILD_DIR=${KELMORA_BUILD_DIR:-build}
 fail() { echo "check_package: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "needs root (mount namespace, apt install)"
+if [ "${CI:-}" = true ] || [ "${KELMORA_PACKAGE_APT:-}" = 1 ]; then
+    use_apt=1
+else
+    use_apt=0
+    export KELMORA_SKIP_PACKAGES=1
+fi
 
 scripts/package >/dev/null
 DEB=$(ls "$BUILD_DIR"/kelmora_*.deb)
@@ -106,6 +116,31 @@ written=$(find "$ROOT" -newer "$WORK/before" | sed "s|^$ROOT||")
 [ -z "$written" ] || fail "written into the unpacked tree: $written"
 [ ! -e "$USER_HOME/.config" ] && [ ! -e "$USER_HOME/.cache" ] || fail "the XDG variables were not used"
 echo "check_package: installed-mode harvest wrote $((lines - 1)) salons"
+
+if ((!use_apt)); then
+    # What apt would ask of this machine, asked of dpkg's records alone: each
+    # clause of Depends ("a (>= 1) | b") is met by an installed package.
+    met() {  # met NAME [RELATION VERSION]
+        local version
+        version=$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$1" 2>/dev/null) || return 1
+        [[ "$version" == "installed "* ]] || return 1
+        [ -z "${2:-}" ] || dpkg --compare-versions "${version#installed }" "$2" "$3"
+    }
+    IFS=, read -ra clauses <<<"$depends"
+    for clause in "${clauses[@]}"; do
+        ok=0
+        IFS='|' read -ra choices <<<"$clause"
+        for choice in "${choices[@]}"; do
+            read -r name relation version <<<"${choice//[()]/ }"
+            met "${name%%:*}" ${relation:+"$relation" "$version"} && { ok=1; break; }
+        done
+        ((ok)) || fail "no installed package meets the dependency \"${clause# }\""
+    done
+    installed "$ROOT/usr/bin/kelmora-cli" --version | grep -q "^kelmora-cli " ||
+        fail "kelmora-cli --version in installed mode"
+    echo "check_package: passed (without apt: set CI=true or KELMORA_PACKAGE_APT=1 to install it)"
+    exit 0
+fi
 
 # A real install from the package file, the program from PATH, and a removal.
 export DEBIAN_FRONTEND=noninteractive

@@ -166,6 +166,12 @@ void SamplePortal::WriteFaults() const {
     std::filesystem::rename(path + ".new", path);
 }
 
+void SamplePortal::SetSite(const std::string& folder) {
+    const std::string path = state_.File("site.txt");
+    WriteFile(path + ".new", folder);
+    std::filesystem::rename(path + ".new", path);
+}
+
 std::vector<SamplePortal::Request> SamplePortal::Requests() const {
     std::vector<Request> requests;
     std::istringstream log(ReadFile(requestsLog_).value_or(""));

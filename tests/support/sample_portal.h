@@ -55,6 +55,10 @@ public:
     // an empty mode clears it. Takes effect from the next request.
     void SetFault(const std::string& target, const std::string& mode);
     void ClearFaults();
+    // Serves the pages of `folder` instead of the root from the next request
+    // on, at the same address (a site that changed between two runs); an empty
+    // folder serves the root again.
+    void SetSite(const std::string& folder);
 
     // Every request received so far, in order.
     std::vector<Request> Requests() const;

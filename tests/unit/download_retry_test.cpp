@@ -13,6 +13,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// CTest labels of DownloadRetryTest: threads
 TEST(DownloadRetryTest, ReadsRetryAfterAsSecondsOrAsADate) {
     // Sun, 06 Nov 1994 08:49:37 GMT
     const std::time_t now = 784111777;

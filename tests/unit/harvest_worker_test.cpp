@@ -1,5 +1,7 @@
 // The run loop: pair order, progress calls, dispatch, cancel, empty runs and
 // errors, over an in-memory portal.
+// CTest labels: threads
+
 #include "harvest/harvest_worker.h"
 #include "net/download.h"
 

@@ -1,5 +1,7 @@
 // The all-stores listing harvesters: listing URLs, the reported count, the link
 // block and the clinic lines, and where a stop takes effect.
+// CTest labels: threads
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 

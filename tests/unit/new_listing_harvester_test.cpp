@@ -1,5 +1,7 @@
 // The new-listings search harvest: search URLs, region codes, the heading scan
 // of the salon results and the link scan of the hair results.
+// CTest labels: threads
+
 #include <gtest/gtest.h>
 
 #include "harvest/harvesters.h"

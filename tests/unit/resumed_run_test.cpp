@@ -1,5 +1,7 @@
 // A run that carries on from the file an earlier run left: the salons in the
 // file are counted but not fetched again, and the rest are appended.
+// CTest labels: threads
+
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,6 +1,8 @@
 // A run's watch over its pages: every page that could not be read goes to the
 // failure report, a portal that fails page after page is given time (a
 // cool-down) before the run carries on, and one that stays down ends the run.
+// CTest labels: threads
+
 #include "harvest/run_pages.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "common/text.h"
+#include "support/environment.h"
 
 namespace kel {
 namespace {
@@ -64,7 +65,7 @@ namespace kel {
 namespace {
 
 TEST(RunReport, ACoolDownSaysItsCauseAndWhenTheRunCarriesOnInLocalTime) {
-    setenv("TZ", "JST-9", 1);  // Japan, without the time-zone files
+    test::SetEnvironment("TZ", "JST-9");  // Japan, without the time-zone files
     tzset();
     using namespace std::chrono;
     // 2026-01-05 12:30:00 UTC is 21:30 in Tokyo.
@@ -85,6 +86,9 @@ TEST(RunReport, ACoolDownSaysItsCauseAndWhenTheRunCarriesOnInLocalTime) {
     RunState state;
     state.CategoryIndex = 1;
     state.AreaName = Utf8ToShiftJis("東京都");
+    // Until the pair's first page is read, its count is not known: 0/0 would say none.
+    EXPECT_EQ(ProgressStatusText(state), "ネイルサロン - 東京都 : 件数を確認中…");
+    state.DetailsFound = 3;
     state.DoneCount = 3;
     state.ResultCount = 120;
     EXPECT_EQ(ProgressStatusText(state), "ネイルサロン - 東京都 : 3/120件 取得中...");

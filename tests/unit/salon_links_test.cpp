@@ -1,6 +1,8 @@
 // Which salon links of a listing or search page are followed: only http and
 // https links to the main or the clinic site (host and port); any other is
 // never requested, and is counted and written to the failure report.
+// CTest labels: threads
+
 #include <gtest/gtest.h>
 
 #include "platform/line_list.h"

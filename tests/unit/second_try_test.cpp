@@ -1,6 +1,8 @@
 // The second try at the end of a run: which failed pages are tried once more,
 // in which order their records come, and how a failed result page carries its
 // pair on.
+// CTest labels: threads
+
 #include "harvest/second_try.h"
 
 #include <gtest/gtest.h>

@@ -35,6 +35,28 @@ TEST(Utf8ToShiftJis, ConvertsByTheCodePageAndItsBestFitMappings) {
     for (const Case& c : cases) EXPECT_EQ(Utf8ToShiftJis(c.input), c.expected) << c.input;
 }
 
+// The characters where Windows' own converter and glibc's disagree: the program's
+// tables give every build glibc's answer, so the Windows build writes these bytes too.
+TEST(Utf8ToShiftJis, GivesTheSameBytesWhereTheSystemsConvertersDiffer) {
+    const Case cases[] = {
+        {"\xC2\xA2", "\x81\x91"},      // U+00A2 cent sign
+        {"\xC2\xA3", "\x81\x92"},      // U+00A3 pound sign
+        {"\xC2\xA5", "\x5C"},          // U+00A5 yen sign
+        {"\xC2\xAC", "\x81\xCA"},      // U+00AC not sign
+        {"\xE2\x80\x94", "\x81\x5C"},  // U+2014 em dash
+        {"\xE2\x80\x96", "\x81\x61"},  // U+2016 double vertical line
+        {"\xE2\x80\xBE", "\x7E"},      // U+203E overline
+        {"\xE2\x88\x92", "\x81\x7C"},  // U+2212 minus sign
+        {"\xE3\x80\x9C", "\x81\x60"},  // U+301C wave dash
+        {"\xC2\x80", "\x80"},          // U+0080, by best fit
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf8ToShiftJis(c.input), c.expected) << c.input;
+    // Byte 0x80 alone is no character of the code page.
+    EXPECT_EQ(ShiftJisToUtf8("a\x80"
+                             "b"),
+              "a?b");
+}
+
 TEST(Utf8ToShiftJis, KeepsTheRestOfTheTextAroundEmojiAndMalformedBytes) {
     const Case cases[] = {
         {"\xE5\xBA\x97\xF0\x9F\x98\x80\xE5\x90\x8D", "\x93\x58?\x96\xBC"},  // 店😀名
@@ -62,6 +84,7 @@ TEST(Utf8ToShiftJis, KeepsTheRestOfTheTextAroundEmojiAndMalformedBytes) {
     for (const Case& c : cases) EXPECT_EQ(Utf8ToShiftJis(c.input), c.expected) << c.input;
 }
 
+// CTest labels of Utf8ToShiftJisOnManyThreads: threads
 // A suite of its own: the ThreadSanitizer build runs it (label "threads").
 TEST(Utf8ToShiftJisOnManyThreads, GivesTheSameResultOnEveryThread) {
     const std::string utf8 = "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83\xBD caf\xC3\xA9 \xE3\x80\x9C";

@@ -38,7 +38,7 @@ private slots:
         WriteFile(rig.Paths.ConfigFiles.back().Path,
                   "[Site]\r\nMainSiteBase=" + portal->ExpiredBase() +
                       "\r\nClinicSiteBase=" + portal->Base() + "\r\nCaFile=" + portal->CaFile() +
-                      "\r\n[Database]\r\nPassword=" + BuiltDatabasePassword + "\r\n");
+                      "\r\n[Database]\r\nPassword=" + BuiltDatabasePassword() + "\r\n");
         rig.Start();
         rig.Window->setPageSource(nullptr);
         rig.StartRun({1}, {12});
@@ -74,7 +74,7 @@ private slots:
         WriteFile(rig.Paths.ConfigFiles.back().Path,
                   "[Site]\r\nMainSiteBase=" + portal->Base() +
                       "\r\nClinicSiteBase=" + portal->Base() + "\r\nCaFile=" + portal->CaFile() +
-                      "\r\n[Database]\r\nPassword=" + BuiltDatabasePassword + "\r\n");
+                      "\r\n[Database]\r\nPassword=" + BuiltDatabasePassword() + "\r\n");
         Controls& w = rig.Start();
         rig.Window->setPageSource(nullptr);  // the network, through the page file
         userPickMode(w.cmbArea, mode);

@@ -20,6 +20,7 @@
 #include "check_list_box.h"
 #include "dialogs.h"
 #include "main_window.h"
+#include "support/built_database.h"
 #include "support/harvest_fakes.h"
 #include "support/temp_dir.h"
 
@@ -79,13 +80,20 @@ public:
         Opened.push_back(path);
         return DesktopHasProgram;
     }
+    // The questions about the run open now (shown, their OnMessage running)
+    // close, declined, as a real box would.
+    void DismissRunQuestions() override {
+        openRunQuestions_.assign(openRunQuestions_.size(), true);
+    }
 
     QStringList Texts() const;
+
+private:
+    std::vector<bool> openRunQuestions_;  // of each open question about the run: dismissed
 };
 
-// The postal database built into the build's bin/db and its password.
+// The postal database built into the build's bin/db (its password: BuiltDatabasePassword()).
 std::string BuiltDatabase();
-inline constexpr const char* BuiltDatabasePassword = "qd7349";
 
 // The window's controls, found by their object names as a user finds them by sight.
 struct Controls {

@@ -7,6 +7,7 @@ result pages, 20 salons a page, for runs that read every result page.
 
     make_site.py --fixtures tests/fixtures/pages --out build/sample_site
     make_site.py --fixtures tests/fixtures/pages --out DIR --salons 42   (benchmark size)
+    make_site.py --fixtures tests/fixtures/pages --out DIR --changed     (the site, weeks later)
 
 The build runs it with the default size into <build>/sample_site. Pages link to
 the portal with the @@BASE@@ and @@HTTPBASE@@ placeholders that the server fills in.
@@ -103,6 +104,12 @@ CATEGORIES = [
 ]
 
 HAIR, CLINIC = 0, 5
+
+# What --changed alters, as a portal changes between two runs: 東京都's nail
+# listing no longer lists its second salon and lists a new fourth one first, and the
+# second hair salon of 東京都 opens at other hours.
+CHANGED_NAIL_GONE, CHANGED_NAIL_NEW = 1, 3
+CHANGED_HAIR_HOURS = (1, "平日 10:00～20:00", "平日 11:00～21:00")
 SEARCH_TAILS = [
     "/CSP/bt/salonSearch/search/?serviceAreaCd={}&freeword=NEWOPEN&searchGender=ALL"
     "&sortType=popular&fromSearchCondition=true&searchConditionPanelOpenFlg=1",
@@ -485,6 +492,8 @@ def main():
     parser.add_argument("--out", required=True, help="folder to write (replaced)")
     parser.add_argument("--salons", type=int, default=0,
                         help="salons per listing page (default: 2 or 3, the committed site)")
+    parser.add_argument("--changed", action="store_true",
+                        help="the site as it has changed since (see CHANGED_* above)")
     args = parser.parse_args()
 
     fixtures = {}
@@ -512,10 +521,17 @@ def main():
                     salons[0].name = {HAIR: "ヘアサロン リュクス 渋谷店",
                                       1: "ネイルサロン ルミエール 表参道",
                                       CLINIC: "エルシア美容クリニック 新宿院"}[category]
-            for salon in salons:
+            if tokyo and args.changed and category == 1:
+                # The new salon is listed first, as the newest; the search's
+                # salons then keep their places and so the scheme of their links.
+                salons = [Salon(category, pref, CHANGED_NAIL_NEW)] + [
+                    s for n, s in enumerate(salons) if n != CHANGED_NAIL_GONE]
+            for n, salon in enumerate(salons):
                 details += 1
-                write(args.out, salon.path,
-                      fixtures[salon.fixture] if salon.fixture else detail_page(salon, fixtures))
+                page = fixtures[salon.fixture] if salon.fixture else detail_page(salon, fixtures)
+                if tokyo and args.changed and category == HAIR and n == CHANGED_HAIR_HOURS[0]:
+                    page = page.replace(*CHANGED_HAIR_HOURS[1:])
+                write(args.out, salon.path, page)
                 if category not in (HAIR, CLINIC):
                     write(args.out, salon.path + "tel/",
                           fixtures["salon_nail_tel.html"] if salon.fixture else tel_page(salon, fixtures))

@@ -60,7 +60,9 @@ def make_certificates(state, bad, days=2):
         f.write("basicConstraints=critical,CA:FALSE\n"
                 "keyUsage=critical,digitalSignature,keyEncipherment\n"
                 "extendedKeyUsage=serverAuth\n"
-                "subjectAltName=IP:127.0.0.1,DNS:localhost\n")
+                # Windows' TLS layer matches a certificate's DNS names only, never its
+                # addresses: 127.0.0.1 is named both ways.
+                "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost\n")
     ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
     run = lambda *args: subprocess.run(["openssl", *args], check=True,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -115,7 +117,8 @@ class Portal:
     """What the handlers share: the page folder, the faults and the request log."""
 
     def __init__(self, root, state, faults_file, fixed_faults, latency, requests_per_connection):
-        self.root = os.path.realpath(root)
+        self.default_root = os.path.realpath(root)
+        self.site_path = os.path.join(state, "site.txt")
         self.faults_file = faults_file
         self.fixed_faults = fixed_faults
         self.latency = latency  # one round trip, in seconds
@@ -188,6 +191,19 @@ class Portal:
                 mode = value
         return mode or faults.get("*") or ""
 
+    @property
+    def root(self):
+        """The folder served: the one STATE/site.txt names (re-read on every
+        request, so that a test can change the site between two runs), else --root."""
+        try:
+            with open(self.site_path, encoding="utf-8") as f:
+                named = f.read().strip()
+            if named:
+                return os.path.realpath(named)
+        except OSError:
+            pass
+        return self.default_root
+
     def routes(self):
         routes = {}
         try:
@@ -201,8 +217,9 @@ class Portal:
         return routes
 
     def inside_root(self, relative):
-        path = os.path.realpath(os.path.join(self.root, relative))
-        return path if path == self.root or path.startswith(self.root + os.sep) else None
+        root = self.root
+        path = os.path.realpath(os.path.join(root, relative))
+        return path if path == root or path.startswith(root + os.sep) else None
 
     def page(self, target):
         """The file for a request target, or None."""

@@ -15,23 +15,26 @@ struct OpenRule {
     int flags;
     mode_t mode;
     bool regularOnly;
+    int lock;
 };
 
 OpenRule RuleFor(LockedFile kind) {
-    // A pipe without a reader must fail at once instead of blocking the open.
+    // A pipe without a writer or reader must fail at once instead of blocking the open.
     if (kind == LockedFile::Document)
-        return {O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666, true};
-    return {O_RDWR | O_CREAT | O_CLOEXEC, 0600, false};
+        return {O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666, true, LOCK_EX};
+    if (kind == LockedFile::ReadDocument)
+        return {O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, true, LOCK_SH};
+    return {O_RDWR | O_CREAT | O_CLOEXEC, 0600, false, LOCK_EX};
 }
 
 }  // namespace
 
 FileLock::~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    if (handle_ != -1) ::close(static_cast<int>(handle_));  // closing releases the lock
 }
 
 bool FileLock::TryLock(const std::string& path, LockedFile kind) {
-    if (fd_ >= 0) return true;
+    if (handle_ != -1) return true;
     heldElsewhere_ = false;
     const OpenRule rule = RuleFor(kind);
     const int fd = ::open(path.c_str(), rule.flags, rule.mode);
@@ -45,13 +48,13 @@ bool FileLock::TryLock(const std::string& path, LockedFile kind) {
         ::close(fd);
         return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, rule.lock | LOCK_NB) != 0) {
         lastError_ = errno;
         heldElsewhere_ = errno == EWOULDBLOCK;
         ::close(fd);
         return false;
     }
-    fd_ = fd;
+    handle_ = fd;
     return true;
 }
 
