@@ -385,6 +385,7 @@ TEST_F(PortalFaults, ALinkInJapaneseIsRequestedAsUtf8AndKeptAsThePageWroteIt) {
 // A portal in maintenance that asks for a second's wait each time: the run
 // waits that long between its tries, but gives up no sooner than the whole
 // ladder would (here shortened to 6 x 5 s).
+// CTest labels of PortalPatience: long
 class PortalPatience : public PortalFaults {};
 
 TEST_F(PortalPatience, AShortRetryAfterShortensEachWaitButNotThePatience) {
