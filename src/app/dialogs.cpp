@@ -69,12 +69,14 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest
     QList<ButtonForm> buttons = ButtonsOf(request.Buttons);
     if (request.ReportButton)
         buttons.insert(0, {MsgAnswer::OpenReport, u"失敗一覧を開く", QMessageBox::ActionRole});
+    if (request.ChangesButton)
+        buttons.insert(0, {MsgAnswer::OpenChanges, u"変化一覧を開く", QMessageBox::ActionRole});
     for (const ButtonForm& form : buttons) {
         QPushButton* button = box->addButton(QString::fromUtf16(form.Text), form.Role);
         button->setProperty(AnswerProperty, static_cast<int>(form.Answer));
         // The asked-for default, else the box's first own button.
         if (form.Answer == request.DefaultButton ||
-            (box->defaultButton() == nullptr && form.Answer != MsgAnswer::OpenReport))
+            (box->defaultButton() == nullptr && form.Role != QMessageBox::ActionRole))
             box->setDefaultButton(button);
         box->setEscapeButton(button);  // the last one stays
     }
@@ -112,6 +114,15 @@ std::optional<SaveFileChoice> QtDialogs::AskSaveFile(QWidget* owner,
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return SaveFileChoice{dialog->selectedFiles().constFirst(), dialog->selectedNameFilter()};
+}
+
+std::optional<QString> QtDialogs::AskOpenFile(QWidget* owner, const SaveFileRequest& request) {
+    const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(owner, request);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().constFirst();
 }
 
 namespace {

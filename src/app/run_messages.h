@@ -27,6 +27,10 @@ struct RunFile {
     // listings reported; a completed run whose listings hold more says so.
     int SalonsSeen = 0;
     int SalonsListed = 0;
+    // An update run: what it found against the earlier list (plain lines), and
+    // its changes file, which the box offers to open.
+    QString Update = {};
+    QString ChangesPath = {};
 };
 
 // The box of a run's end (not a close): the end message both front ends share,
@@ -53,8 +57,9 @@ MessageRequest notRegularFileError(const QString& path);
 // A file chosen to carry on from changed before the run could start.
 MessageRequest resumeRefusedError(const QString& path, const QString& problem);
 
-// What the window offers to open: the CSV file, or the failure report.
-enum class OpenedFile { Csv, Report };
+// What the window offers to open: the CSV file, the failure report, or a
+// changes file.
+enum class OpenedFile { Csv, Report, Changes };
 // The desktop has no program for the file's type.
 MessageRequest noProgramError(OpenedFile kind, const QString& path);
 
