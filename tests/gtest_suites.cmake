@@ -8,15 +8,21 @@
 #                    instantiations) gets the label too; a suite that is not
 #                    found fails, so that a renamed suite cannot lose its labels
 #   TIMEOUT          seconds per entry     CTEST_FILE         the file to write
+#   TEST_EMULATOR    what runs the executable in a cross build (wine64), or empty
 # An entry labelled "long" gets a high COST: CTest starts it before the others.
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+execute_process(COMMAND ${TEST_EMULATOR} "${TEST_EXECUTABLE}" --gtest_list_tests
     WORKING_DIRECTORY "${WORKING_DIRECTORY}"
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${result}):\n"
         "${listing}${errors}")
 endif()
+string(REPLACE "\r" "" listing "${listing}")
+set(runner "")
+foreach(part IN LISTS TEST_EMULATOR)
+    string(APPEND runner "[==[${part}]==] ")
+endforeach()
 
 # Suite lines start in the first column ("Suite." or "Prefix/Suite.  # TypeParam = ...");
 # the tests below them are indented. Only the suite lines are read, so that the
@@ -40,7 +46,7 @@ foreach(line IN LISTS suites)
     list(REMOVE_DUPLICATES labels)
     set(name "${TARGET}:${suite}")
     string(APPEND entries
-        "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+        "add_test([==[${name}]==] ${runner}[==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES"
         " WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] TIMEOUT ${TIMEOUT}")
     if(labels)

@@ -72,7 +72,9 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest
     if (request.ChangesButton)
         buttons.insert(0, {MsgAnswer::OpenChanges, u"変化一覧を開く", QMessageBox::ActionRole});
     for (const ButtonForm& form : buttons) {
-        QPushButton* button = box->addButton(QString::fromUtf16(form.Text), form.Role);
+        const bool relabelled = form.Answer == MsgAnswer::Resume && !request.ResumeText.isEmpty();
+        QPushButton* button = box->addButton(
+            relabelled ? request.ResumeText : QString::fromUtf16(form.Text), form.Role);
         button->setProperty(AnswerProperty, static_cast<int>(form.Answer));
         // The asked-for default, else the box's first own button.
         if (form.Answer == request.DefaultButton ||
@@ -104,8 +106,15 @@ QString saveDialogFolder(const QString& lastFolder) {
 
 MsgAnswer QtDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) {
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, request);
+    if (request.AboutRun) runQuestions_.emplace_back(box.get());
     box->exec();
+    std::erase(runQuestions_, QPointer<QMessageBox>(box.get()));
     return AnswerOf(*box);
+}
+
+void QtDialogs::DismissRunQuestions() {
+    for (const QPointer<QMessageBox>& box : runQuestions_)
+        if (box) box->reject();
 }
 
 std::optional<SaveFileChoice> QtDialogs::AskSaveFile(QWidget* owner,

@@ -2,10 +2,12 @@
 // through this one layer, so tests can answer them and see what was asked.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMessageBox;
 class QWidget;
@@ -27,6 +29,11 @@ struct MessageRequest {
     bool Topmost = false;  // stays above all other windows
     // Adds 失敗一覧を開く, which answers OpenReport.
     bool ReportButton = false;
+    // A question about the run under way: it closes itself, declined, when the
+    // run ends before it is answered (DismissRunQuestions).
+    bool AboutRun = false;
+    // The label of the 続きから取得 button, when it says more than that.
+    QString ResumeText{};
     // Adds 変化一覧を開く, which answers OpenChanges.
     bool ChangesButton = false;
 };
@@ -63,6 +70,8 @@ public:
     // Shows a file with the program the desktop associates with its type; false
     // when the desktop has none.
     virtual bool OpenDocument(const QString& path) = 0;
+    // The run has ended: the questions about it still open close, declined.
+    virtual void DismissRunQuestions() {}
 };
 
 // The Qt message box for `request`, not yet shown, centred on `owner` when there
@@ -80,6 +89,10 @@ public:
                                               const SaveFileRequest& request) override;
     std::optional<QString> AskOpenFile(QWidget* owner, const SaveFileRequest& request) override;
     bool OpenDocument(const QString& path) override;
+    void DismissRunQuestions() override;
+
+private:
+    std::vector<QPointer<QMessageBox>> runQuestions_;  // open, innermost last
 };
 
 }  // namespace kel

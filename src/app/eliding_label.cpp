@@ -14,8 +14,27 @@ ElidingLabel::ElidingLabel(QWidget* parent) : QLabel(parent) {
 
 QSize ElidingLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
+void ElidingLabel::setParts(const QList<LinePart>& parts) {
+    parts_ = parts;
+    partsText_.clear();
+    for (const LinePart& part : parts) partsText_ += part.Text;
+    setText(partsText_);
+}
+
 QString ElidingLabel::shownText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+    const int room = contentsRect().width();
+    const QFontMetrics metrics = fontMetrics();
+    QString shown = text();
+    if (metrics.horizontalAdvance(shown) <= room) return shown;
+    if (text() == partsText_) {
+        for (int rank = 1; rank <= 2; ++rank) {
+            shown.clear();
+            for (const LinePart& part : parts_)
+                shown += part.Rank != 0 && part.Rank <= rank ? part.Short : part.Text;
+            if (metrics.horizontalAdvance(shown) <= room) return shown;
+        }
+    }
+    return metrics.elidedText(shown, Qt::ElideMiddle, room);
 }
 
 void ElidingLabel::paintEvent(QPaintEvent*) {
@@ -26,7 +45,7 @@ void ElidingLabel::paintEvent(QPaintEvent*) {
 
 bool ElidingLabel::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        // Only a text that was cut has a tooltip: the whole of it.
+        // Only a text that was shortened has a tooltip: the whole of it.
         const auto* help = static_cast<QHelpEvent*>(event);
         if (shownText() != text())
             QToolTip::showText(help->globalPos(), text(), this);

@@ -224,20 +224,16 @@ void MainWindow::scheduleStartupCheck() {
 }
 
 void MainWindow::runStartupCheck() {
-    const StartupCheck check = checkDataFiles(files_);
+    StartupCheck check = checkDataFiles(files_);
     if (check.Problem) {
         showBox(*check.Problem);
         terminateApplication();
         return;
     }
-    openPostalDatabase(check.DatabasePassword);
+    postalDatabase_ = std::move(check.Database);
     const StoredSettings stored = loadSettings(files_.SettingsFile, *panel_);
     saveFolder_ = stored.SaveFolder;
     outputEncoding_ = stored.Encoding;
-}
-
-void MainWindow::openPostalDatabase(const std::string& password) {
-    postalDatabase_ = std::make_unique<PostalDatabase>(files_.DatabaseFile, password);
 }
 
 void MainWindow::storeSettings() {
@@ -278,8 +274,10 @@ bool MainWindow::confirmClose() {
         storeSettings();
         return true;
     }
-    if (showBox(question(QStringLiteral("取得処理の実行中ですが終了しますか？"),
-                         QStringLiteral("終了確認"), MsgAnswer::No)) == MsgAnswer::Yes) {
+    MessageRequest ask = question(QStringLiteral("取得処理の実行中ですが終了しますか？"),
+                                  QStringLiteral("終了確認"), MsgAnswer::No);
+    ask.AboutRun = true;
+    if (showBox(ask) == MsgAnswer::Yes) {
         if (run_->isActive()) {
             // The application ends once the worker has ended (handleRunEnded).
             run_->requestClose();

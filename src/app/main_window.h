@@ -3,6 +3,7 @@
 // controller and tells the user how it ended.
 #pragma once
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "data_files.h"
 #include "desktop_notifier.h"
 #include "dialogs.h"
+#include "eliding_label.h"
 #include "postal/postal_lookup.h"
 #include "run_controller.h"
 #include "run_messages.h"
@@ -67,10 +69,9 @@ protected:
 private:
     void scheduleStartupCheck();
     // Checks the data files once the window is on screen: a problem is shown and
-    // ends the program; otherwise the database is prepared and the settings loaded.
+    // ends the program; otherwise the database it opened is kept for the runs and
+    // the settings are loaded.
     void runStartupCheck();
-    // Prepares the connection that runs use (it opens at the first lookup).
-    void openPostalDatabase(const std::string& password);
     bool confirmClose();
     void storeSettings();
     // The place and size the window had when it was last closed.
@@ -117,6 +118,8 @@ private:
     void onProgressReset(int pairs);
     void onPairStarted(const QString& text);
     void onStatusChanged(const QString& text);
+    // How far a run that ended early got, 0 to 1.
+    double runShareGot() const;
     // The whole run's bar and line from the run's latest progress.
     void showWholeRun();
     // The whole run's line, its clock moved on by the time since the progress came.
@@ -125,6 +128,7 @@ private:
     void notifyEnd(RunOutcome outcome, const RunFile& file);
     void setProgress(int value);
     void setStatus(const QString& text);
+    void setStatus(const QList<LinePart>& parts);
     void onPageSlow();
 
     Dialogs& dialogs_;
@@ -134,14 +138,14 @@ private:
     QPushButton* btnClear_;
     QPushButton* btnCancel_;
     QPushButton* btnUpdate_;
-    QLabel* lblStatus_;
+    ElidingLabel* lblStatus_;
     QLabel* lblWholeRun_;  // the whole run: pairs, salons, elapsed and time left
     QProgressBar* prgBar_;
     QTimer slowPageTimer_;
     QTimer wholeRunTicker_;      // moves the whole run's clock on between changes
     WholeRunProgress wholeRun_;  // the run's progress as it last came
     QElapsedTimer wholeRunAge_;  // since then
-    QString status_;             // the status text without the waiting notice
+    QList<LinePart> status_;     // the status line without the waiting notice
 
     bool launcherAvailable_ = false;
     bool busyCursor_ = false;  // the busy cursor is pushed over the one in force before
@@ -155,6 +159,7 @@ private:
     bool updating_ = false;
     QString previousPath_;
     TextEncoding previousEncoding_ = TextEncoding::Cp932;
+    QString carryOnPath_;  // the file of the last run, when it can be carried on from
     // Salons gone through and salons the listings reported: the pairs before the
     // current one, and the current pair's latest figures.
     int salonsSeen_ = 0;
@@ -162,13 +167,14 @@ private:
     int pairDone_ = 0;
     int pairCount_ = 0;
     bool allPagesRun_ = false;
-    QElapsedTimer runTimer_;  // the run's time for the last run's line
+    QDateTime runStartedAt_;   // the wall clock when the run started
+    bool resumedRun_ = false;  // the run carries on from its file
     std::shared_ptr<PageSource> pages_;
     std::shared_ptr<Notifier> notifier_ = std::make_shared<DesktopNotifier>();
     ClockSource runClock_ = SteadyClock::now;
     RunSetup::CoolDownWaiter coolDownWait_;  // empty: the clock
     int pairsStarted_ = 0;
-    std::unique_ptr<PostalDatabase> postalDatabase_;  // opened at the first lookup of a run
+    std::unique_ptr<PostalDatabase> postalDatabase_;  // opened by the start-up check
     // A child found as "runController"; reset first in the destructor, so its
     // worker has ended before anything it uses goes.
     std::unique_ptr<RunController> run_;

@@ -14,7 +14,6 @@
 #include "file_refusal.h"
 #include "file_types.h"
 #include "harvest/existing_output.h"
-#include "harvest/output_path.h"
 #include "harvest/run_preparation.h"
 #include "harvest/selection_lists.h"
 #include "harvest/update_run.h"
@@ -71,9 +70,7 @@ void MainWindow::startRun() {
     if (const std::optional<RunRefusal> refused =
             preparation.TakeOutput(localPath(outputPath_), *use == FileUse::Resume,
                                    updating_ ? previousEncoding_ : outputEncoding_)) {
-        showBox(refused->Reason == RunRefusal::Kind::Resume
-                    ? resumeRefusedError(outputPath_, QString::fromStdString(refused->Text))
-                    : errorBox(QString::fromStdString(refused->Text)));
+        showBox(outputRefusedError(outputPath_, *refused));
         return;
     }
 
@@ -94,7 +91,8 @@ void MainWindow::startRun() {
     salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
     Selection selection = panel_->takeSelection();
     allPagesRun_ = selection.AllPages;
-    runTimer_.start();
+    runStartedAt_ = QDateTime::currentDateTime();
+    resumedRun_ = *use == FileUse::Resume;
     run_->start(std::move(selection), std::move(setup));
 }
 
@@ -104,6 +102,12 @@ std::optional<MainWindow::FileUse> MainWindow::chooseOutputPath() {
                             QStringLiteral("美容サロン一覧.csv"),
                             saveDialogFolder(saveFolder_),
                             fileTypeOf(outputEncoding_)};
+    // The file of a run cut short or with pages missing comes first: choosing
+    // it again carries the run on.
+    if (!carryOnPath_.isEmpty() && QFileInfo(carryOnPath_).isFile()) {
+        request.FileName = QFileInfo(carryOnPath_).fileName();
+        request.Folder = QFileInfo(carryOnPath_).absolutePath();
+    }
     for (;;) {
         const std::optional<SaveFileChoice> choice = dialogs_.AskSaveFile(this, request);
         if (!choice) return std::nullopt;
@@ -127,20 +131,11 @@ std::optional<MainWindow::FileUse> MainWindow::chooseOutputPath() {
 std::optional<MainWindow::FileUse> MainWindow::askFileUse(const QString& path,
                                                           TextEncoding encoding) {
     const std::string local = localPath(path);
-    int error = 0;
-    switch (KindOfPath(local, &error)) {
-        case PathKind::Missing:
-            return FileUse::New;
-        case PathKind::Other:
-            // Opening a named pipe would wait for a reader; a folder or a device is no CSV file.
-            showBox(notRegularFileError(path));
-            return std::nullopt;
-        case PathKind::Unreachable:
-            showBox(errorBox(QString::fromStdString(OutputUnusableText(local, error))));
-            return std::nullopt;
-        case PathKind::RegularFile:
-            break;
+    if (const std::optional<RunRefusal> refused = RunPreparation::CheckOutputPath(local)) {
+        showBox(outputRefusedError(path, *refused));
+        return std::nullopt;
     }
+    if (KindOfPath(local) == PathKind::Missing) return FileUse::New;
     // A file that cannot be written (in use, read-only, on a read-only disk) is
     // left as it is, and the user chooses again.
     if (const int error = ExistingFileWriteError(local)) {
@@ -150,17 +145,13 @@ std::optional<MainWindow::FileUse> MainWindow::askFileUse(const QString& path,
     const QString name = QFileInfo(path).fileName();
     const ExistingOutput existing = ReadExistingOutput(local);
     if (existing.HasHeader && existing.Status == ExistingOutput::Kind::Resumable) {
-        switch (showBox(resumeQuestion(name, existing.Records))) {
-            case MsgAnswer::Resume: {
-                // Carried on only in the file's own encoding: the other file
-                // type is refused, and the dialog asks again.
-                std::string refusal;
-                if (!ResumeEncoding(existing, encoding, refusal)) {
-                    showBox(resumeRefusedError(path, QString::fromStdString(refusal)));
-                    return std::nullopt;
-                }
+        switch (showBox(resumeQuestion(name, existing.Records, existing.Encoding, encoding))) {
+            case MsgAnswer::Resume:
+                // Carried on only in the file's own encoding, which the
+                // question offered: the file type follows the file (an
+                // update's follows its earlier list, and the run says so).
+                if (existing.Encoding && !updating_) outputEncoding_ = *existing.Encoding;
                 return FileUse::Resume;
-            }
             case MsgAnswer::Overwrite:
                 return FileUse::Overwrite;
             default:
@@ -179,12 +170,19 @@ void MainWindow::onCancelClicked() {
     // A stop under way, or a run whose end is on its way, needs no question.
     if (!run_->canCancel()) return;
     // No is the default: a stray Enter must not end a run of many hours.
-    if (showBox(question(QStringLiteral("取得処理を中断します。\nよろしいですか？"),
-                         QStringLiteral("中断確認"), MsgAnswer::No)) == MsgAnswer::Yes)
-        run_->cancel();
+    MessageRequest ask = question(QStringLiteral("取得処理を中断します。\nよろしいですか？"),
+                                  QStringLiteral("中断確認"), MsgAnswer::No);
+    ask.AboutRun = true;
+    if (showBox(ask) == MsgAnswer::Yes) run_->cancel();
 }
 
 void MainWindow::handleRunEnded(RunOutcome outcome) {
+    // The run's own end and length, on the run's clock: the boxes below may
+    // stand unanswered for hours.
+    const std::chrono::seconds took = run_->state().Whole.Elapsed;
+    const QDateTime ended = runStartedAt_.addSecs(took.count());
+    // A question about the run (cancel, close) has no object any more.
+    dialogs_.DismissRunQuestions();
     if (busyCursor_) {
         QGuiApplication::restoreOverrideCursor();
         busyCursor_ = false;
@@ -206,9 +204,13 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
         terminateApplication();
         return;
     }
+    // Every pair is done: the bar is full behind the box. After a cancel or a
+    // give-up it shows how far the run got: the share of the pairs walked, of
+    // whose salons those that could not be read are missing.
     const bool walked = outcome == RunOutcome::Normal || outcome == RunOutcome::PagesMissing;
-    if (walked || outcome == RunOutcome::NothingFound)
-        setProgress(prgBar_->maximum());  // every pair is done: the bar is full behind the box
+    if (walked || outcome == RunOutcome::NothingFound) setProgress(prgBar_->maximum());
+    if (outcome == RunOutcome::Cancelled || outcome == RunOutcome::SiteUnreachable)
+        setProgress(static_cast<int>(runShareGot() * prgBar_->maximum()));
     if (walked) {
         QApplication::beep();
         QApplication::alert(this, 0);  // until the window comes to the front
@@ -217,9 +219,16 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     if (showEndBox(outcome) == MsgAnswer::Yes) openFile(outputPath_, OpenedFile::Csv);
     if (launcherAvailable_) LauncherProgress::hide();
     prgBar_->setValue(0);
+    // A run that can be carried on offers its file to the next one.
+    const bool carriedOnLater = outcome == RunOutcome::Cancelled ||
+                                outcome == RunOutcome::SiteUnreachable ||
+                                outcome == RunOutcome::PagesMissing;
+    carryOnPath_ = carriedOnLater ? outputPath_ : QString();
     // The last run stays in view until the next one starts.
-    setStatus(lastRunLine(outcome, run_->result().Counts.RecordsInFile(),
-                          QDateTime::currentDateTime(), runTimer_.elapsed()));
+    const RunCounts& counts = run_->result().Counts;
+    setStatus(
+        lastRunLine({outcome, counts.RecordsInFile(), resumedRun_ ? counts.RecordsWritten : -1,
+                     counts.FailedPages, counts.CoolDowns, ended, took}));
     setIdleControls(true);
 }
 
@@ -231,6 +240,8 @@ MsgAnswer MainWindow::showEndBox(RunOutcome outcome) {
                  counts.ForeignLinks,
                  QFile::decodeName(QByteArray::fromStdString(counts.ReportPath)),
                  QString::fromStdString(counts.ReportProblem)};
+    file.CoolDowns = counts.CoolDowns;
+    if (resumedRun_) file.Added = counts.RecordsWritten;
     if (!allPagesRun_) {
         file.SalonsSeen = salonsSeen_ + pairDone_;
         file.SalonsListed = salonsListed_ + pairCount_;
@@ -272,6 +283,11 @@ void MainWindow::notifyEnd(RunOutcome outcome, const RunFile& file) {
 }
 
 void MainWindow::onProgressReset(int pairs) {
+    // The second try is part of the run: the bar goes on where the walk left it.
+    if (run_->state().RetryTotal > 0) {
+        showWholeRun();
+        return;
+    }
     salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
     prgBar_->setRange(0, pairs * StepsPerPair);
     setProgress(0);
@@ -281,7 +297,7 @@ void MainWindow::onProgressReset(int pairs) {
     slowPageTimer_.start();
 }
 
-void MainWindow::onPairStarted(const QString& text) {
+void MainWindow::onPairStarted(const QString&) {
     ++pairsStarted_;
     salonsSeen_ += pairDone_;
     salonsListed_ += pairCount_;
@@ -289,12 +305,12 @@ void MainWindow::onPairStarted(const QString& text) {
     showWholeRun();
     // From the second pair on the status line names the pair being read, never
     // the one that has ended; the first keeps the run's opening words.
-    if (pairsStarted_ > 1) setStatus(text);
+    if (pairsStarted_ > 1) setStatus(run_->statusParts());
     slowPageTimer_.start();
 }
 
-void MainWindow::onStatusChanged(const QString& text) {
-    setStatus(text);
+void MainWindow::onStatusChanged(const QString&) {
+    setStatus(run_->statusParts());
     // Read while the worker waits for this call.
     pairDone_ = run_->state().DoneCount;
     pairCount_ = run_->state().ResultCount;
@@ -304,6 +320,17 @@ void MainWindow::onStatusChanged(const QString& text) {
         slowPageTimer_.stop();
     else
         slowPageTimer_.start();
+}
+
+double MainWindow::runShareGot() const {
+    const WholeRunProgress& whole = run_->state().Whole;
+    const double walked =
+        whole.PairsTotal > 0 ? std::min((whole.PairsDone + whole.PairShare) / whole.PairsTotal, 1.0)
+                             : 0.0;
+    const RunCounts& counts = run_->result().Counts;
+    const int got = counts.RecordsInFile();
+    const int tried = got + counts.FailedPages;
+    return tried > 0 ? walked * got / tried : walked;
 }
 
 void MainWindow::showWholeRun() {
@@ -335,13 +362,17 @@ void MainWindow::setProgress(int value) {
                                static_cast<quint64>(prgBar_->maximum()));
 }
 
-void MainWindow::setStatus(const QString& text) {
-    status_ = text;
-    lblStatus_->setText(text);
+void MainWindow::setStatus(const QString& text) { setStatus(QList<LinePart>{{text, {}, 0}}); }
+
+void MainWindow::setStatus(const QList<LinePart>& parts) {
+    status_ = parts;
+    lblStatus_->setParts(parts);
 }
 
 void MainWindow::onPageSlow() {
-    if (run_->isActive()) lblStatus_->setText(status_ + QStringLiteral("　応答を待っています…"));
+    if (run_->isActive())
+        lblStatus_->setParts(status_ +
+                             QList<LinePart>{{QStringLiteral("　応答を待っています…"), {}, 1}});
 }
 
 }  // namespace kel

@@ -68,13 +68,21 @@ void RunController::reapWorker() {
 
 void RunController::ResetProgress() { emit progressReset(state_.ProgressTotal); }
 
-void RunController::StepProgress() {
-    emit pairStarted(QString::fromStdString(ProgressStatusText(state_)));
+QString RunController::statusText() {
+    statusParts_.clear();
+    for (const StatusPart& part : ProgressStatusParts(state_))
+        statusParts_.append(
+            {QString::fromStdString(part.Text), QString::fromStdString(part.Short), part.Rank});
+    QString text;
+    for (const LinePart& part : statusParts_) text += part.Text;
+    return text;
 }
+
+void RunController::StepProgress() { emit pairStarted(statusText()); }
 
 void RunController::ShowProgressStatus() {
     coolingDown_ = !state_.CoolDownCause.empty();
-    emit statusChanged(QString::fromStdString(ProgressStatusText(state_)));
+    emit statusChanged(statusText());
 }
 
 void RunController::EndRunOnMainThread(const RunResult& result) {

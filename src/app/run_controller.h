@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "eliding_label.h"
 #include "harvest/front_end.h"
 #include "harvest/harvest_worker.h"
 #include "harvest/run_outcome.h"
@@ -31,6 +32,8 @@ public:
     // while its end is being handled.
     bool workerRunning() const;
     const RunState& state() const { return state_; }
+    // The status line of the last progress call in pieces (see ProgressStatusParts).
+    QList<LinePart> statusParts() const { return statusParts_; }
     // The run requests nothing while the portal is given time (its last status said so).
     bool coolingDown() const { return coolingDown_; }
     // How the last run ended, once its end has been handled (empty before).
@@ -65,6 +68,8 @@ private:
     void RunOnMainThread(const std::function<void()>& call) override;
     // Joins the worker whose run has ended.
     void reapWorker();
+    // The status text of the run as it stands, kept in pieces too.
+    QString statusText();
 
     RunState state_;
     RunResult result_;
@@ -72,6 +77,7 @@ private:
     std::unique_ptr<HarvestWorker> endedWorker_;  // ended, joined once its last call has returned
     bool inWorkerCall_ = false;                   // a call of the worker is running
     bool coolingDown_ = false;
+    QList<LinePart> statusParts_;
 
     // Calls from the worker onto the main thread. Once closing_ is set no call is
     // posted any more, and those already posted return without running.

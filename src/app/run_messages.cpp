@@ -2,17 +2,24 @@
 
 #include <QDir>
 
+#include "harvest/existing_output.h"
 #include "harvest/run_report.h"
 
 namespace kel {
 
 namespace {
 
-// "The file holds N salons." and where it is, below a run's own message.
+// "The file holds N salons." (for a run carried on from it, how many it added)
+// and where it is, below a run's own message; then how often the run waited.
 QString withFile(const QString& message, const RunFile& file) {
-    return message + QStringLiteral("\n\n保存したファイルには %1件の店舗情報があります。\n%2")
-                         .arg(file.Records)
-                         .arg(QDir::toNativeSeparators(file.Path));
+    QString text =
+        message +
+        QStringLiteral("\n\n保存したファイルには %1件の店舗情報があります。").arg(file.Records);
+    if (file.Added >= 0) text += QStringLiteral("（今回の取得で %1件を追加）").arg(file.Added);
+    text += u'\n' + QDir::toNativeSeparators(file.Path);
+    if (file.CoolDowns > 0)
+        text += QStringLiteral("\nサイトのメンテナンスで%1回待機しました。").arg(file.CoolDowns);
+    return text;
 }
 
 MessageRequest notice(const QString& text, const QString& caption, bool topmost) {
@@ -124,17 +131,35 @@ QString endOfRunNotice(RunOutcome outcome, const QString& errorText, const RunFi
     return text;
 }
 
-MessageRequest resumeQuestion(const QString& fileName, int records) {
-    return {QStringLiteral("%1 は既に存在します。\nこのファイルには %2件の店舗情報があります。\n\n"
-                           "続きから取得: 前回の続きから取得し、ファイルにない店舗を追記します。\n"
-                           "上書き: ファイルを空にして、最初から取得します。\n"
-                           "戻る: 保存先の指定に戻ります。")
-                .arg(fileName, QString::number(records)),
-            QStringLiteral("上書き確認"),
-            MsgIcon::Question,
-            MsgButtons::ResumeOverwriteBack,
-            MsgAnswer::Resume,
-            true};
+MessageRequest resumeQuestion(const QString& fileName, int records,
+                              std::optional<TextEncoding> fileEncoding, TextEncoding chosen) {
+    const QString written = QString::fromLatin1(EncodingName(fileEncoding.value_or(chosen)));
+    const QString asked = QString::fromLatin1(EncodingName(chosen));
+    QString text = QStringLiteral(
+                       "%1 は既に存在します。\nこのファイルには %2件の店舗情報があります"
+                       "（%3）。\n")
+                       .arg(fileName, QString::number(records), written);
+    MessageRequest box{{},
+                       QStringLiteral("上書き確認"),
+                       MsgIcon::Question,
+                       MsgButtons::ResumeOverwriteBack,
+                       MsgAnswer::Resume,
+                       true};
+    if (written == asked) {
+        text += QStringLiteral(
+            "\n続きから取得: 前回の続きから取得し、ファイルにない店舗を追記します。\n"
+            "上書き: ファイルを空にして、最初から取得します。\n");
+    } else {
+        // A file is carried on in its own encoding only: say so before, not after.
+        box.ResumeText = written + QStringLiteral("で続きから取得");
+        text += QStringLiteral(
+                    "選択したファイルの種類は %1 です。\n\n"
+                    "%2: ファイルの種類を %3 に変えて、前回の続きから取得します。\n"
+                    "上書き: ファイルを空にして、%1 で最初から取得します。\n")
+                    .arg(asked, box.ResumeText, written);
+    }
+    box.Text = text + QStringLiteral("戻る: 保存先の指定に戻ります。");
+    return box;
 }
 
 MessageRequest overwriteQuestion(const QString& fileName, const QString& problem) {
@@ -161,6 +186,18 @@ MessageRequest resumeRefusedError(const QString& path, const QString& problem) {
     return errorBox(
         QStringLiteral("「%1」の続きから取得できません。").arg(QDir::toNativeSeparators(path)) +
         problem + QStringLiteral("\nファイルは変更していません。"));
+}
+
+MessageRequest outputRefusedError(const QString& path, const RunRefusal& refusal) {
+    const QString text = QString::fromStdString(refusal.Text);
+    switch (refusal.Reason) {
+        case RunRefusal::Kind::OutputNotAFile:
+            return notRegularFileError(path);
+        case RunRefusal::Kind::Resume:
+            return resumeRefusedError(path, text);
+        default:
+            return errorBox(text);
+    }
 }
 
 MessageRequest noProgramError(OpenedFile kind, const QString& path) {

@@ -4,8 +4,12 @@
 
 #include <QString>
 
+#include <optional>
+
+#include "common/text.h"
 #include "dialogs.h"
 #include "harvest/run_outcome.h"
+#include "harvest/run_preparation.h"
 
 namespace kel {
 
@@ -27,6 +31,8 @@ struct RunFile {
     // listings reported; a completed run whose listings hold more says so.
     int SalonsSeen = 0;
     int SalonsListed = 0;
+    int CoolDowns = 0;  // times the run waited for the portal (a maintenance)
+    int Added = -1;     // carried on from the file: the salons this run added; else -1
     // An update run: what it found against the earlier list (plain lines), and
     // its changes file, which the box offers to open.
     QString Update = {};
@@ -46,9 +52,13 @@ MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const R
 // not be read.
 QString endOfRunNotice(RunOutcome outcome, const QString& errorText, const RunFile& file);
 
-// The chosen output file exists and is one of ours holding `records` salons:
-// carry on from it, overwrite it, or choose again.
-MessageRequest resumeQuestion(const QString& fileName, int records);
+// The chosen output file exists and is one of ours holding `records` salons,
+// written in `fileEncoding` (empty: the file does not say): carry on from it,
+// overwrite it, or choose again. When `chosen`, the file type picked in the
+// dialog, is the other encoding, the box says so: carrying on then changes
+// the file type to the file's, overwriting writes the type chosen.
+MessageRequest resumeQuestion(const QString& fileName, int records,
+                              std::optional<TextEncoding> fileEncoding, TextEncoding chosen);
 // The chosen output file exists but is not one of ours, or is one of ours that
 // cannot be carried on from (`problem`, plain Japanese): overwrite it or not.
 MessageRequest overwriteQuestion(const QString& fileName, const QString& problem = {});
@@ -56,6 +66,8 @@ MessageRequest overwriteQuestion(const QString& fileName, const QString& problem
 MessageRequest notRegularFileError(const QString& path);
 // A file chosen to carry on from changed before the run could start.
 MessageRequest resumeRefusedError(const QString& path, const QString& problem);
+// The output file `path` refused, before the run or while it is chosen.
+MessageRequest outputRefusedError(const QString& path, const RunRefusal& refusal);
 
 // What the window offers to open: the CSV file, the failure report, or a
 // changes file.

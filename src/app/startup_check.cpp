@@ -3,9 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/ini_file.h"
-#include "postal/postal_lookup.h"
-
 namespace kel {
 
 namespace {
@@ -73,16 +70,9 @@ StartupCheck checkDataFiles(const DataFiles& files) {
             return {fileProblem("設定ファイルを読み込めませんでした。", shown(source.Path),
                                 "ファイルの種類と読み取り権限を確認してください。"),
                     {}};
-    // The password of the last file that has one, as the configuration reads it.
-    std::string password;
-    std::string passwordFile;
-    for (const ConfigSource& source : existing) {
-        std::string value = IniFile(source.Path).ReadString("Database", "Password", "");
-        if (value.empty()) continue;
-        password = std::move(value);
-        passwordFile = source.Path;
-    }
-    if (password.empty())
+    // The password as every run reads it.
+    PasswordSetting password = ReadDatabasePassword(existing);
+    if (password.Password.empty())
         return {
             fileProblem("設定ファイルの [Database] に Password がありません。", pathLines(existing),
                         "郵便番号データベースのパスワードを Password に書いてください。"),
@@ -93,20 +83,21 @@ StartupCheck checkDataFiles(const DataFiles& files) {
             fileProblem("郵便番号データベースを読み込めませんでした。", shown(files.DatabaseFile),
                         "ファイルの種類と読み取り権限を確認してください。"),
             {}};
-    if (!CheckPostalDatabase(files.DatabaseFile, password).empty()) {
+    auto database = std::make_unique<PostalDatabase>(files.DatabaseFile, password.Password);
+    if (!database->Open().empty()) {
         if (plainlyDamaged(files.DatabaseFile))
             return {fileProblem("郵便番号データベースが壊れています。", shown(files.DatabaseFile),
                                 "インストールし直すか、管理者に確認してください。"),
                     {}};
         return {settingsError(
                     QStringLiteral("郵便番号データベースを開けませんでした。\n設定ファイル ") +
-                    shown(passwordFile) +
+                    shown(password.File) +
                     QStringLiteral(" の [Database] Password が正しいか確認してください。\n"
                                    "正しい場合は、データベース ") +
                     shown(files.DatabaseFile) + QStringLiteral(" が壊れています。")),
                 {}};
     }
-    return {std::nullopt, std::move(password)};
+    return {std::nullopt, std::move(database)};
 }
 
 }  // namespace kel

@@ -4,17 +4,21 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "data_files.h"
 #include "dialogs.h"
+#include "postal/postal_lookup.h"
 
 namespace kel {
 
 struct StartupCheck {
     std::optional<MessageRequest> Problem;  // shown before the program ends
-    std::string DatabasePassword;           // when there is no problem
+    // When there is no problem: the database, open, its key derived (a
+    // deliberately slow step, taken once for the check and every run after it).
+    std::unique_ptr<PostalDatabase> Database;
 };
 
 StartupCheck checkDataFiles(const DataFiles& files);

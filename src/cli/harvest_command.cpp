@@ -8,11 +8,9 @@
 #include "cli/cli_front_end.h"
 #include "cli/item_lists.h"
 #include "cli/run_summary.h"
-#include "harvest/output_path.h"
 #include "harvest/run_preparation.h"
 #include "harvest/run_report.h"
 #include "harvest/selection_lists.h"
-#include "platform/file_system.h"
 #include "platform/stop_signals.h"
 
 namespace kel::cli {
@@ -56,6 +54,7 @@ ExitCode Refused(std::FILE* err, const RunRefusal& refused, const std::string& o
         case RunRefusal::Kind::DataFolder:
         case RunRefusal::Kind::OutputBusy:
             return Message(err, ExitCode::RunFailed, refused.Text);
+        case RunRefusal::Kind::OutputNotAFile:
         case RunRefusal::Kind::OutputUnusable:
             return Message(err, ExitCode::OutputFile, refused.Text);
         case RunRefusal::Kind::PreviousBusy:
@@ -94,26 +93,6 @@ std::optional<Selection> SelectionOf(const Options& options, std::FILE* err) {
     selection.AllPages = options.AllPages;
     if (options.MaxPages) selection.MaxPages = *options.MaxPages;
     return selection;
-}
-
-// Why `outputPath` cannot be the run's file, or none when it can. Opening a
-// named pipe would wait for a reader, and a device or folder is no CSV file:
-// only a regular file is replaced. A path that cannot even be looked up says why.
-std::optional<std::string> OutputPathProblem(const std::string& outputPath) {
-    int pathError = 0;
-    switch (KindOfPath(outputPath, &pathError)) {
-        case PathKind::Other:
-            return "出力ファイル「" + outputPath +
-                   "」を開けませんでした。\n"
-                   "名前付きパイプやフォルダーなどで、通常のファイルではありません。"
-                   "別のファイル名を指定してください。";
-        case PathKind::Unreachable:
-            return OutputUnusableText(outputPath, pathError);
-        case PathKind::Missing:
-        case PathKind::RegularFile:
-            break;
-    }
-    return std::nullopt;
 }
 
 // Runs the harvest with Ctrl+C and SIGTERM as its cancel, then tells its end
@@ -155,8 +134,6 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
     if (!postal) return ExitCode::Usage;
 
     const auto started = std::chrono::steady_clock::now();
-    if (const std::optional<std::string> problem = OutputPathProblem(outputPath))
-        return Message(streams.Err, ExitCode::OutputFile, *problem);
     if (const std::optional<RunRefusal> refused = preparation.TakeDataFolder())
         return Refused(streams.Err, *refused, outputPath);
     if (!options.Previous.empty())

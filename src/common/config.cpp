@@ -85,6 +85,13 @@ std::optional<std::string> ReadConfigValue(const std::vector<ConfigSource>& sour
     return std::nullopt;
 }
 
+PasswordSetting ReadDatabasePassword(const std::vector<ConfigSource>& sources) {
+    for (auto source = sources.rbegin(); source != sources.rend(); ++source)
+        if (std::optional<std::string> value = ReadConfigValue({*source}, "Database", "Password"))
+            return {std::move(*value), source->Path};
+    return {};
+}
+
 ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
     std::vector<ConfigSource> present;
     for (const ConfigSource& source : sources)
@@ -106,7 +113,8 @@ ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
     config.MainSiteBase = read("Site", "MainSiteBase");
     config.ClinicSiteBase = read("Site", "ClinicSiteBase");
     config.CaFile = read("Site", "CaFile");
-    config.DatabasePassword = read("Database", "Password");
+    PasswordSetting password = ReadDatabasePassword(present);
+    config.DatabasePassword = std::move(password.Password);
     const std::string fallbacks = ReadConfigValue(present, "Postal", "Fallbacks").value_or("1");
     if (fallbacks != "0" && fallbacks != "1")
         return {std::nullopt, "[Postal] Fallbacks の値「" + fallbacks +
@@ -137,7 +145,8 @@ ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
     }
     // The password itself never appears in a message.
     if (config.DatabasePassword.empty())
-        return {std::nullopt, "設定ファイル " + present.back().Path +
+        return {std::nullopt, "設定ファイル " +
+                                  (password.File.empty() ? present.back().Path : password.File) +
                                   " の [Database] に Password がありません。"};
     return {std::move(config), {}};
 }

@@ -42,6 +42,16 @@ ConfigResult LoadConfig(const std::string& path);
 std::optional<std::string> ReadConfigValue(const std::vector<ConfigSource>& sources,
                                            std::string_view section, std::string_view key);
 
+// The postal database's password and the file it comes from: the [Database]
+// Password of the last of `sources` that has the key, as for every other key,
+// so that a file that empties it is named rather than passed over. Both empty
+// when no file has it. The front ends and their start-up checks read it so.
+struct PasswordSetting {
+    std::string Password;
+    std::string File;
+};
+PasswordSetting ReadDatabasePassword(const std::vector<ConfigSource>& sources);
+
 // Empty when `base` is "http://" or "https://" plus a host (and optional port),
 // without a trailing "/"; otherwise the rule it breaks, in plain Japanese (UTF-8),
 // for a message of the form "<name> の値が正しくありません（<rule>）。".

@@ -20,13 +20,14 @@ namespace kel {
 namespace {
 
 std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup,
-                                           const std::atomic<bool>& terminated,
-                                           PageStop& pageStop) {
+                                           const std::atomic<bool>& terminated, PageStop& pageStop,
+                                           NetworkPageSource::RetryWaitObserver onRetryWait) {
     if (setup.Pages) return setup.Pages;
     DownloadOptions options;
     options.CaFile = setup.Sites.CaFile;
     options.Stop = &terminated;
-    return std::make_shared<NetworkPageSource>(setup.PageFilePath, options, &pageStop);
+    return std::make_shared<NetworkPageSource>(setup.PageFilePath, options, &pageStop,
+                                               std::move(onRetryWait));
 }
 
 std::vector<int> CheckedIndexes(const std::vector<bool>& checked) {
@@ -87,7 +88,8 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
       selection_(std::move(selection)),
       setup_(std::move(setup)),
       pageStop_(stopFlag(), setup_.PageStopGrace),
-      pages_(MakePageSource(setup_, stopFlag(), pageStop_)),
+      pages_(MakePageSource(setup_, stopFlag(), pageStop_,
+                            [this](std::chrono::milliseconds wait) { RetryWaiting(wait); })),
       report_(FailureReportPath(setup_.OutputPath)),
       runPages_(*pages_, state_, selection_.Mode, report_,
                 {[this] { runOnMainThread(&FrontEnd::ShowProgressStatus); },
@@ -141,7 +143,57 @@ int HarvestWorker::RecordsInFile() const {
            (headerWritten_ ? 1 : 0);
 }
 
+void HarvestWorker::RetryWaiting(std::chrono::milliseconds wait) {
+    if (wait > std::chrono::milliseconds::zero()) {
+        progress_.BeginWait(RunWait::Retry, wait);
+        runOnMainThread(&FrontEnd::ShowProgressStatus);
+    } else if (progress_.Waiting() == RunWait::Retry) {
+        progress_.EndWait();
+    }
+}
+
+void HarvestWorker::BeginSecondTry(const std::vector<RetryPoint>& points) {
+    secondTryDue_.clear();
+    for (const RetryPoint& point : points) secondTryDue_.push_back(DueOf(point));
+}
+
+void HarvestWorker::NoteProgress() {
+    using namespace std::chrono;
+    if (!state_.CoolDownCause.empty()) {
+        if (progress_.Waiting() != RunWait::CoolDown || coolDownUntil_ != state_.CoolDownUntil) {
+            ++counts_.CoolDowns;
+            coolDownUntil_ = state_.CoolDownUntil;
+            progress_.BeginWait(RunWait::CoolDown,
+                                duration_cast<milliseconds>(coolDownUntil_ - system_clock::now()));
+        }
+    } else if (progress_.Waiting() == RunWait::CoolDown) {
+        progress_.EndWait();
+    }
+
+    std::vector<RetryDue> due;
+    if (!secondTry_) {
+        for (const RetryPoint& point : retries_)
+            if (runPages_.IsPortalFailure(point.FailureId)) due.push_back(DueOf(point));
+    } else if (state_.RetryTotal > 0) {
+        // From the page being tried again on; a salon handed over is done.
+        const auto current = static_cast<std::size_t>(std::max(state_.RetryNumber - 1, 0));
+        if (current < secondTryDue_.size())
+            due.assign(secondTryDue_.begin() + static_cast<std::ptrdiff_t>(current),
+                       secondTryDue_.end());
+        if (!due.empty() && !due.front().Listing && state_.DoneCount > 0)
+            due.erase(due.begin());
+        else if (!due.empty() && due.front().Listing && state_.DetailsFound >= 0)
+            due.front().Salons = std::max((selection_.AllPages && !state_.LastPage
+                                               ? std::max(state_.ResultCount, state_.DetailsFound)
+                                               : state_.DetailsFound) -
+                                              state_.DoneCount,
+                                          0);
+    }
+    progress_.SetRetriesDue(std::move(due));
+}
+
 void HarvestWorker::CallFrontEnd(const std::function<void()>& call) {
+    NoteProgress();
     state_.Whole = progress_.Snapshot(state_, RecordsInFile());
     WorkerThread::runOnMainThread(call);
 }

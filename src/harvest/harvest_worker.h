@@ -113,6 +113,8 @@ public:
     // try (nullptr otherwise); see RunSecondTry.
     const RetryPoint* CarriedOn() const { return carriedOn_; }
     void SetCarriedOn(const RetryPoint* point) { carriedOn_ = point; }
+    // The second try reads `points`, in order: what the time left counts of it.
+    void BeginSecondTry(const std::vector<RetryPoint>& points);
 
 protected:
     void run() override;
@@ -127,6 +129,11 @@ private:
     void CallFrontEnd(const std::function<void()>& call);
     // The counts of the run that has ended; closes the output file and the report.
     void FinishCounts();
+    // A page is to be tried again after `wait` (zero: the wait is over).
+    void RetryWaiting(std::chrono::milliseconds wait);
+    // Brings the waits and the pages due for the second try up to date in the
+    // progress, before it is taken.
+    void NoteProgress();
 
     FrontEnd& frontEnd_;
     RunState& state_;
@@ -152,6 +159,8 @@ private:
     std::vector<RetryPoint> retries_;
     bool secondTry_ = false;
     const RetryPoint* carriedOn_ = nullptr;
+    std::vector<RetryDue> secondTryDue_;
+    std::chrono::system_clock::time_point coolDownUntil_;  // of the cool-down noted last
     RunPageSource runPages_;
     ExtractContext extraction_;
     RunProgress progress_;

@@ -173,6 +173,7 @@ void HarvestNewListings(HarvestWorker& worker) {
     const std::string code = ServiceAreaCode(state.AreaIndex);
     const std::string letters = code.size() >= 5 ? code.substr(3, 2) : "";
     if (state.CategoryIndex < 0 || state.CategoryIndex >= static_cast<int>(SearchUrls.size())) {
+        state.DetailsFound = 0;  // a search without clinics: nothing to count
         ShowStatus(worker);
         return;
     }

@@ -55,6 +55,12 @@ void ResultPages::ReadCount(const LineList& lines,
 LineList ResultPages::Fetch() {
     LineList lines = FetchListingPage(worker_, url_);
     NoteRetry(worker_.Pages().LastFailure());
+    // A page that links no next page, or the last the cap allows, ends the
+    // pair: its salons are all the pair still has (for the time left).
+    if (following_)
+        worker_.State().LastPage =
+            static_cast<int>(fetched_.size()) >= worker_.GetSelection().MaxPages ||
+            !FindNextPageLink(lines, worker_.stopFlag());
     return lines;
 }
 

@@ -25,6 +25,7 @@ struct RunCounts {
     int CopiedFromPrevious = 0;  // records this run copied from the earlier list, unfetched
     int FailedPages = 0;         // pages that could not be read
     int ForeignLinks = 0;        // salon links off the portal, reported but never requested
+    int CoolDowns = 0;           // times the run gave the portal time (a maintenance, an outage)
     std::string ReportPath;      // the failure report, when this run wrote one
     // Plain Japanese (UTF-8), said once: the report could not be made, or lost
     // lines, with its path and the reason. Empty when every line was written.

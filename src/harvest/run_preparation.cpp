@@ -7,6 +7,7 @@
 #include "harvest/list_compare.h"
 #include "harvest/output_path.h"
 #include "harvest/run_lock.h"
+#include "platform/file_system.h"
 
 namespace kel {
 
@@ -26,6 +27,25 @@ std::optional<RunRefusal> RunPreparation::TakeDataFolder() {
     std::string refusal;
     setup_.RunLock = TakeRunLock(setup_.RunLockPath, setup_.PageFilePath, refusal);
     if (!setup_.RunLock) return RunRefusal{RunRefusal::Kind::DataFolder, std::move(refusal)};
+    return std::nullopt;
+}
+
+std::optional<RunRefusal> RunPreparation::CheckOutputPath(const std::string& outputPath) {
+    int pathError = 0;
+    switch (KindOfPath(outputPath, &pathError)) {
+        case PathKind::Other:
+            return RunRefusal{RunRefusal::Kind::OutputNotAFile,
+                              "出力ファイル「" + outputPath +
+                                  "」を開けませんでした。\n"
+                                  "名前付きパイプやフォルダーなどで、通常のファイルではありません。"
+                                  "別のファイル名を指定してください。"};
+        case PathKind::Unreachable:
+            return RunRefusal{RunRefusal::Kind::OutputUnusable,
+                              OutputUnusableText(outputPath, pathError)};
+        case PathKind::Missing:
+        case PathKind::RegularFile:
+            break;
+    }
     return std::nullopt;
 }
 
@@ -55,6 +75,7 @@ std::optional<RunRefusal> RunPreparation::TakePrevious(const std::string& previo
 
 std::optional<RunRefusal> RunPreparation::TakeOutput(const std::string& outputPath, bool resume,
                                                      std::optional<TextEncoding> asked) {
+    if (std::optional<RunRefusal> refused = CheckOutputPath(outputPath)) return refused;
     if (setup_.Previous && !asked) asked = setup_.Previous->Encoding;
     setup_.OutputPath = outputPath;
     setup_.Encoding = asked.value_or(TextEncoding::Cp932);

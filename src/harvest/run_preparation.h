@@ -22,6 +22,7 @@ struct RunRefusal {
         Config,          // the configuration files are wrong
         DataFolder,      // another run holds the data folder, or it cannot be written
         OutputBusy,      // another run writes the output file
+        OutputNotAFile,  // the output path is a named pipe, a folder or a device
         OutputUnusable,  // the output file cannot be opened for writing
         Resume,          // the output file is not one the run can carry on from
         Previous,        // the earlier list cannot be brought up to date into the output
@@ -43,6 +44,13 @@ public:
 
     // Takes the data folder's run lock.
     std::optional<RunRefusal> TakeDataFolder();
+
+    // Why `outputPath` cannot be a run's file, or none when it can: only a
+    // regular file is replaced (or a missing one made). Opening a named pipe
+    // would wait for a reader, and a folder or a device is no CSV file. A path
+    // that cannot even be looked up says why. TakeOutput checks it first; the
+    // window asks it while the user still chooses the file.
+    static std::optional<RunRefusal> CheckOutputPath(const std::string& outputPath);
 
     // For an update run, after TakeDataFolder and before TakeOutput: takes a
     // reading lock on the earlier list `previousPath` and reads it. It must be

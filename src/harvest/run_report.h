@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "harvest/run_outcome.h"
 #include "harvest/run_result.h"
@@ -27,11 +28,25 @@ ExitCode ExitCodeFor(RunOutcome outcome);
 // worker's detail of an error. Empty for a close.
 std::string EndMessage(RunOutcome outcome, const std::string& errorText);
 
+// A piece of a status line, with the shorter form it takes when the line is too
+// long for its room: the pieces of rank 1 are shortened first, then those of
+// rank 2; rank 0 (the counts, the hour the run carries on) always stays whole.
+struct StatusPart {
+    std::string Text;
+    std::string Short;
+    int Rank = 0;
+};
+
 // The status line during a run (UTF-8): "ヘアサロン - 東京都 : 3/120件 取得中...",
-// with " (2ページ目)" added from a pair's second result page on; while the run
+// "件数を確認中…" for the counts until the pair's count has been read, with
+// " (2ページ目)" added from a pair's second result page on; while the run
 // cools down, the cool-down instead of "取得中...". During the second try at
-// the end it leads with "失敗したページを再取得しています (n/m)".
+// the end it leads with "失敗したページを再取得しています (n/m)". In pieces:
+// the pair's name and the cause's wording go first when the line is too long.
+std::vector<StatusPart> ProgressStatusParts(const RunState& state);
 std::string ProgressStatusText(const RunState& state);
+// The pieces' whole texts, one after the other.
+std::string JoinedText(const std::vector<StatusPart>& parts);
 
 // "サイトが応答しません（HTTP 503）。21:40 に再開します（残り 4分）" for a cool-down
 // until `until`, seen at `now` (local time of day).

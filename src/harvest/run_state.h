@@ -25,6 +25,9 @@ struct RunState {
     // its first result page has been read. What the time left is counted from.
     static constexpr int NotYetRead = -1;
     int DetailsFound = NotYetRead;
+    // With every page followed: the page being read is the pair's last (it
+    // links no next page), so the pair holds no more than DetailsFound.
+    bool LastPage = false;
     int PagesRead = 0;       // pages of the run read whole
     WholeRunProgress Whole;  // the whole run, as of the worker's last call to the front end
     // While the run cools down: why (plain Japanese, UTF-8; empty when it does

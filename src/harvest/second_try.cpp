@@ -7,12 +7,23 @@
 
 namespace kel {
 
+RetryDue DueOf(const RetryPoint& point) {
+    RetryDue due{point.CategoryIndex, point.AreaIndex, point.Pages.has_value(), 1};
+    // A pair whose first page failed has not told its count yet.
+    if (point.Pages)
+        due.Salons = point.Pages->ResultCount > 0
+                         ? std::max(point.Pages->ResultCount - point.Pages->DoneCount, 0)
+                         : RetryDue::Unknown;
+    return due;
+}
+
 void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
     RunPageSource& pages = worker.Pages();
     // A page's own failure (404, ...) would fail again: only the portal's are tried.
     std::erase_if(points,
                   [&](const RetryPoint& point) { return !pages.IsPortalFailure(point.FailureId); });
     if (points.empty()) return;
+    worker.BeginSecondTry(points);
 
     RunState& state = worker.State();
     state.RetryTotal = static_cast<int>(points.size());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "extract/extractors.h"
+#include "harvest/run_progress.h"
 
 namespace kel {
 
@@ -37,6 +38,10 @@ struct RetryPoint {
     // A listing or search page: where its pair stood.
     std::optional<ResultPagesPoint> Pages;
 };
+
+// What the time left counts of `point`: a salon's page, or a listing or search
+// page with the salons its pair still had to read.
+RetryDue DueOf(const RetryPoint& point);
 
 // Tries again the points noted during the walk whose pages ended as portal
 // failures, each once, in order, until the stop request. The status line says

@@ -20,8 +20,11 @@ const std::string& UrlForTestWaits(const std::string& requested, const DownloadR
 }  // namespace
 
 NetworkPageSource::NetworkPageSource(std::string pageFilePath, DownloadOptions options,
-                                     PageStop* stop)
-    : pageFilePath_(std::move(pageFilePath)), downloader_(std::move(options)), stop_(stop) {}
+                                     PageStop* stop, RetryWaitObserver onRetryWait)
+    : pageFilePath_(std::move(pageFilePath)),
+      downloader_(std::move(options)),
+      stop_(stop),
+      onRetryWait_(std::move(onRetryWait)) {}
 
 Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
     Page page;
@@ -38,7 +41,10 @@ Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
         if (const auto shortened =
                 LoopbackTestSetting("KELMORA_TEST_RETRY_WAIT_MS", UrlForTestWaits(url, result)))
             wait = std::min(*wait, std::chrono::milliseconds(*shortened));
-        if (!WaitUnlessStopped(*wait, downloader_.Options().Stop)) break;
+        if (onRetryWait_) onRetryWait_(*wait);
+        const bool waited = WaitUnlessStopped(*wait, downloader_.Options().Stop);
+        if (onRetryWait_) onRetryWait_(std::chrono::milliseconds::zero());
+        if (!waited) break;
     }
     if (result.Failure == DownloadFailure::Certificate) throw CertificateError(result.Problem);
 

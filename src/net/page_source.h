@@ -2,6 +2,8 @@
 // through the page file; when re-reading saved pages, local files.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -52,7 +54,11 @@ public:
 // counts as stopped, not read).
 class NetworkPageSource : public PageSource {
 public:
-    NetworkPageSource(std::string pageFilePath, DownloadOptions options, PageStop* stop = nullptr);
+    // Told of each wait before a page is tried again: its length, then zero once it is over.
+    using RetryWaitObserver = std::function<void(std::chrono::milliseconds)>;
+
+    NetworkPageSource(std::string pageFilePath, DownloadOptions options, PageStop* stop = nullptr,
+                      RetryWaitObserver onRetryWait = {});
     Page Fetch(const std::string& url, PageKind kind) override;
     const std::string& PageFilePath() const { return pageFilePath_; }
 
@@ -60,6 +66,7 @@ private:
     std::string pageFilePath_;
     Downloader downloader_;
     PageStop* stop_;
+    RetryWaitObserver onRetryWait_;
 };
 
 // Serves saved pages by URL, without network and without pauses. A URL that

@@ -320,9 +320,4 @@ std::chrono::milliseconds PostalBusyTimeout(const std::string& siteBase) {
     return shortened ? std::min(wait, std::chrono::milliseconds(*shortened)) : wait;
 }
 
-std::string CheckPostalDatabase(const std::string& path, const std::string& password,
-                                std::chrono::milliseconds busyTimeout) {
-    return PostalDatabase(path, password, busyTimeout).Open();
-}
-
 }  // namespace kel

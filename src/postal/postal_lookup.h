@@ -72,10 +72,10 @@ public:
     PostalDatabase(std::string path, std::string password,
                    std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
     ~PostalDatabase() override;
-    // Opens the database now, as CheckPostalDatabase checks it, and keeps it open
-    // for the lookups: the key is derived once (a deliberately slow step), not
-    // once for the check and again for the first lookup. Empty when it is ready,
-    // otherwise why not, in plain Japanese (UTF-8).
+    // Opens the database now and keeps it open for the lookups: the key is
+    // derived once (a deliberately slow step), not once for an up-front check and
+    // again for the first lookup. Empty when the file exists, opens with the
+    // password and has T04_POST; otherwise why not, in plain Japanese (UTF-8).
     std::string Open();
     std::string LookupPostalCode(std::string_view address) override;
     // The code and the step that gave it (or refused one).
@@ -93,10 +93,5 @@ private:
 // against a portal on this machine (`siteBase` a loopback URL) may shorten it with
 // the environment variable KELMORA_TEST_BUSY_WAIT_MS.
 std::chrono::milliseconds PostalBusyTimeout(const std::string& siteBase);
-
-// Up-front check of the database: empty when it exists, opens with `password`
-// and has T04_POST; otherwise why not, in plain Japanese (UTF-8).
-std::string CheckPostalDatabase(const std::string& path, const std::string& password,
-                                std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
 
 }  // namespace kel

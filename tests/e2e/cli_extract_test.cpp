@@ -4,12 +4,17 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/text.h"
+#include "extract/salon_record.h"
+#include "harvest/output_file.h"
 #include "net/download.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
 #include "support/sample_portal.h"
+#include "support/strict_csv.h"
 
 namespace kel {
 namespace {
@@ -109,7 +114,8 @@ TEST_F(CliExtract, PageListGivesOneLinePerEntryInOrderAndNamesUnreadablePages) {
                   portal_->Url("/kr/slnH000999999/") +
                   "\n"
                   "eyelash.html\t" +
-                  portal_->Url(eyelash) + "\teyelash-tel.html\t2\n");
+                  portal_->Url(eyelash) + "\teyelash-tel.html\t2\n" + "nail.html\t" +
+                  portal_->Url(nail) + "\tnail-tel.html\t0\n");
     for (const auto& [path, name] :
          {std::pair{nail, "nail"}, {eyelash, "eyelash"}, {relax, "relax"}}) {
         Save(path, std::string(name) + ".html");
@@ -119,8 +125,23 @@ TEST_F(CliExtract, PageListGivesOneLinePerEntryInOrderAndNamesUnreadablePages) {
         install_->Run({"--extract", "salon", "--pages", install_->File("pages.txt")});
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_NE(result.Errors.find(install_->File("gone.html")), std::string::npos) << result.Errors;
-    EXPECT_EQ(result.Output, RunLine(portal_->Url(relax)) + RunLine(portal_->Url(nail)) +
-                                 RunLine(portal_->Url(eyelash)));
+    const std::string listed =
+        RunLine(portal_->Url(relax)) + RunLine(portal_->Url(nail)) + RunLine(portal_->Url(eyelash));
+    ASSERT_TRUE(result.Output.starts_with(listed)) << result.Output;
+    // The last row reads the nail salon as one listed among hair salons: its home
+    // page is read from the page, and the cut price gets no "－" (which other
+    // salons' records carry for both).
+    const test::StrictCsv asHair = test::ReadStrictCsv(CsvFileStart(TextEncoding::Cp932) +
+                                                       result.Output.substr(listed.size()));
+    ASSERT_EQ(asHair.Error, "");
+    ASSERT_EQ(asHair.Records.size(), 1u);
+    const test::StrictCsv asNail =
+        test::ReadStrictCsv(CsvFileStart(TextEncoding::Cp932) + RunLine(portal_->Url(nail)));
+    ASSERT_EQ(asNail.Records.size(), 1u);
+    std::vector<std::string> expected = asNail.Records[0];
+    expected[sfHomePage] = "https://lumiere-nail.example.jp/";
+    expected[sfCutPrice] = "";
+    EXPECT_EQ(asHair.Records[0], expected);
 }
 
 TEST_F(CliExtract, UnknownKindIsAUsageError) {

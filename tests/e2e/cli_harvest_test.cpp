@@ -94,17 +94,20 @@ TEST_F(CliHarvest, StatusLinesEndWithTheWholeRun) {
         {"-c", "ネイルサロン,美容クリニック", "-a", "北海道,東京都", "-o", cli_.File("whole")}));
     ASSERT_EQ(result.ExitCode, 0) << result.Errors;
     const std::regex status(
-        R"(^.+ : \d+/\d+件 取得中\.\.\. ［全体 (\d)/4組・(\d+)件・経過 \d+:\d\d:\d\d・残り)"
+        R"(^.+ : (\d+/\d+件 取得中\.\.\.|件数を確認中…) ［全体 (\d)/4組・(\d+)件・経過 \d+:\d\d:\d\d・残り)"
         R"((約 \d+:\d\d:\d\d| 算出中)］$)");
     std::istringstream errors(result.Errors);
     std::vector<std::string> texts;
     for (std::string line; std::getline(errors, line);)
-        if (line.find("取得中...") != std::string::npos) texts.push_back(line);
+        if (line.find("［全体 ") != std::string::npos) texts.push_back(line);
     ASSERT_FALSE(texts.empty()) << result.Errors;
     for (const std::string& text : texts) EXPECT_TRUE(std::regex_match(text, status)) << text;
-    // No estimate before a pair is done; at the end every pair is done, all
+    // A pair starts by reading its count; no estimate before a pair is done;
+    // at the end every pair is done, all
     // 10 salons are in the file and nothing is left.
-    EXPECT_NE(texts.front().find("［全体 0/4組・0件・経過 "), std::string::npos) << texts.front();
+    EXPECT_TRUE(
+        texts.front().starts_with("ネイルサロン - 北海道 : 件数を確認中… ［全体 0/4組・0件・経過 "))
+        << texts.front();
     EXPECT_NE(texts.front().find("残り 算出中］"), std::string::npos) << texts.front();
     EXPECT_TRUE(
         texts.back().starts_with("美容クリニック - 東京都 : 3/7件 取得中... ［全体 4/4組・10件・"))

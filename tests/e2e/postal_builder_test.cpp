@@ -92,7 +92,7 @@ TEST_F(PostalBuilderTest, WritesAreaRowsInDataOrderUnderLookupKeys) {
 
     const ProgramResult run = Build();
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-    EXPECT_EQ(CheckPostalDatabase(out_, "ab1234"), "");
+    EXPECT_EQ(PostalDatabase(out_, "ab1234").Open(), "");
 
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"北海道札幌市中央区北1条西2丁目1-1", "〒060-0001"},

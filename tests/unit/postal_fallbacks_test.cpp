@@ -102,6 +102,9 @@ TEST_F(PostalFallbacksTest, EachFallbackFindsItsWriting) {
         {"北海道網走郡津別町字本町1986", "〒092-0236", S::Aza},
         {"滝川市二の坂町西12-5", "〒073-0006", S::Prefecture},
         {"北海道津別町本町3", "〒092-0236", S::Prefecture},  // the district left out
+        // Only the town cut at its number finds 浦臼第２ here: read whole, "第二12"
+        // is a number no town's "第2" may begin.
+        {"浦臼町浦臼第二12", "〒061-1502", S::Prefecture},
         {"津別町字本町字中島1986", "〒092-0236", S::LongestTown},
         {"京都府京都市中京区河原町通二条下る一之船入町537", "〒604-0924", S::KyotoStreet},
         {"京都府京都市中京区河原町通二条下ル東入一之船入町1", "〒604-0924", S::KyotoStreet},

@@ -151,7 +151,7 @@ TEST_F(PostalDatabaseTest, ShortAddressNeverTouchesDatabase) {
 }
 
 TEST_F(PostalDatabaseTest, GoodDatabasePassesCheck) {
-    EXPECT_EQ(CheckPostalDatabase(path_, kPassword), "");
+    EXPECT_EQ(PostalDatabase(path_, kPassword).Open(), "");
 }
 
 TEST_F(PostalDatabaseTest, TheDatabaseOpenedUpFrontIsTheOneTheLookupsUse) {
@@ -187,7 +187,7 @@ TEST_F(PostalDatabaseTest, ProblemsAreReportedByCheckAndLookup) {
         {folder_.File(""), kPassword, "ファイルではありません"},
     };
     for (const auto& c : cases) {
-        const std::string message = CheckPostalDatabase(c.path, c.password);
+        const std::string message = PostalDatabase(c.path, c.password).Open();
         EXPECT_NE(message.find(c.says), std::string::npos) << c.path << ": " << message;
         if (!c.password.empty()) {
             EXPECT_EQ(message.find(c.password), std::string::npos);

@@ -3,8 +3,11 @@
 // run leaves the output file as it was.
 #include "harvest/run_preparation.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -216,6 +219,20 @@ TEST(RunPreparation, RefusalsSayWhatTheEngineSays) {
         EXPECT_EQ(refused->Reason, RunRefusal::Kind::OutputUnusable);
         EXPECT_TRUE(
             refused->Text.starts_with("出力ファイル「" + unreachable + "」を開けませんでした。"))
+            << refused->Text;
+    }
+    // Neither a named pipe (opening it would wait for a reader) nor a folder is
+    // opened: both are refused at once, however the front end came to them.
+    const std::string pipe = dir.File("pipe.csv"), folder = dir.File("folder.csv");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {pipe, folder}) {
+        RunPreparation preparation(pageFile, "");
+        ASSERT_FALSE(preparation.TakeDataFolder());
+        const std::optional<RunRefusal> refused = preparation.TakeOutput(path, false, {});
+        ASSERT_TRUE(refused) << path;
+        EXPECT_EQ(refused->Reason, RunRefusal::Kind::OutputNotAFile) << path;
+        EXPECT_NE(refused->Text.find("通常のファイルではありません"), std::string::npos)
             << refused->Text;
     }
 }

@@ -218,10 +218,98 @@ TEST(RunProgressTest, TextTellsPairsRecordsElapsedAndLeft) {
     EXPECT_EQ(WholeRunText(progress), "全体 3/282組・1205件・経過 0:01:23・残り 算出中");
     progress.Left = seconds(36 * 3600 + 5 * 60 + 9);
     EXPECT_EQ(WholeRunText(progress), "全体 3/282組・1205件・経過 0:01:23・残り約 36:05:09");
-    // Time passed since the progress was taken: more elapsed, less left, never below 0.
+    // Time passed since the progress was taken: more elapsed, less left, never
+    // 0 while the run goes on.
     progress.Left = seconds(10);
     EXPECT_EQ(WholeRunText(progress, seconds(12)),
-              "全体 3/282組・1205件・経過 0:01:35・残り約 0:00:00");
+              "全体 3/282組・1205件・経過 0:01:35・残り約 0:00:01");
+    // A wait says what it waits for, counting down with the clock.
+    progress.Left = seconds(200);
+    progress.Waiting = RunWait::CoolDown;
+    progress.WaitLeft = seconds(150);
+    EXPECT_EQ(WholeRunText(progress, seconds(0), true),
+              "3/282組・1205件・残り約 0:03:20（再開待ち 3分）");
+    EXPECT_EQ(WholeRunText(progress, seconds(100), true),
+              "3/282組・1205件・残り約 0:01:40（再開待ち 1分）");
+    EXPECT_EQ(WholeRunText(progress, seconds(150), true), "3/282組・1205件・残り約 0:00:50");
+    progress.Waiting = RunWait::Retry;
+    progress.WaitLeft = seconds(18);
+    progress.Left.reset();
+    EXPECT_EQ(WholeRunText(progress, seconds(0), true),
+              "3/282組・1205件・残り 算出中（再試行待ち 18秒）");
+}
+
+TEST(RunProgressTest, APageSlowToComeHoldsTheTimeLeft) {
+    WholeRunProgress progress;
+    progress.Left = seconds(20);
+    progress.AfterPending = seconds(18);
+    const std::pair<int, int> looks[] = {
+        {1, 19},                  // the estimate, counting down
+        {3, 18},                  // never below what is left once the page has come
+        {5, 18 + 25},             // slow: the rest of its stall limit too
+        {20, 18 + 10}, {40, 18},  // past the stall limit: the page fails or comes any moment
+    };
+    for (const auto& [since, left] : looks)
+        EXPECT_EQ(LeftAt(progress, seconds(since)), seconds(left)) << since << " s after";
+}
+
+// Waits (a cool-down, a page's retry) count whole in the time left but not in
+// what the pairs and salons took; the pages noted for the second try are due too.
+TEST(RunProgressTest, WaitsAndTheSecondTryCountInTheTimeLeft) {
+    FakeClock clock;
+    RunProgress progress(clock.Source());
+    RunState state;
+    progress.BeginRun({0}, {0, 1, 2}, false, false);
+    // The first pair: 1 s beyond its salons, a salon of 1 s whose page was
+    // tried again after 6 s, and a cool-down of 60 s between pages.
+    progress.BeginPair();
+    clock.Now += seconds(1);
+    SteadyClock::time_point started = clock.Now;
+    progress.BeginWait(RunWait::Retry, milliseconds(6000));
+    clock.Now += seconds(6);
+    progress.EndWait();
+    clock.Now += seconds(1);
+    progress.DetailRead(started);
+    progress.BeginWait(RunWait::CoolDown, milliseconds(60000));
+    clock.Now += seconds(60);
+    progress.EndPair();
+    // Two pairs left of 1 s + 1 salon of 1 s each.
+    EXPECT_EQ(progress.Snapshot(state, 1).Left, seconds(4));
+
+    // A cool-down under way in the second pair, 40 s of it to go.
+    progress.BeginPair();
+    progress.BeginWait(RunWait::CoolDown, milliseconds(60000));
+    clock.Now += seconds(20);
+    WholeRunProgress now = progress.Snapshot(state, 1);
+    EXPECT_EQ(now.Waiting, RunWait::CoolDown);
+    EXPECT_EQ(now.WaitLeft, seconds(40));
+    EXPECT_EQ(now.Left, seconds(40 + 4));
+    EXPECT_EQ(now.AfterPending, seconds(4 - 1));
+
+    // A salon and a listing noted for the second try, with 3 salons to go.
+    progress.SetRetriesDue({{0, 0, false}, {0, 1, true, 3}});
+    EXPECT_EQ(progress.Snapshot(state, 1).Left, seconds(40 + 4 + 1 + (1 + 3)));
+    progress.EndWait();
+    EXPECT_EQ(progress.Snapshot(state, 1).Waiting, RunWait::None);
+}
+
+// With every page followed, a listing whose count says more than its pages
+// hold is due no more than they hold once its last page is known.
+TEST(RunProgressTest, TheLastPageCapsTheCountReported) {
+    FakeClock clock;
+    RunProgress progress(clock.Source());
+    RunState state;
+    progress.BeginRun({0}, {0, 1}, true, false);
+    progress.BeginPair();
+    progress.EndPair();
+    progress.BeginPair();
+    state.ResultCount = 67;
+    state.DetailsFound = 3;
+    state.DoneCount = 1;
+    EXPECT_EQ(progress.Snapshot(state, 0).PairShare, 1.0 / 67);
+    state.LastPage = true;
+    EXPECT_EQ(progress.Snapshot(state, 0).PairShare, 1.0 / 3);
+    EXPECT_EQ(progress.Snapshot(state, 0).Left, seconds(1));  // 2 hair salons of 500 ms
 }
 
 TEST(RunProgressTest, FractionCountsPairsDoneAndThePartOfTheOpenOne) {

@@ -85,6 +85,9 @@ TEST(RunReport, ACoolDownSaysItsCauseAndWhenTheRunCarriesOnInLocalTime) {
     RunState state;
     state.CategoryIndex = 1;
     state.AreaName = Utf8ToShiftJis("東京都");
+    // Until the pair's first page is read, its count is not known: 0/0 would say none.
+    EXPECT_EQ(ProgressStatusText(state), "ネイルサロン - 東京都 : 件数を確認中…");
+    state.DetailsFound = 3;
     state.DoneCount = 3;
     state.ResultCount = 120;
     EXPECT_EQ(ProgressStatusText(state), "ネイルサロン - 東京都 : 3/120件 取得中...");

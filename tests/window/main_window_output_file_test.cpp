@@ -102,7 +102,10 @@ private slots:
         const MessageRequest& asked = rig->Ui.Messages[0].Request;
         QVERIFY2(asked.Text.startsWith(QStringLiteral("list.csv は既に存在します。\n")),
                  qPrintable(asked.Text));
-        QVERIFY(asked.Text.contains(QStringLiteral("2件の店舗情報")));
+        QVERIFY(asked.Text.contains(QStringLiteral("2件の店舗情報があります（Shift-JIS）")));
+        QVERIFY(asked.ResumeText.isEmpty());
+        // The run with pages missing offered its file first.
+        QCOMPARE(rig->Ui.SaveRequests[0].FileName, QStringLiteral("list.csv"));
         QVERIFY(asked.Buttons == MsgButtons::ResumeOverwriteBack &&
                 asked.DefaultButton == MsgAnswer::Resume);
         QCOMPARE(DetailsFetched() - before, std::size_t(fetched));
@@ -118,23 +121,42 @@ private slots:
         // lost a page, and the earlier run's report is gone.
         QVERIFY(Content("list.csv") == Content("whole.csv"));
         QVERIFY(!std::filesystem::exists(rig->File("list.csv.failed.tsv")));
-        QVERIFY2(rig->Ui.Messages[1].Request.Text.contains(QStringLiteral("4件の店舗情報")),
-                 qPrintable(rig->Ui.Messages[1].Request.Text));
+        const QString end = rig->Ui.Messages[1].Request.Text;
+        QVERIFY2(end.contains(QStringLiteral("4件の店舗情報")), qPrintable(end));
+        // A resume tells what it added, in its box and on the last run's line.
+        const bool resumed = MsgAnswer(answer) == MsgAnswer::Resume;
+        QCOMPARE(end.contains(QStringLiteral("（今回の取得で 2件を追加）")), resumed);
+        QCOMPARE(w->lblStatus->text().contains(QStringLiteral("・4件（今回 2件追加）・")), resumed);
+        // A completed run offers the default name again.
+        rig->Ui.SaveAnswers = {QString()};  // the dialog cancelled
+        w->btnAction->click();
+        QCOMPARE(rig->Ui.SaveRequests.back().FileName, QStringLiteral("美容サロン一覧.csv"));
     }
 
-    void AFileOfTheOtherTypeIsNotCarriedOnFrom() {
-        const std::string utf8 = CsvFileStart(TextEncoding::Utf8);
-        WriteFile(rig->File("list.csv"), utf8);
-        rig->Ui.Answers = {MsgAnswer::Resume};
-        rig->StartRun({1}, {12});  // the Shift-JIS type; the dialog is then asked again
-        const QString refusal = rig->Ui.Texts().last();
-        QVERIFY2(refusal.contains(QStringLiteral("UTF-8")) &&
-                     refusal.contains(QStringLiteral("Shift-JIS")),
-                 qPrintable(refusal));
-        QCOMPARE(rig->Ui.SaveRequests.size(), std::size_t{2});
-        QVERIFY(Content("list.csv") == utf8);
-        QVERIFY(rig->Pages->Fetched().empty());
-        QVERIFY(rig->Idle());
+    void AFileOfTheOtherTypeOffersWhatWorks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("utf8");  // the file written
+        QTest::newRow("carry on in the file's type") << int(MsgAnswer::Resume) << true;
+        QTest::newRow("overwrite in the type chosen") << int(MsgAnswer::Overwrite) << false;
+    }
+    void AFileOfTheOtherTypeOffersWhatWorks() {
+        QFETCH(int, answer);
+        QFETCH(bool, utf8);
+        ServeListing(*rig->Pages, 12, 2);
+        const std::string start = CsvFileStart(TextEncoding::Utf8);
+        WriteFile(rig->File("list.csv"), start);
+        rig->Ui.Answers = {MsgAnswer(answer)};
+        rig->StartRun({1}, {12});  // the Shift-JIS type
+        QVERIFY(rig->WaitForIdle());
+        const MessageRequest& asked = rig->Ui.Messages[0].Request;
+        QVERIFY2(asked.Text.contains(QStringLiteral("0件の店舗情報があります（UTF-8）")) &&
+                     asked.Text.contains(QStringLiteral("選択したファイルの種類は Shift-JIS です")),
+                 qPrintable(asked.Text));
+        QCOMPARE(asked.ResumeText, QStringLiteral("UTF-8で続きから取得"));
+        // Asked once, then run: nothing refused afterwards.
+        QCOMPARE(rig->Ui.SaveRequests.size(), std::size_t{1});
+        QCOMPARE(countCsvRecords(OutputFile("list.csv")), 2);
+        QCOMPARE(Content("list.csv").starts_with(start), utf8);
     }
 
     void AFileChangedWhileAskedIsNotCarriedOnFrom() {

@@ -9,6 +9,8 @@
 #include <mutex>
 
 #include "desktop_notifier.h"
+#include "eliding_label.h"
+#include "last_run_line.h"
 #include "window_rig.h"
 
 namespace kel::test {
@@ -173,6 +175,74 @@ private slots:
             QCOMPARE(notifier->Bodies[0],
                      QStringLiteral("店舗情報の取得が完了しました。\n"
                                     "保存したファイルには 4件の店舗情報があります。"));
+    }
+
+    void TheSummaryIsTheRunsOwn() {
+        // Five listings answer 503 (a cool-down before the sixth, and they stay
+        // missing); the run's clock says it took 2 hours 5 minutes, and its end
+        // box then stands unanswered for 3 hours more.
+        for (int prefecture = 0; prefecture < 5; ++prefecture)
+            rig->Pages->Statuses[ListingUrl(1, prefecture)] = 503;
+        ServeListing(*rig->Pages, 5, 2);
+        auto offset = std::make_shared<std::atomic<long long>>(0);
+        rig->Window->setRunClock(
+            [offset] { return SteadyClock::time_point{} + std::chrono::seconds(*offset); });
+        rig->Pages->OnFetch = [offset](const std::string&, PageKind) {
+            *offset = 2 * 3600 + 5 * 60;
+        };
+        QString endBox;
+        rig->Ui.OnMessage = [&](const MessageRequest& request) {
+            endBox = request.Text;
+            *offset += 3 * 3600;
+        };
+        const QDateTime started = QDateTime::currentDateTime();
+        rig->StartRun({1}, {0, 1, 2, 3, 4, 5});
+        QVERIFY(rig->WaitForIdle());
+        const QDateTime ended = started.addSecs(2 * 3600 + 5 * 60);
+
+        QVERIFY2(endBox.contains(QStringLiteral("読み込めなかったページが 5件あります。")) &&
+                     endBox.contains(QStringLiteral("サイトのメンテナンスで1回待機しました。")),
+                 qPrintable(endBox));
+        const QString line = w->lblStatus->text();
+        const QString expected = QStringLiteral(
+            "前回の取得: 完了・2件・読み込めなかったページ 5件・メンテナンスで1回待機・%1 "
+            "終了（所要 2時間5分）");
+        // The minute may turn while the test runs.
+        QVERIFY2(line == expected.arg(ended.toString(QStringLiteral("H:mm"))) ||
+                     line == expected.arg(ended.addSecs(60).toString(QStringLiteral("H:mm"))),
+                 qPrintable(line));
+    }
+
+    void ALineTooLongShortensItsWordsBeforeItsCounts_data() {
+        QTest::addColumn<QString>("room");  // the text whose width the label is given
+        QTest::addColumn<QString>("shown");
+        const QString whole = QStringLiteral(
+            "前回の取得: 完了・27件（今回 5件追加）・読み込めなかったページ "
+            "3件・メンテナンスで2回待機・14:05 終了（所要 3分12秒）");
+        const QString first = QStringLiteral(
+            "完了・27件（今回 5件追加）・読み込めなかったページ 3件・14:05 終了（所要 3分12秒）");
+        const QString second = QStringLiteral("完了・27件（+5件）・未取得 3件・14:05 終了");
+        QTest::newRow("room for all") << whole << whole;
+        QTest::newRow("the words of rank 1 go") << first << first;
+        QTest::newRow("then those of rank 2") << second << second;
+        QTest::newRow("then the middle") << QStringLiteral("完了・27件（+5") << QString();
+    }
+    void ALineTooLongShortensItsWordsBeforeItsCounts() {
+        QFETCH(QString, room);
+        QFETCH(QString, shown);
+        ElidingLabel label;
+        label.setParts(
+            lastRunLine({RunOutcome::PagesMissing, 27, 5, 3, 2,
+                         QDateTime(QDate(2027, 1, 4), QTime(14, 5)), std::chrono::seconds(192)}));
+        label.setContentsMargins(0, 0, 0, 0);
+        label.resize(label.fontMetrics().horizontalAdvance(room), 20);
+        if (shown.isEmpty()) {
+            QVERIFY2(label.shownText().contains(u'…'), qPrintable(label.shownText()));
+        } else {
+            QCOMPARE(label.shownText(), shown);
+        }
+        // The whole line is the text, shown in the tooltip when cut.
+        QVERIFY(label.text().startsWith(QStringLiteral("前回の取得: 完了・27件（今回 5件追加）")));
     }
 
     void TheDesktopNotifierCallsTheNotificationService() {

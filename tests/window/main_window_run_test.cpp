@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "common/text.h"
+#include "eliding_label.h"
 #include "harvest/output_file.h"
 #include "harvest/output_path.h"
 #include "harvest/run_lock.h"
@@ -521,7 +522,7 @@ private slots:
         rig->StartRun({1, 3}, {8});
         QVERIFY(QTest::qWaitFor([this] { return gate->Reached(); }, 10000));
         QTRY_COMPARE(w->lblStatus->text(),
-                     QStringLiteral("リラクサロン - 九州・沖縄エリア : 0/0件 取得中..."));
+                     QStringLiteral("リラクサロン - 九州・沖縄エリア : 件数を確認中…"));
         gate->Open();
         QVERIFY(rig->WaitForIdle());
     }
@@ -541,11 +542,25 @@ private slots:
         rig->StartRun({1}, {0, 1, 2, 3, 4, 5});
         QVERIFY(QTest::qWaitFor([&] { return cooling->load(); }, 10000));
         // The pair it waits to read, the cause, and when it carries on (local time).
-        const QRegularExpression coolDown(
-            QStringLiteral("^ネイルサロン - 山形県 : 0/0件 サイトが応答しません（HTTP 503）。"
-                           "\\d\\d:\\d\\d に再開します（残り 1分）$"));
+        const QRegularExpression coolDown(QStringLiteral(
+            "^ネイルサロン - 山形県 : 件数を確認中… サイトが応答しません（HTTP 503）。"
+            "\\d\\d:\\d\\d に再開します（残り 1分）$"));
         QTRY_VERIFY2(coolDown.match(w->lblStatus->text()).hasMatch(),
                      qPrintable(w->lblStatus->text()));
+        // Too long for the window: the pair's name and the cause go, the count
+        // and the hour the run carries on stay.
+        const QString shown = qobject_cast<ElidingLabel*>(w->lblStatus)->shownText();
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^件数を確認中… \\d\\d:\\d\\d に再開します（残り 1分）$"))
+                     .match(shown)
+                     .hasMatch(),
+                 qPrintable(shown));
+        // The time left holds the cool-down and says what it waits for.
+        auto* whole = rig->Window->findChild<QLabel*>(QStringLiteral("lblWholeRun"));
+        QVERIFY2(QRegularExpression(QStringLiteral("・残り約 0:01:\\d\\d（再開待ち 1分）$"))
+                     .match(whole->text())
+                     .hasMatch(),
+                 qPrintable(whole->text()));
         QVERIFY(Run()->coolingDown());
         QVERIFY(!rig->Idle());
 
@@ -624,19 +639,56 @@ private slots:
         QVERIFY(rig->Ui.Texts()[0].startsWith(NothingFound));
     }
 
-    void YesToCloseAfterTheRunEndedDuringTheQuestionStillEnds() {
+    void AQuestionAboutARunThatHasEndedClosesItself_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("close") << QStringLiteral("終了確認");
+        QTest::newRow("cancel") << QStringLiteral("中断確認");
+    }
+    void AQuestionAboutARunThatHasEndedClosesItself() {
+        QFETCH(QString, caption);
         StartHeldRun();
-        // The run ends while the close question is open (its own event loop).
-        rig->Ui.OnMessage = [this](const MessageRequest& request) {
-            if (request.Caption != QStringLiteral("終了確認")) return;
+        // The run ends while the question is open (its own event loop): the
+        // question closes, declined, and the end box follows.
+        bool endBoxWhileAsked = false;
+        rig->Ui.OnMessage = [&](const MessageRequest& request) {
+            if (request.Caption != caption) return;
             gate->Open();
             QVERIFY(rig->WaitForIdle());
+            endBoxWhileAsked = rig->Ui.Texts().last().startsWith(NothingFound);
         };
         rig->Ui.Answers = {MsgAnswer::Yes};
-        QVERIFY(!rig->Window->close());
-        QVERIFY(rig->Ui.Texts().last().startsWith(NothingFound));
-        QCOMPARE(rig->TerminateRequests, 1);
-        QVERIFY(std::filesystem::exists(rig->Paths.SettingsFile));
+        if (caption == QStringLiteral("終了確認"))
+            QVERIFY(!rig->Window->close());
+        else
+            w->btnCancel->click();
+        QVERIFY(endBoxWhileAsked);
+        // The Yes queued for the question was never given: the run was not cancelled.
+        QCOMPARE(rig->Ui.Answers.size(), std::size_t{1});
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{2});
+        QCOMPARE(rig->TerminateRequests, 0);
+        QVERIFY(rig->Window->isVisible());
+        VerifyIdleAfterRun();
+    }
+
+    void AGiveUpShowsHowFarTheRunGot() {
+        // Every other salon of 24 fails: the walk goes through, and its second
+        // try of the 12 meets a portal that stays down through every cool-down.
+        const std::vector<std::string> salons = Listing(12, 24);
+        for (std::size_t i = 1; i < salons.size(); i += 2) rig->Pages->Statuses[salons[i]] = 503;
+        int barAtEnd = -1;
+        int maximum = 0;
+        rig->Ui.OnMessage = [&](const MessageRequest&) {
+            barAtEnd = w->prgBar->value();
+            maximum = w->prgBar->maximum();
+        };
+        rig->StartRun({1}, {12});
+        QVERIFY(rig->WaitForIdle());
+        QVERIFY2(rig->Ui.Texts().last().startsWith(QStringLiteral("サイトへのアクセスが")),
+                 qPrintable(rig->Ui.Texts().last()));
+        // 12 salons of 24 are in the file: half way, not a full bar.
+        QCOMPARE(countCsvRecords(OutputFile("list.csv")), 12);
+        QCOMPARE(barAtEnd, maximum / 2);
+        VerifyIdleAfterRun();
     }
 
     void CloseDuringARunAndNoKeepsWindowAndRun() {

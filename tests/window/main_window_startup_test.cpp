@@ -32,6 +32,11 @@ private slots:
         QTest::newRow("no password") << "no password"
                                      << "設定ファイルの [Database] に Password がありません。"
                                      << "config";
+        // As every run reads it: the user's file that empties the password is
+        // named, not passed over for the shared file's.
+        QTest::newRow("password emptied") << "password emptied over a shared one"
+                                          << "設定ファイルの [Database] に Password がありません。"
+                                          << "config";
         QTest::newRow("unreadable database") << "database is a folder"
                                              << "郵便番号データベースを読み込めませんでした。"
                                              << "database";
@@ -56,6 +61,13 @@ private slots:
         if (damage == QStringLiteral("no password"))
             WriteFile(rig.Paths.ConfigFiles.back().Path,
                       "[Site]\r\nMainSiteBase=https://a.example\r\n");
+        if (damage == QStringLiteral("password emptied over a shared one")) {
+            const std::string shared = rig.File("etc/config.ini");
+            std::filesystem::create_directories(rig.File("etc"));
+            std::filesystem::copy_file(rig.Paths.ConfigFiles.back().Path, shared);
+            rig.Paths.ConfigFiles.insert(rig.Paths.ConfigFiles.begin(), {shared, rig.File("etc/")});
+            rig.WriteConfig(MainBase, "");
+        }
         if (damage == QStringLiteral("database is a folder")) {
             rig.Paths.DatabaseFile = localDatabase;
             std::filesystem::create_directory(localDatabase);

@@ -16,7 +16,13 @@ namespace kel::test {
 
 MsgAnswer ScriptedDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) {
     Messages.push_back({request, owner != nullptr && owner->isVisible()});
+    if (request.AboutRun) openRunQuestions_.push_back(false);
     if (OnMessage) OnMessage(request);
+    if (request.AboutRun) {
+        const bool dismissed = openRunQuestions_.back();
+        openRunQuestions_.pop_back();
+        if (dismissed) return MsgAnswer::No;
+    }
     const bool choice = request.Buttons != MsgButtons::Ok || request.ReportButton;
     if (!choice) return MsgAnswer::Ok;
     if (Answers.empty()) return request.Buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;

@@ -84,8 +84,16 @@ public:
         Opened.push_back(path);
         return DesktopHasProgram;
     }
+    // The questions about the run open now (shown, their OnMessage running)
+    // close, declined, as a real box would.
+    void DismissRunQuestions() override {
+        openRunQuestions_.assign(openRunQuestions_.size(), true);
+    }
 
     QStringList Texts() const;
+
+private:
+    std::vector<bool> openRunQuestions_;  // of each open question about the run: dismissed
 };
 
 // The postal database built into the build's bin/db (its password: BuiltDatabasePassword()).
