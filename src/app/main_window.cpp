@@ -78,6 +78,10 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     btnClear_ = button(buttons, "btnClear", QStringLiteral("クリア (&N)"));
     btnCancel_ = button(buttons, "btnCancel", QStringLiteral("キャンセル (&C)"));
     btnCancel_->setEnabled(false);
+    btnUpdate_ = button(buttons, "btnUpdate", QStringLiteral("前回から更新 (&U)"));
+    btnUpdate_->setToolTip(QStringLiteral(
+        "前回のリストから更新: 前回保存したリストを選び、そこにある店舗は引き継いで、"
+        "新しい店舗だけを読み込みます。新規掲載と掲載終了は変化一覧に書き出します。"));
     auto* buttonGrid = new QGridLayout(buttons);
     buttonGrid->setContentsMargins(0, 0, 0, 0);
     buttonGrid->setSpacing(1);
@@ -86,6 +90,8 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     buttonGrid->addWidget(btnCancel_, 1, 0, 1, 2);
 
     panel_ = new SelectionPanel(buttons, this);
+    // Level with キャンセル, below the areas.
+    panel_->addUnderAreas(btnUpdate_);
     const QFont listFont = gothicFont(13);
     panel_->categories()->setFont(listFont);
     panel_->areas()->setFont(listFont);
@@ -144,17 +150,23 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     setTabOrder(panel_->allPagesBox(), panel_->areas());
     setTabOrder(panel_->areas(), btnAction_);
     setTabOrder(btnAction_, btnClear_);
-    setTabOrder(btnClear_, btnCancel_);
+    setTabOrder(btnClear_, btnUpdate_);
+    setTabOrder(btnUpdate_, btnCancel_);
 
     auto* about = new QAction(QStringLiteral("このソフトについて"), this);
     about->setObjectName(QStringLiteral("actAbout"));
     about->setShortcut(QKeySequence::HelpContents);
     addAction(about);
+    auto* compare = new QAction(QStringLiteral("リストを比べる..."), this);
+    compare->setObjectName(QStringLiteral("actCompare"));
+    addAction(compare);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(compare, &QAction::triggered, this, &MainWindow::compareLists);
 
     connect(btnClear_, &QPushButton::clicked, this, &MainWindow::onClearClicked);
     connect(btnAction_, &QPushButton::clicked, this, &MainWindow::startRun);
+    connect(btnUpdate_, &QPushButton::clicked, this, &MainWindow::startUpdate);
     connect(btnCancel_, &QPushButton::clicked, this, &MainWindow::onCancelClicked);
     connect(run_.get(), &RunController::progressReset, this, &MainWindow::onProgressReset);
     connect(run_.get(), &RunController::pairStarted, this, &MainWindow::onPairStarted);

@@ -77,7 +77,10 @@ MessageRequest question(const QString& text, const QString& caption, MsgAnswer d
 
 MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const RunFile& file) {
     const QString message = QString::fromStdString(EndMessage(outcome, errorText.toStdString()));
-    const QString failures = failureLines(file);
+    // An update's findings go with the pages missing, where the file is told.
+    const QString failures =
+        failureLines(file) +
+        (file.Update.isEmpty() ? QString() : QStringLiteral("\n\n") + file.Update);
     MessageRequest box;
     switch (outcome) {
         case RunOutcome::Normal:
@@ -112,6 +115,7 @@ MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const R
     }
     box.ReportButton =
         (file.FailedPages > 0 || file.ForeignLinks > 0) && !file.ReportPath.isEmpty();
+    box.ChangesButton = !file.ChangesPath.isEmpty();
     return box;
 }
 
@@ -199,8 +203,9 @@ MessageRequest outputRefusedError(const QString& path, const RunRefusal& refusal
 }
 
 MessageRequest noProgramError(OpenedFile kind, const QString& path) {
-    const QString what = kind == OpenedFile::Csv ? QStringLiteral("CSVファイル")
-                                                 : QStringLiteral("失敗一覧のファイル（TSV）");
+    const QString what = kind == OpenedFile::Report ? QStringLiteral("失敗一覧のファイル（TSV）")
+                         : kind == OpenedFile::Changes ? QStringLiteral("変化一覧のファイル（CSV）")
+                                                       : QStringLiteral("CSVファイル");
     return errorBox(what +
                     QStringLiteral("を開くプログラムが見つかりませんでした。\n"
                                    "ファイルは次の場所に保存されています。\n") +
