@@ -43,14 +43,7 @@ protected:
 
     ProgramResult Harvest(const SamplePortal& portal, const std::vector<std::string>& selection,
                           const std::string& output, std::vector<std::string> extra = {}) const {
-        std::vector<std::string> args = selection;
-        for (const std::string& arg :
-             {std::string("-o"), cli_.File(output), std::string("--main-site"), portal.Base(),
-              std::string("--clinic-site"), portal.Base(), std::string("--ca-file"),
-              portal.CaFile()})
-            args.push_back(arg);
-        args.insert(args.end(), extra.begin(), extra.end());
-        return cli_.Run(args);
+        return cli_.Harvest(portal, selection, output, extra);
     }
 
     // The file's lines after its header; fails the test unless it is whole.

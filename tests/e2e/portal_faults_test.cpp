@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "harvest/output_file.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/run_program.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
@@ -71,9 +71,9 @@ std::string SalonListing(int count, const std::vector<std::string>& hrefs,
 class PortalFaults : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
-        setenv("KELMORA_TEST_COOLDOWN_MS", "20", 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
+        test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "0");
+        test::SetEnvironment("KELMORA_TEST_COOLDOWN_MS", "20");
         site_ = std::make_unique<TempDir>();
         const std::string root = site_->Path();
         fs::copy(KELMORA_SAMPLE_SITE_DIR, root, fs::copy_options::recursive);
@@ -104,14 +104,7 @@ protected:
     // A run of kelmora-cli against `portal` into `output`.
     ProgramResult Harvest(const SamplePortal& portal, const std::vector<std::string>& selection,
                           const std::string& output, std::vector<std::string> extra = {}) const {
-        std::vector<std::string> args = selection;
-        for (const std::string& arg :
-             {std::string("-o"), cli_.File(output), std::string("--main-site"), portal.Base(),
-              std::string("--clinic-site"), portal.Base(), std::string("--ca-file"),
-              portal.CaFile()})
-            args.push_back(arg);
-        args.insert(args.end(), extra.begin(), extra.end());
-        return cli_.Run(args);
+        return cli_.Harvest(portal, selection, output, extra);
     }
 
     // The file's lines after its header; fails the test unless it is whole.
@@ -138,7 +131,7 @@ protected:
 };
 
 struct Row {
-    const char* Name;
+    std::string Name;
     std::vector<std::string> Selection;
     std::vector<std::pair<std::string, std::string>> Faults;  // key, mode
     int ExitCode;
@@ -157,34 +150,30 @@ std::vector<std::pair<std::string, std::string>> ThirteenBroken() {
     return faults;
 }
 
+// A result page after the first that is no result page ends its pair with a
+// report line, and is tried again at the end: page 2 of 愛知県's nail listing
+// served as `mode`.
+Row PageTwo(const char* mode) {
+    return {std::string("page 2 of a listing: ") + mode,
+            {"-c", "ネイルサロン", "-a", "愛知県", "--all-pages"},
+            {{"/g-nail/pre23/PN2.html", mode}},
+            PagesMissing,
+            20,
+            1,
+            "一覧ページとして読めませんでした",
+            false,
+            1 + 20 * 2 + 2};
+}
+
 TEST_F(PortalFaults, EachFaultOfAWorkingPortalEndsAsItShould) {
-    const std::string pn2 = "/g-nail/pre23/PN2.html";
     const Row rows[] = {
         // Read in the walk between good pages; in the second try, back to back,
         // a page read before still answers after each five: no cool-down, and
         // every one of them is tried (4 attempts a time).
         {"13 detail pages answering 500 for ever", Hundred, ThirteenBroken(), PagesMissing, 87, 13,
          "HTTP 500", false, 1 + 87 * 2 + 13 * 4 * 2 + 2},
-        // A result page after the first that is no result page ends its pair
-        // with a report line, and is tried again at the end.
-        {"page 2 of a listing empty",
-         {"-c", "ネイルサロン", "-a", "愛知県", "--all-pages"},
-         {{pn2, "empty"}},
-         PagesMissing,
-         20,
-         1,
-         "一覧ページとして読めませんでした",
-         false,
-         1 + 20 * 2 + 2},
-        {"page 2 of a listing a maintenance page",
-         {"-c", "ネイルサロン", "-a", "愛知県", "--all-pages"},
-         {{pn2, "maintenance-page"}},
-         PagesMissing,
-         20,
-         1,
-         "一覧ページとして読めませんでした",
-         false,
-         1 + 20 * 2 + 2},
+        PageTwo("empty"),
+        PageTwo("maintenance-page"),
         // Telephone pages in maintenance: each salon loses its record, and five
         // lost salons in a row cool the run down like any outage, until it gives up.
         {"telephone pages 503",
@@ -389,13 +378,13 @@ TEST_F(PortalFaults, ALinkInJapaneseIsRequestedAsUtf8AndKeptAsThePageWroteIt) {
 class PortalPatience : public PortalFaults {};
 
 TEST_F(PortalPatience, AShortRetryAfterShortensEachWaitButNotThePatience) {
-    setenv("KELMORA_TEST_COOLDOWN_MS", "5000", 1);
+    test::SetEnvironment("KELMORA_TEST_COOLDOWN_MS", "5000");
     SamplePortal portal(site_->Path());
     // Twenty seconds of maintenance from the third request on: longer than six
     // waits of two seconds, shorter than the ladder.
     portal.SetFault("*", "maintenance:3:20:1");
     const ProgramResult run = Harvest(portal, Everything, "out.csv");
-    setenv("KELMORA_TEST_COOLDOWN_MS", "20", 1);
+    test::SetEnvironment("KELMORA_TEST_COOLDOWN_MS", "20");
     EXPECT_EQ(run.ExitCode, Written) << run.Errors;
     EXPECT_NE(run.Errors.find(CoolingDown), std::string::npos);
     EXPECT_EQ(Records("out.csv").size(), 224u);
