@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -25,6 +26,7 @@
 #include "selection_panel.h"
 #include "settings_store.h"
 #include "startup_check.h"
+#include "window_placement.h"
 
 namespace kel {
 
@@ -249,10 +251,13 @@ void MainWindow::storeSettings() {
 void MainWindow::restorePlacement() {
     const std::optional<QRect> placed = loadWindowRect(files_.SettingsFile);
     if (!placed) return;
-    resize(placed->size().expandedTo(minimumSizeHint()));
     // Only where a screen still shows its top edge: a monitor may have gone.
-    if (QGuiApplication::screenAt(placed->topLeft() + QPoint(placed->width() / 2, 8)) != nullptr)
-        move(placed->topLeft());
+    QScreen* screen = QGuiApplication::screenAt(placed->topLeft() + QPoint(placed->width() / 2, 8));
+    QScreen* opensOn = screen != nullptr ? screen : QGuiApplication::primaryScreen();
+    QRect fitted(placed->topLeft(), placed->size().expandedTo(minimumSizeHint()));
+    if (opensOn != nullptr) fitted = fitToScreen(fitted, opensOn->availableGeometry());
+    resize(fitted.size());
+    if (screen != nullptr) move(fitted.topLeft());
 }
 
 void MainWindow::showAbout() {

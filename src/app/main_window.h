@@ -65,6 +65,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void scheduleStartupCheck();
@@ -82,9 +83,13 @@ private:
     void startRun();
     void onCancelClicked();
     void handleRunEnded(RunOutcome outcome);
+    // What the run left on disk, for its end box and notice.
+    RunFile endFile() const;
     // The box of the run's end (a close shows that of a cancel); gives the
     // answer other than opening the failure report.
-    MsgAnswer showEndBox(RunOutcome outcome);
+    MsgAnswer showEndBox(RunOutcome outcome, const RunFile& file);
+    // Shows the end box still due, then leaves the window idle.
+    void showEndDue();
     // How a run treats the output file the user chose.
     enum class FileUse { New, Overwrite, Resume };
     // Asks for the output file until the user picks one that may be written
@@ -160,6 +165,13 @@ private:
     QString previousPath_;
     TextEncoding previousEncoding_ = TextEncoding::Cp932;
     QString carryOnPath_;  // the file of the last run, when it can be carried on from
+    // A run's end whose box waits for the user to come back to the window.
+    struct EndDue {
+        RunOutcome Outcome;
+        RunFile File;
+        QList<LinePart> LastRun;
+    };
+    std::optional<EndDue> endDue_;
     // Salons gone through and salons the listings reported: the pairs before the
     // current one, and the current pair's latest figures.
     int salonsSeen_ = 0;

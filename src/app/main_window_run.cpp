@@ -199,7 +199,7 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     if (closing) {
         // Closing during a run tells what a cancel tells before the program ends.
         btnCancel_->setEnabled(false);
-        showEndBox(RunOutcome::Cancelled);
+        showEndBox(RunOutcome::Cancelled, endFile());
         storeSettings();
         terminateApplication();
         return;
@@ -211,28 +211,53 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     if (walked || outcome == RunOutcome::NothingFound) setProgress(prgBar_->maximum());
     if (outcome == RunOutcome::Cancelled || outcome == RunOutcome::SiteUnreachable)
         setProgress(static_cast<int>(runShareGot() * prgBar_->maximum()));
-    if (walked) {
-        QApplication::beep();
-        QApplication::alert(this, 0);  // until the window comes to the front
-    }
-    // Only a box that offers to open the file answers Yes.
-    if (showEndBox(outcome) == MsgAnswer::Yes) openFile(outputPath_, OpenedFile::Csv);
-    if (launcherAvailable_) LauncherProgress::hide();
-    prgBar_->setValue(0);
+    if (walked) QApplication::beep();
+    const RunCounts& counts = run_->result().Counts;
+    const QList<LinePart> lastRun =
+        lastRunLine({outcome, counts.RecordsInFile(), resumedRun_ ? counts.RecordsWritten : -1,
+                     counts.FailedPages, counts.CoolDowns, ended, took});
     // A run that can be carried on offers its file to the next one.
     const bool carriedOnLater = outcome == RunOutcome::Cancelled ||
                                 outcome == RunOutcome::SiteUnreachable ||
                                 outcome == RunOutcome::PagesMissing;
     carryOnPath_ = carriedOnLater ? outputPath_ : QString();
+
+    endDue_ = EndDue{outcome, endFile(), lastRun};
+    // The user is elsewhere (typing in another window): the taskbar entry
+    // flashes and the notification tells the end; the box waits until the
+    // user comes back, rather than taking the focus.
+    if (!isActiveWindow()) {
+        QApplication::alert(this, 0);  // until the window comes to the front
+        notifyEnd(outcome, endDue_->File);
+        setStatus(lastRun);
+        return;
+    }
+    if (walked) QApplication::alert(this, 0);
+    showEndDue();
+}
+
+void MainWindow::showEndDue() {
+    if (!endDue_) return;
+    const EndDue end = *std::exchange(endDue_, std::nullopt);
+    setStatus(QString());  // the run is over: nothing behind its box says it goes on
+    // Only a box that offers to open the file answers Yes.
+    if (showEndBox(end.Outcome, end.File) == MsgAnswer::Yes)
+        openFile(end.File.Path, OpenedFile::Csv);
+    if (launcherAvailable_) LauncherProgress::hide();
+    prgBar_->setValue(0);
     // The last run stays in view until the next one starts.
-    const RunCounts& counts = run_->result().Counts;
-    setStatus(
-        lastRunLine({outcome, counts.RecordsInFile(), resumedRun_ ? counts.RecordsWritten : -1,
-                     counts.FailedPages, counts.CoolDowns, ended, took}));
+    setStatus(end.LastRun);
     setIdleControls(true);
 }
 
-MsgAnswer MainWindow::showEndBox(RunOutcome outcome) {
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Back in the window after a run ended behind it: its box now.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && endDue_)
+        QMetaObject::invokeMethod(this, &MainWindow::showEndDue, Qt::QueuedConnection);
+}
+
+RunFile MainWindow::endFile() const {
     const RunCounts& counts = run_->result().Counts;
     RunFile file{outputPath_,
                  counts.RecordsInFile(),
@@ -248,7 +273,10 @@ MsgAnswer MainWindow::showEndBox(RunOutcome outcome) {
     }
     file.Update = QString::fromStdString(UpdateSummaryText(counts)).trimmed();
     file.ChangesPath = QFile::decodeName(QByteArray::fromStdString(counts.Update.ChangesPath));
-    notifyEnd(outcome, file);
+    return file;
+}
+
+MsgAnswer MainWindow::showEndBox(RunOutcome outcome, const RunFile& file) {
     const MessageRequest box = endOfRunBox(outcome, run_->errorText(), file);
     // The report opens beside the box, which comes back for its own answer.
     MsgAnswer answer = showBox(box);
@@ -277,9 +305,13 @@ void MainWindow::setIdleControls(bool idle) {
 }
 
 void MainWindow::notifyEnd(RunOutcome outcome, const RunFile& file) {
-    if (outcome == RunOutcome::CloseRequested || outcome == RunOutcome::ClosePending) return;
-    if (run_->state().Whole.Elapsed <= NotifyAfter || isActiveWindow()) return;
-    notifier_->notify(QStringLiteral("ケルモラ"), endOfRunNotice(outcome, run_->errorText(), file));
+    if (run_->state().Whole.Elapsed <= NotifyAfter) return;
+    // Pages missing or a portal that stayed down: the user should see it, whenever back.
+    const bool lasting = outcome != RunOutcome::Normal && outcome != RunOutcome::NothingFound &&
+                         outcome != RunOutcome::Cancelled;
+    notifier_->notify(
+        {QStringLiteral("ケルモラ"), endOfRunNotice(outcome, run_->errorText(), file), lasting},
+        [this] { bringToFront(); });
 }
 
 void MainWindow::onProgressReset(int pairs) {

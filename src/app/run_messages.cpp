@@ -1,6 +1,7 @@
 #include "run_messages.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "harvest/existing_output.h"
 #include "harvest/run_report.h"
@@ -123,12 +124,13 @@ QString endOfRunNotice(RunOutcome outcome, const QString& errorText, const RunFi
     QString text = message.section(u'\n', 0, 0).remove(u'\r');
     // An error's own text says what became of the file.
     if (outcome == RunOutcome::Normal || outcome == RunOutcome::NothingFound ||
-        outcome == RunOutcome::Cancelled || outcome == RunOutcome::SiteUnreachable)
+        outcome == RunOutcome::Cancelled || outcome == RunOutcome::SiteUnreachable ||
+        outcome == RunOutcome::PagesMissing)
         text +=
             QStringLiteral("\n保存したファイルには %1件の店舗情報があります。").arg(file.Records);
     if (file.FailedPages > 0)
         text += QStringLiteral("\n読み込めなかったページ: %1件").arg(file.FailedPages);
-    return text;
+    return text + u'\n' + QFileInfo(file.Path).fileName();
 }
 
 MessageRequest resumeQuestion(const QString& fileName, int records,

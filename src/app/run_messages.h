@@ -48,8 +48,8 @@ struct RunFile {
 MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const RunFile& file);
 
 // The desktop notification of a run's end (not a close): the first line of the
-// end message, then how many salons the file holds and how many pages could
-// not be read.
+// end message, then how many salons the file holds, how many pages could not
+// be read, and the file's name.
 QString endOfRunNotice(RunOutcome outcome, const QString& errorText, const RunFile& file);
 
 // The chosen output file exists and is one of ours holding `records` salons,

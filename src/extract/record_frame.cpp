@@ -95,15 +95,17 @@ Extraction RunRecordFrame(ExtractContext& context, const std::string& url, int c
                           const std::function<void(SalonRecord&, ExtractContext&)>& readPage) {
     Extraction result;
     SalonRecord& record = result.Record;
-    record[sfPageUrl] = url;
-    std::vector<std::string> segments;
-    SplitByDelimiter(url, "/", segments);
-    if (!segments.empty()) record[sfShopCode] = segments.back();
     const TextForm& form = context.Text;
+    // The URL is code page text, as the link was on the page; a UTF-8 file
+    // shows its characters as the page wrote them.
+    record[sfPageUrl] = form.IsUtf8() ? ShiftJisToUtf8(url) : url;
+    std::vector<std::string> segments;
+    SplitByDelimiter(record[sfPageUrl], "/", segments);
+    if (!segments.empty()) record[sfShopCode] = segments.back();
     WritePresets(record, kind, categoryIndex, form);
 
     NotingPageSource pages(context.Pages, result.Pages);
-    ExtractContext noting{context.Stop, pages, context.Postal, form};
+    ExtractContext noting{context.Stop, pages, context.Postal, form, &result.Pages};
     readPage(record, noting);
     if (form.IsUtf8())
         for (int field = 0; field < SalonFieldCount; ++field)

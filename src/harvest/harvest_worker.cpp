@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/text.h"
 #include "extract/category.h"
 #include "harvest/harvesters.h"
 #include "harvest/listing_steps.h"
@@ -27,6 +28,8 @@ std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup,
     DownloadOptions options;
     options.CaFile = setup.Sites.CaFile;
     options.Stop = &terminated;
+    // A redirect stays on the portal, as its links do.
+    options.RedirectSites = {setup.Sites.MainSiteBase, setup.Sites.ClinicSiteBase};
     return std::make_shared<NetworkPageSource>(setup.PageFilePath, options, &pageStop,
                                                std::move(onRetryWait));
 }
@@ -116,7 +119,9 @@ HarvestWorker::SalonSource HarvestWorker::SourceOf(const std::string& url) {
     if (!setup_.Resume && !previous_) return {};
     const int nth = ++handedOver_[url];
     if (setup_.Resume) {
-        const auto done = setup_.Resume->DoneUrls.find(url);
+        // The file holds the URL as its records write it.
+        const auto done = setup_.Resume->DoneUrls.find(
+            setup_.Encoding == TextEncoding::Utf8 ? ShiftJisToUtf8(url) : url);
         if (done != setup_.Resume->DoneUrls.end() && nth <= done->second) {
             ++counts_.DetailsSkipped;
             return {true, nullptr};
@@ -261,7 +266,7 @@ void HarvestWorker::FinishCounts() {
     state_.OutputFile.Close();
     counts_.ForeignLinks = runPages_.ForeignLinks();
     report_.Finish();
-    counts_.FailedPages = report_.Count() - counts_.ForeignLinks;
+    counts_.FailedPages = report_.MissingPages();
     if (report_.Exists()) counts_.ReportPath = report_.Path();
     if (!report_.AllWritten())
         counts_.ReportProblem = "読み込めなかったページの一覧「" + report_.Path() +
@@ -293,10 +298,18 @@ bool HarvestWorker::RunHarvest() {
     outputOpened_ = true;
     // A run carried on from its file keeps the earlier report's pages it does not
     // read again; a run written afresh speaks of itself only.
-    if (headerWritten_)
+    if (headerWritten_) {
         report_.StartAfresh();
-    else
+    } else {
         report_.CarryOn();
+        const auto& done = setup_.Resume->DoneUrls;
+        report_.DropEarlierRecords([&](const std::string& url) {
+            return done.contains(url) || done.contains(Utf8ToShiftJis(url));
+        });
+    }
+    // Skipping the salons the file holds brings the pages that failed before
+    // back to back.
+    runPages_.TellPagesFromPortal(setup_.Resume && !setup_.Resume->DoneUrls.empty());
 
     const std::vector<int> categories = CheckedIndexes(selection_.CategoryChecked);
     const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);

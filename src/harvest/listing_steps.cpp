@@ -97,6 +97,7 @@ bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) 
         worker.SetFoundSoFar(HarvestState::RecordWritten);
     } else {
         const SteadyClock::time_point started = worker.Progress().Now();
+        worker.Pages().BeginSalon();
         const Extraction extraction = extract(worker.Extraction(), url, state.CategoryIndex);
         // A salon that lost a page it needs, or whose reading the stop request cut
         // short, writes no record: a resume (or the second try, when the portal
@@ -112,15 +113,18 @@ bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) 
                 break;
             case RecordFate::PageLost:
                 if (const FetchedPage* lost = FailedPageOf(extraction))
-                    failure = worker.Pages().FailureOf(lost->Url, lost->Kind);
+                    failure = lost->Ending == PageEnding::NotThePage
+                                  ? worker.Pages().RejectPage(lost->Kind)
+                                  : worker.Pages().FailureOf(lost->Url, lost->Kind);
                 break;
             case RecordFate::CutShort:
                 break;
             case RecordFate::NoSalon:
-                failure = worker.Pages().RejectPage();
+                failure = worker.Pages().RejectPage(PageKind::Detail);
                 break;
         }
         written = fate == RecordFate::Written;
+        worker.Pages().EndSalon(written, failure);
         if (failure != RunPageSource::NoFailure)
             worker.NoteRetry({failure, state.CategoryIndex, state.AreaIndex, extract, url, {}});
     }

@@ -25,6 +25,8 @@ void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
     if (points.empty()) return;
     worker.BeginSecondTry(points);
 
+    // The pages tried again come back to back, without the good pages between them.
+    pages.TellPagesFromPortal(true);
     RunState& state = worker.State();
     state.RetryTotal = static_cast<int>(points.size());
     state.ProgressTotal = state.RetryTotal;

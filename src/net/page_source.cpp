@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/text.h"
 #include "net/download_retry.h"
 #include "platform/line_list.h"
 
@@ -17,6 +18,28 @@ const std::string& UrlForTestWaits(const std::string& requested, const DownloadR
     return result.FinalUrl;
 }
 
+// The harvest's URLs are code page text, as their links were on the page; the
+// request carries their characters percent-encoded as the page's UTF-8, as a
+// browser sends them.
+std::string RequestUrl(const std::string& url) {
+    if (std::all_of(url.begin(), url.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return url;
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : ShiftJisToUtf8(url)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += Hex[byte >> 4];
+            encoded += Hex[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
 }  // namespace
 
 NetworkPageSource::NetworkPageSource(std::string pageFilePath, DownloadOptions options,
@@ -29,8 +52,9 @@ NetworkPageSource::NetworkPageSource(std::string pageFilePath, DownloadOptions o
 Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
     Page page;
     DownloadResult result;
+    const std::string request = RequestUrl(url);
     for (int attempt = 1;; ++attempt) {
-        result = downloader_.Fetch(url, pageFilePath_);
+        result = downloader_.Fetch(request, pageFilePath_);
         page.Attempts = attempt;
         if (result.Read() || !IsTransient(result.Failure, result.HttpStatus) ||
             attempt > MaxRetries)
@@ -46,7 +70,11 @@ Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
         if (onRetryWait_) onRetryWait_(std::chrono::milliseconds::zero());
         if (!waited) break;
     }
-    if (result.Failure == DownloadFailure::Certificate) throw CertificateError(result.Problem);
+    // A site whose certificate cannot be verified is never read; a host verified
+    // before that fails on one page (a redirect target, a handshake gone wrong)
+    // fails that page.
+    if (result.Failure == DownloadFailure::Certificate && !result.HostVerifiedBefore)
+        throw CertificateError(result.Problem);
 
     page.Responded = result.Responded;
     page.Read = result.Read();
