@@ -138,6 +138,11 @@ TEST_F(CliUpdate, AnUnchangedPortalGivesTheFullRunsFileFromItsListingPagesAlone)
          true},
         // The first pages show fewer salons than the listings count.
         {"first pages only", {"-c", "ネイルサロン,0", "-a", "東京都"}, TextEncoding::Cp932, false},
+        // 愛知県's listings have further pages than the cap lets the run read.
+        {"every page up to a cap",
+         {"-c", "0", "-a", "愛知県", "--all-pages", "--max-pages", "1"},
+         TextEncoding::Cp932,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,6 +233,21 @@ TEST_F(CliUpdate, AListingPageThatStaysMissingJudgesNoSalonGoneAndEndsWithSeven)
               ChangesHeader(TextEncoding::Cp932) +
                   Row("新規", *RecordOf(updated, "slnH000113003"), "", TextEncoding::Cp932));
     EXPECT_NE(Slurp(cli_.File("new.csv.failed.tsv")).find("/g-eyelash/pre13/"), std::string::npos);
+}
+
+TEST_F(CliUpdate, AListingPageReadOnItsSecondTryReadsItsPairWhole) {
+    ListThenChange({});
+    // The walk's four attempts fail; the second try at the end reads it.
+    portal_->SetFault("/g-eyelash/pre13/", "flaky:4:503");
+    const ProgramResult result = cli_.Run(Args("new.csv", {"--previous", cli_.File("old.csv")}));
+    EXPECT_EQ(result.ExitCode, 0) << result.Errors;
+    EXPECT_NE(result.Errors.find("掲載終了: 1件\n"), std::string::npos) << result.Errors;
+    const Records earlier = RecordsOf(cli_.File("old.csv"));
+    const Records updated = RecordsOf(cli_.File("new.csv"));
+    EXPECT_EQ(Slurp(cli_.File("new.csv.changes.csv")),
+              ChangesHeader(TextEncoding::Cp932) +
+                  Row("新規", *RecordOf(updated, "slnH000113003"), "", TextEncoding::Cp932) +
+                  Row("掲載終了", *RecordOf(earlier, "slnH000113001"), "", TextEncoding::Cp932));
 }
 
 TEST_F(CliUpdate, CompareSetsTwoListsSideBySideWithoutARequest) {
