@@ -90,18 +90,20 @@ void WritePresets(SalonRecord& record, ExtractorKind kind, int categoryIndex,
     }
 }
 
+void SetPageUrl(SalonRecord& record, const std::string& url) {
+    record[sfPageUrl] = url;
+    std::vector<std::string> segments;
+    SplitByDelimiter(url, "/", segments);
+    record[sfShopCode] = segments.empty() ? std::string() : segments.back();
+}
+
 Extraction RunRecordFrame(ExtractContext& context, const std::string& url, int categoryIndex,
                           ExtractorKind kind,
                           const std::function<void(SalonRecord&, ExtractContext&)>& readPage) {
     Extraction result;
     SalonRecord& record = result.Record;
     const TextForm& form = context.Text;
-    // The URL is code page text, as the link was on the page; a UTF-8 file
-    // shows its characters as the page wrote them.
-    record[sfPageUrl] = form.IsUtf8() ? ShiftJisToUtf8(url) : url;
-    std::vector<std::string> segments;
-    SplitByDelimiter(record[sfPageUrl], "/", segments);
-    if (!segments.empty()) record[sfShopCode] = segments.back();
+    SetPageUrl(record, url);
     WritePresets(record, kind, categoryIndex, form);
 
     NotingPageSource pages(context.Pages, result.Pages);

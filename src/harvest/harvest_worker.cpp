@@ -119,9 +119,7 @@ HarvestWorker::SalonSource HarvestWorker::SourceOf(const std::string& url) {
     if (!setup_.Resume && !previous_) return {};
     const int nth = ++handedOver_[url];
     if (setup_.Resume) {
-        // The file holds the URL as its records write it.
-        const auto done = setup_.Resume->DoneUrls.find(
-            setup_.Encoding == TextEncoding::Utf8 ? ShiftJisToUtf8(url) : url);
+        const auto done = setup_.Resume->DoneUrls.find(url);
         if (done != setup_.Resume->DoneUrls.end() && nth <= done->second) {
             ++counts_.DetailsSkipped;
             return {true, nullptr};

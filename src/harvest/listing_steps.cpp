@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "common/text.h"
+#include "extract/record_frame.h"
 #include "platform/ascii_case.h"
 
 namespace kel {
@@ -84,10 +85,12 @@ void WriteRecordLine(RunState& state, const std::vector<std::string>& values) {
 
 }  // namespace
 
-bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) {
+bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url,
+              const std::string& shown) {
     RunState& state = worker.State();
     bool written = true;
-    const HarvestWorker::SalonSource source = worker.SourceOf(url);
+    const std::string& fileUrl = shown.empty() ? url : shown;
+    const HarvestWorker::SalonSource source = worker.SourceOf(fileUrl);
     if (source.InFile) {
         // Carrying on from an earlier run: this salon is in the file already.
         worker.SetFoundSoFar(HarvestState::RecordWritten);
@@ -98,7 +101,8 @@ bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) 
     } else {
         const SteadyClock::time_point started = worker.Progress().Now();
         worker.Pages().BeginSalon();
-        const Extraction extraction = extract(worker.Extraction(), url, state.CategoryIndex);
+        Extraction extraction = extract(worker.Extraction(), url, state.CategoryIndex);
+        if (!shown.empty()) SetPageUrl(extraction.Record, shown);
         // A salon that lost a page it needs, or whose reading the stop request cut
         // short, writes no record: a resume (or the second try, when the portal
         // failed) fetches it again. Nor does a page without a salon name, which
@@ -126,7 +130,8 @@ bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) 
         written = fate == RecordFate::Written;
         worker.Pages().EndSalon(written, failure);
         if (failure != RunPageSource::NoFailure)
-            worker.NoteRetry({failure, state.CategoryIndex, state.AreaIndex, extract, url, {}});
+            worker.NoteRetry(
+                {failure, state.CategoryIndex, state.AreaIndex, extract, url, {}, shown});
     }
     ++state.DoneCount;
     ShowStatus(worker);

@@ -6,6 +6,25 @@
 
 namespace kel {
 
+std::optional<PageLink> HrefLink(std::string_view cp932, std::string_view utf8) {
+    std::optional<std::string> href = HrefValue(cp932);
+    if (!href) return std::nullopt;
+    std::optional<std::string> asWritten = HrefValue(utf8);
+    return PageLink{*href, asWritten ? std::move(*asWritten) : ShiftJisToUtf8(*href)};
+}
+
+std::vector<PageLink> MatchedHrefs(const Pattern& pattern, std::string_view line) {
+    const std::vector<std::string> matches = pattern.FindAll(Utf8ToShiftJis(line));
+    // The same matches on the page's own text, where no character was lost.
+    const std::vector<std::string> asWritten = pattern.FindAll(line, TextEncoding::Utf8);
+    std::vector<PageLink> hrefs;
+    for (std::size_t i = 0; i < matches.size(); ++i)
+        if (std::optional<PageLink> href = HrefLink(
+                matches[i], asWritten.size() == matches.size() ? asWritten[i] : std::string()))
+            hrefs.push_back(std::move(*href));
+    return hrefs;
+}
+
 ResultPages::ResultPages(HarvestWorker& worker, std::string firstUrl, std::string siteBase,
                          bool countEndsPaging)
     : worker_(worker),
@@ -149,34 +168,42 @@ bool ResultPages::Follow(LineList& lines) {
     return true;
 }
 
-void ResultPages::HandOverLink(Extractor extract, std::string_view href, bool asHttps) {
-    if (!IsAbsoluteReference(href)) return;
+void ResultPages::HandOverLink(Extractor extract, const PageLink& href, bool asHttps) {
+    if (!IsAbsoluteReference(href.Cp932)) return;
     ++linksOnPage_;
     ++linksInPair_;
-    if (href.size() > MaxLinkBytes) {
-        Hand(extract, std::string(href), href);
+    if (href.Cp932.size() > MaxLinkBytes) {
+        Hand(extract, href, href.Cp932);
         return;
     }
-    const std::optional<std::string> resolved = ResolveUrl(url_, href);
-    std::optional<std::string> onSite;
-    if (resolved)
-        for (const std::string* site :
-             {&worker_.Sites().MainSiteBase, &worker_.Sites().ClinicSiteBase})
-            if (!onSite) onSite = OnSiteAsHttps(*resolved, *site);
-    if (!onSite) {
-        worker_.Pages().ReportForeignLink(std::string(href));
+    // The salon's URL on the portal, up to its query, or nothing off it.
+    const auto onPortal = [&](std::string_view link) -> std::optional<std::string> {
+        const std::optional<std::string> resolved = ResolveUrl(url_, link);
+        std::optional<std::string> onSite;
+        if (resolved)
+            for (const std::string* site :
+                 {&worker_.Sites().MainSiteBase, &worker_.Sites().ClinicSiteBase})
+                if (!onSite) onSite = OnSiteAsHttps(*resolved, *site);
+        if (!onSite) return std::nullopt;
+        return CutAtQuery(asHttps ? *onSite : *resolved);
+    };
+    const std::optional<std::string> url = onPortal(href.Cp932);
+    if (!url) {
+        worker_.Pages().ReportForeignLink(href.Cp932);
         return;
     }
-    Hand(extract, CutAtQuery(asHttps ? *onSite : *resolved), href);
+    const std::optional<std::string> asWritten = onPortal(href.Utf8);
+    Hand(extract, {*url, asWritten ? *asWritten : ShiftJisToUtf8(*url)}, href.Cp932);
 }
 
-void ResultPages::HandOver(Extractor extract, const std::string& url) {
+void ResultPages::HandOver(Extractor extract, const PageLink& url) {
     ++linksOnPage_;
     ++linksInPair_;
-    Hand(extract, url, url);
+    Hand(extract, url, url.Cp932);
 }
 
-void ResultPages::Hand(Extractor extract, const std::string& url, std::string_view asWritten) {
+void ResultPages::Hand(Extractor extract, const PageLink& link, std::string_view asWritten) {
+    const std::string url = PercentEncodeNonAscii(link.Utf8);
     if (url.size() > MaxLinkBytes) {
         // The report shows its beginning: the line stays one a reader can open.
         constexpr std::size_t shown = 200;
@@ -186,7 +213,11 @@ void ResultPages::Hand(Extractor extract, const std::string& url, std::string_vi
         return;
     }
     if (following_ && !handedOver_.insert(url).second) return;
-    kel::HandOver(worker_, extract, url);
+    // The file keeps the characters as its encoding writes the page's text (a
+    // character the code page lacks as "?").
+    const std::string shown =
+        worker_.Extraction().Text.IsUtf8() ? link.Utf8 : Utf8ToShiftJis(link.Utf8);
+    kel::HandOver(worker_, extract, url, shown == url ? std::string() : shown);
 }
 
 }  // namespace kel

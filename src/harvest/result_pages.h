@@ -19,6 +19,20 @@ namespace kel {
 // never requested.
 inline constexpr std::size_t MaxLinkBytes = 8 * 1024;
 
+// A salon link as the page wrote it: in the code page, as the harvest reads
+// pages, and in the page's own UTF-8, which keeps every character.
+struct PageLink {
+    std::string Cp932;
+    std::string Utf8;
+};
+
+// The value of the first href="..." of `cp932` and of its UTF-8 form `utf8`
+// (HrefValue), or nothing when the code page text has none. The UTF-8 value is
+// the converted one when the page's own text gives none.
+std::optional<PageLink> HrefLink(std::string_view cp932, std::string_view utf8);
+// The href of each match of `pattern` on `line` (UTF-8, as the page has it).
+std::vector<PageLink> MatchedHrefs(const Pattern& pattern, std::string_view line);
+
 class ResultPages {
 public:
     // `firstUrl` is the pair's listing or search page on the site `siteBase`.
@@ -59,7 +73,7 @@ public:
     // Hands `url` to `extract`; with every page wanted, a URL already handed
     // over in this pair is skipped (a salon that moved to the next page while
     // the run was reading). One longer than MaxLinkBytes is reported instead.
-    void HandOver(Extractor extract, const std::string& url);
+    void HandOver(Extractor extract, const PageLink& url);
 
     // Hands over the salon link `href`, as written on the page being read, up
     // to its query: only an http or https link to the main or the clinic site
@@ -68,7 +82,9 @@ public:
     // "mailto:"), or one longer than MaxLinkBytes, is never requested: it is
     // counted and reported as off the portal. A link without either is no salon
     // link and is passed by.
-    void HandOverLink(Extractor extract, std::string_view href, bool asHttps);
+    // The salon is requested with the link's characters percent-encoded as
+    // UTF-8; the record keeps them as the file's encoding writes the page's text.
+    void HandOverLink(Extractor extract, const PageLink& href, bool asHttps);
 
     // Whether the walk read the pair whole: no result page failed and no stop
     // came, and following ended at a page without a next page (or one leading
@@ -87,7 +103,7 @@ private:
     // count promised; it is then rejected.
     bool LinksMissing();
     // Hands `url` over, unless it is too long: then `asWritten` is reported.
-    void Hand(Extractor extract, const std::string& url, std::string_view asWritten);
+    void Hand(Extractor extract, const PageLink& url, std::string_view asWritten);
 
     HarvestWorker& worker_;
     int carriedOnFrom_ = 0;  // the page number the pair is carried on from

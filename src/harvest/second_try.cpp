@@ -44,7 +44,7 @@ void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
             worker.SetCarriedOn(nullptr);
         } else {
             BeginPair(worker);
-            written = HandOver(worker, point.Extract, point.Url);
+            written = HandOver(worker, point.Extract, point.Url, point.Shown);
         }
         pages.Settle(written);
         if (worker.stopRequested()) break;

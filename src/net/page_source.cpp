@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "common/url.h"
 #include "net/download_retry.h"
 #include "platform/line_list.h"
 
@@ -18,26 +19,14 @@ const std::string& UrlForTestWaits(const std::string& requested, const DownloadR
     return result.FinalUrl;
 }
 
-// The harvest's URLs are code page text, as their links were on the page; the
-// request carries their characters percent-encoded as the page's UTF-8, as a
+// A URL the harvest took from a page in the code page (a next-page link) is
+// requested with its characters percent-encoded as the page's UTF-8, as a
 // browser sends them.
 std::string RequestUrl(const std::string& url) {
     if (std::all_of(url.begin(), url.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return url;
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char c : ShiftJisToUtf8(url)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += Hex[byte >> 4];
-            encoded += Hex[byte & 0x0F];
-        }
-    }
-    return encoded;
+    return PercentEncodeNonAscii(ShiftJisToUtf8(url));
 }
 
 }  // namespace

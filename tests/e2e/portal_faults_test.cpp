@@ -44,7 +44,8 @@ const std::string HundredListing = "/g-eyelash/pre47/";
 const std::vector<std::string> Unrecognised = {"-c", "エステサロン", "-a", "東京都,沖縄県"};
 const std::vector<std::string> LongLink = {"-c", "リラクサロン", "-a", "沖縄県"};
 const std::vector<std::string> JapaneseLink = {"-c", "ネイルサロン", "-a", "沖縄県"};
-const std::string JapaneseSalon = "/kr/slnHテスト/";
+// Characters of the code page, and one it lacks.
+const std::string JapaneseSalon = "/kr/slnHテスト\xF0\x9F\x8D\x80/";
 
 std::string Slurp(const std::string& path) { return ReadFile(path).value_or(""); }
 
@@ -350,7 +351,7 @@ TEST_F(PortalFaults, ARedirectOffThePortalIsNeverFollowed) {
 
 TEST_F(PortalFaults, ALinkInJapaneseIsRequestedAsUtf8AndKeptAsThePageWroteIt) {
     SamplePortal portal(site_->Path());
-    const std::string encoded = "/kr/slnH%E3%83%86%E3%82%B9%E3%83%88/";
+    const std::string encoded = "/kr/slnH%E3%83%86%E3%82%B9%E3%83%88%F0%9F%8D%80/";
     for (const char* encoding : {"utf-8", "cp932"}) {
         SCOPED_TRACE(encoding);
         const ProgramResult run =
