@@ -126,7 +126,7 @@ HarvestWorker::SalonSource HarvestWorker::SourceOf(const std::string& url) {
         }
     }
     if (previous_)
-        if (const std::vector<std::string>* record = previous_->Record(url, nth)) {
+        if (const ListRecord* record = previous_->Record(url, nth)) {
             ++counts_.CopiedFromPrevious;
             return {false, record};
         }

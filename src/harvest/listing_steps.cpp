@@ -96,7 +96,7 @@ bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url,
         worker.SetFoundSoFar(HarvestState::RecordWritten);
     } else if (source.Previous) {
         // An update run: the earlier list's line, as it stands.
-        WriteRecordLine(state, *source.Previous);
+        WriteRecordLine(state, source.Previous->Values());
         worker.SetFoundSoFar(HarvestState::RecordWritten);
     } else {
         const SteadyClock::time_point started = worker.Progress().Now();

@@ -44,7 +44,12 @@ Kind KindOf(const std::string& target) {
 
 std::string Slurp(const std::string& path) { return ReadFile(path).value_or(""); }
 
-Records RecordsOf(const std::string& path) { return ReadExistingOutput(path, true).RecordFields; }
+Records RecordsOf(const std::string& path) {
+    Records records;
+    for (const ListRecord& record : ReadExistingOutput(path, true).RecordFields)
+        records.push_back(record.Values());
+    return records;
+}
 
 // A row of a changes file: the kind, the record, the fields named (all UTF-8
 // here, converted for a Shift-JIS file).
