@@ -1,6 +1,6 @@
 // What the pages of a run say about the portal: which failures are the
 // portal's, when the run cools down and for how long, and when it gives up.
-#include "harvest/portal_watch.h"
+#include "harvest/pages/portal_watch.h"
 
 #include <gtest/gtest.h>
 
