@@ -2,12 +2,15 @@
 
 #include <filesystem>
 
+#include "platform/console.h"
+#include "platform/native_path.h"
+
 namespace kel::cli {
 
 namespace {
 
 bool Fail(std::FILE* err, const std::string& message) {
-    std::fprintf(err, "kelmora-cli: %s\n", message.c_str());
+    WriteText(err, "kelmora-cli: " + message + "\n");
     return false;
 }
 
@@ -25,10 +28,10 @@ bool ApplyCliConfig(const Options& options, Config& config, std::FILE* err) {
     }
     if (options.CaFile) {
         std::error_code error;
-        if (!std::filesystem::is_regular_file(*options.CaFile, error))
+        if (!std::filesystem::is_regular_file(NativePath(*options.CaFile), error))
             return Fail(err,
                         "--ca-file の証明書ファイル「" + *options.CaFile + "」が見つかりません。");
-        config.CaFile = std::filesystem::absolute(*options.CaFile, error).string();
+        config.CaFile = Utf8Path(std::filesystem::absolute(NativePath(*options.CaFile), error));
     }
 
     if (options.PostalLiteral) config.PostalFallbacks = false;

@@ -10,6 +10,7 @@
 #include "cli/postal_command.h"
 #include "common/paths.h"
 #include "common/version.h"
+#include "platform/console.h"
 #include "platform/stop_signals.h"
 
 namespace kel::cli {
@@ -17,19 +18,19 @@ namespace kel::cli {
 int RunCli(const std::vector<std::string>& args, CliStreams streams) {
     const ParsedOptions parsed = ParseOptions(args);
     if (!parsed.Value) {
-        std::fprintf(streams.Err, "kelmora-cli: %s\n\n%s", parsed.Error.c_str(), UsageText());
+        WriteText(streams.Err, "kelmora-cli: " + parsed.Error + "\n\n" + UsageText());
         return static_cast<int>(ExitCode::Usage);
     }
     const Options& options = *parsed.Value;
     if (options.Kind != Command::Harvest) UnblockStopSignals();
     try {
         if (options.Kind == Command::Help) {
-            std::fputs(UsageText(), streams.Out);
+            WriteText(streams.Out, UsageText());
             return 0;
         }
         if (options.Kind == Command::Version) {
             const ProgramPaths paths = DecidePaths(ReadPathEnvironment());
-            std::fputs(VersionText("kelmora-cli", paths.Licences).c_str(), streams.Out);
+            WriteText(streams.Out, VersionText("kelmora-cli", paths.Licences));
             return 0;
         }
         // Two lists compared need neither the data folder nor the configuration.
@@ -37,7 +38,7 @@ int RunCli(const std::vector<std::string>& args, CliStreams streams) {
             return static_cast<int>(RunCompareCommand(options, streams));
         const ProgramPaths paths = StartupPaths();
         if (!paths.Error.empty()) {
-            std::fprintf(streams.Err, "kelmora-cli: %s\n", paths.Error.c_str());
+            WriteText(streams.Err, "kelmora-cli: " + paths.Error + "\n");
             return static_cast<int>(ExitCode::Usage);
         }
         switch (options.Kind) {
@@ -53,8 +54,8 @@ int RunCli(const std::vector<std::string>& args, CliStreams streams) {
                 break;
         }
     } catch (const std::exception& error) {
-        std::fprintf(streams.Err, "kelmora-cli: 予期しないエラーが発生しました。\n%s\n",
-                     error.what());
+        WriteText(streams.Err, std::string("kelmora-cli: 予期しないエラーが発生しました。\n") +
+                                   error.what() + "\n");
     }
     return static_cast<int>(ExitCode::RunFailed);
 }

@@ -1,6 +1,7 @@
 #include "cli/cli_front_end.h"
 
 #include "harvest/run_report.h"
+#include "platform/console.h"
 #include "platform/file_system.h"
 
 namespace kel::cli {
@@ -58,8 +59,8 @@ void CliFrontEnd::HandleCancel(HarvestWorker& worker) {
     state_.Outcome = RunOutcome::Cancelled;
     worker.requestStop();
     lines_.End();
-    std::fputs("取得処理を中断しています。読み込み中の店舗情報を書き込んでから終了します...\n",
-               statusOut_);
+    WriteText(statusOut_,
+              "取得処理を中断しています。読み込み中の店舗情報を書き込んでから終了します...\n");
 }
 
 // The command line has no progress bar: the status line carries the progress,

@@ -4,6 +4,7 @@
 
 #include "harvest/list_compare.h"
 #include "harvest/selection_lists.h"
+#include "platform/console.h"
 
 namespace kel::cli {
 
@@ -14,18 +15,17 @@ ExitCode RunCompareCommand(const Options& options, CliStreams streams) {
             options.CompareFiles[0], options.CompareFiles[1], changesPath, counts)) {
         switch (refused->Reason) {
             case RunRefusal::Kind::OutputUnusable:
-                std::fprintf(streams.Err, "%s\n", refused->Text.c_str());
+                WriteText(streams.Err, refused->Text + "\n");
                 return ExitCode::OutputFile;
             case RunRefusal::Kind::PreviousBusy:
-                std::fprintf(streams.Err, "%s\n", refused->Text.c_str());
+                WriteText(streams.Err, refused->Text + "\n");
                 return ExitCode::RunFailed;
             default:
-                std::fprintf(streams.Err, "%s\nファイルは変更していません。\n",
-                             refused->Text.c_str());
+                WriteText(streams.Err, refused->Text + "\nファイルは変更していません。\n");
                 return ExitCode::Usage;
         }
     }
-    std::fputs(ComparedListsText(counts, changesPath).c_str(), streams.Err);
+    WriteText(streams.Err, ComparedListsText(counts, changesPath));
     return ExitCode::RecordsWritten;
 }
 

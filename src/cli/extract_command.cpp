@@ -10,8 +10,10 @@
 #include "extract/category.h"
 #include "extract/extractors.h"
 #include "harvest/output_file.h"
+#include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/line_list.h"
+#include "platform/native_path.h"
 #include "postal/postal_lookup.h"
 
 namespace kel::cli {
@@ -62,9 +64,9 @@ SavedPageList ReadSavedPageList(const std::string& listPath, std::string& error)
         error = "一覧ファイル「" + listPath + "」を読み込めません。";
         return list;
     }
-    const std::filesystem::path folder = std::filesystem::path(listPath).parent_path();
+    const std::filesystem::path folder = NativePath(listPath).parent_path();
     const auto resolve = [&](const std::string& file) {
-        return file.empty() || file.starts_with('/') ? file : (folder / file).string();
+        return file.empty() || IsAbsolutePath(file) ? file : Utf8Path(folder / NativePath(file));
     };
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string_view line = lines[n];
@@ -107,7 +109,7 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths, Cl
     for (const ExtractKind& candidate : Kinds)
         if (candidate.name == options.ExtractKind) kind = &candidate;
     if (kind == nullptr) {
-        std::fprintf(
+        WriteText(
             streams.Err,
             "kelmora-cli: --extract には hair、salon、clinic のいずれかを指定してください。\n");
         return ExitCode::Usage;
@@ -122,11 +124,11 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths, Cl
         std::string error;
         SavedPageList list = ReadSavedPageList(options.PagesList, error);
         if (!error.empty()) {
-            std::fprintf(streams.Err, "kelmora-cli: %s\n", error.c_str());
+            WriteText(streams.Err, "kelmora-cli: " + error + "\n");
             return ExitCode::Usage;
         }
         for (const std::string& message : list.Errors)
-            std::fprintf(streams.Err, "kelmora-cli: %s\n", message.c_str());
+            WriteText(streams.Err, "kelmora-cli: " + message + "\n");
         failed = !list.Errors.empty();
         pages = std::move(list.Pages);
     }
@@ -141,8 +143,8 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths, Cl
         bool readable = true;
         for (const std::string* file : {&page.File, &page.TelFile}) {
             if (file->empty() || IsReadable(*file)) continue;
-            std::fprintf(streams.Err, "kelmora-cli: ページファイル「%s」を読み込めません。\n",
-                         file->c_str());
+            WriteText(streams.Err,
+                      "kelmora-cli: ページファイル「" + *file + "」を読み込めません。\n");
             readable = false;
         }
         if (!readable) {

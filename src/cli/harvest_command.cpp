@@ -11,6 +11,7 @@
 #include "harvest/run_preparation.h"
 #include "harvest/run_report.h"
 #include "harvest/selection_lists.h"
+#include "platform/console.h"
 #include "platform/stop_signals.h"
 
 namespace kel::cli {
@@ -21,7 +22,7 @@ namespace {
 // ends as a terminal wants them), and gives back `exitCode`.
 ExitCode Message(std::FILE* err, ExitCode exitCode, std::string text) {
     for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-    std::fprintf(err, "%s\n", text.c_str());
+    WriteText(err, text + "\n");
     return exitCode;
 }
 
@@ -49,7 +50,7 @@ ExitCode ReportEnd(std::FILE* err, const RunResult& result, const RunState& stat
 ExitCode Refused(std::FILE* err, const RunRefusal& refused, const std::string& outputPath) {
     switch (refused.Reason) {
         case RunRefusal::Kind::Config:
-            std::fprintf(err, "kelmora-cli: %s\n", refused.Text.c_str());
+            WriteText(err, "kelmora-cli: " + refused.Text + "\n");
             return ExitCode::Usage;
         case RunRefusal::Kind::DataFolder:
         case RunRefusal::Kind::OutputBusy:
@@ -111,9 +112,8 @@ ExitCode RunAndReport(Selection selection, RunSetup setup, const std::string& ou
     }
     const RunResult& result = front.Result();
     const ExitCode exitCode = ReportEnd(err, result, state, outputPath);
-    std::fputs(
-        RunSummary(result.Counts, outputPath, std::chrono::steady_clock::now() - started).c_str(),
-        err);
+    WriteText(err,
+              RunSummary(result.Counts, outputPath, std::chrono::steady_clock::now() - started));
     return exitCode;
 }
 

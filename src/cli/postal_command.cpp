@@ -5,6 +5,7 @@
 
 #include "cli/cli_config.h"
 #include "common/text.h"
+#include "platform/console.h"
 #include "postal/postal_lookup.h"
 
 namespace kel::cli {
@@ -46,8 +47,7 @@ ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths, Cli
     if (!postal) return ExitCode::Usage;
 
     const auto answer = [&](const std::string& address) {
-        std::fprintf(streams.Out, "%s\n",
-                     PostalCodeFor(*postal, address, options.PostalExplain).c_str());
+        WriteText(streams.Out, PostalCodeFor(*postal, address, options.PostalExplain) + "\n");
     };
     try {
         if (options.Addresses.size() == 1 && options.Addresses[0] == "-") {
@@ -58,8 +58,9 @@ ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths, Cli
         }
     } catch (const PostalDatabaseError& error) {
         std::fflush(streams.Out);
-        std::fprintf(streams.Err, "kelmora-cli: 郵便番号データベースを読み込めませんでした。\n%s\n",
-                     error.what());
+        WriteText(streams.Err,
+                  std::string("kelmora-cli: 郵便番号データベースを読み込めませんでした。\n") +
+                      error.what() + "\n");
         return ExitCode::Usage;
     }
     return ExitCode::RecordsWritten;

@@ -1,4 +1,5 @@
 #include "cli/status_lines.h"
+#include "platform/console.h"
 
 namespace kel::cli {
 
@@ -58,13 +59,13 @@ std::optional<SteadyClock::time_point> StatusLines::NextTick() const {
 
 void StatusLines::End() {
     if (held_) WriteHeld(clock_());
-    if (lineOpen_) std::fputc('\n', out_);
+    if (lineOpen_) WriteText(out_, "\n");
     lineOpen_ = false;
     std::fflush(out_);
 }
 
 void StatusLines::WriteHeld(SteadyClock::time_point now) {
-    std::fprintf(out_, "%s\n", Line(now).c_str());
+    WriteText(out_, Line(now) + "\n");
     std::fflush(out_);
     written_ = ChangeKey(status_, whole_);
     lastWritten_ = now;
@@ -72,7 +73,7 @@ void StatusLines::WriteHeld(SteadyClock::time_point now) {
 }
 
 void StatusLines::Draw(SteadyClock::time_point now) {
-    std::fprintf(out_, "\r\033[K%s", Line(now).c_str());
+    WriteText(out_, "\r\033[K" + Line(now));
     std::fflush(out_);
     lineOpen_ = true;
     lastWritten_ = now;

@@ -27,9 +27,18 @@ endif()
 # Also for the package's copyright file.
 set(KELMORA_POSTAL_PACKAGE_VERSION ${KELMORA_POSTAL_PACKAGE_VERSION} CACHE INTERNAL "")
 
-set(KELMORA_INSTALL_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/kelmora)
-set(KELMORA_INSTALL_CONFIG_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/kelmora)
-set(KELMORA_INSTALL_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
+if(WIN32)
+    # An installed program on Windows keeps the postal database, the default
+    # settings and the licence texts beside its executable (relative folders are
+    # taken from the executable's).
+    set(KELMORA_INSTALL_DATA_DIR .)
+    set(KELMORA_INSTALL_CONFIG_DIR .)
+    set(KELMORA_INSTALL_LICENCES licenses/)
+else()
+    set(KELMORA_INSTALL_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/kelmora)
+    set(KELMORA_INSTALL_CONFIG_DIR ${CMAKE_INSTALL_FULL_SYSCONFDIR}/kelmora)
+    set(KELMORA_INSTALL_LICENCES ${CMAKE_INSTALL_FULL_DOCDIR}/copyright)
+endif()
 
 if(WIN32)
     set(KELMORA_LIBRARIES_BUNDLED true)

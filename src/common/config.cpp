@@ -8,6 +8,7 @@
 #include "common/url.h"
 #include "platform/file_system.h"
 #include "platform/ini_file.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
@@ -49,7 +50,7 @@ bool IsHostAndPort(std::string_view authority) {
 // The name of the UTF-16 form `path` is saved in, or nothing: the INI reader
 // takes bytes, so such a file would look as if it had no sections.
 std::optional<std::string> Utf16Form(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     char head[2] = {};
     if (!in.read(head, 2)) return std::nullopt;
     const auto byte = [&](int i) { return static_cast<unsigned char>(head[i]); };
@@ -131,7 +132,7 @@ ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
     if (!config.CaFile.empty()) {
         // Never the working folder: a relative path is taken from the folder its
         // file names for it.
-        if (!config.CaFile.starts_with('/')) {
+        if (!IsAbsolutePath(config.CaFile)) {
             for (auto source = present.rbegin(); source != present.rend(); ++source) {
                 if (ReadConfigValue({*source}, "Site", "CaFile")) {
                     config.CaFile = source->BaseDir + config.CaFile;
@@ -152,8 +153,7 @@ ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
 }
 
 ConfigResult LoadConfig(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return LoadConfig({{path, slash == path.npos ? "" : path.substr(0, slash + 1)}});
+    return LoadConfig({{path, path.substr(0, FolderPartLength(path))}});
 }
 
 }  // namespace kel

@@ -1,6 +1,7 @@
 #include "common/paths.h"
 
 #include "build_info.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
@@ -9,12 +10,17 @@ namespace {
 // An XDG variable counts only when it holds an absolute path; otherwise the
 // base-directory rules say to use the default.
 std::string XdgFolder(const std::string& value, const std::string& fallback) {
-    return value.starts_with('/') ? value : fallback;
+    return IsAbsolutePath(value) ? value : fallback;
 }
 
 std::string WithSlash(std::string folder) {
-    if (!folder.ends_with('/')) folder += '/';
+    if (folder.empty() || !IsPathSeparator(folder.back())) folder += '/';
     return folder;
+}
+
+// What the package put in `folder`: there, or beside the executable when relative.
+std::string Installed(const PathEnvironment& environment, const char* folder) {
+    return IsAbsolutePath(folder) ? folder : environment.ExecutableDir + folder;
 }
 
 }  // namespace
@@ -36,7 +42,7 @@ ProgramPaths DecidePaths(const PathEnvironment& environment) {
     if (environment.PortableDbFolder) return PortablePaths(environment.ExecutableDir);
 
     ProgramPaths paths;
-    const std::string home = environment.Home.starts_with('/') ? WithSlash(environment.Home) : "";
+    const std::string home = IsAbsolutePath(environment.Home) ? WithSlash(environment.Home) : "";
     const std::string config =
         XdgFolder(environment.XdgConfigHome, home.empty() ? "" : home + ".config");
     const std::string cache =
@@ -49,19 +55,20 @@ ProgramPaths DecidePaths(const PathEnvironment& environment) {
     }
     const std::string userConfig = WithSlash(config) + "kelmora/";
     const std::string userCache = WithSlash(cache) + "kelmora/";
-    const std::string locks = environment.XdgRuntimeDir.starts_with('/')
+    const std::string locks = IsAbsolutePath(environment.XdgRuntimeDir)
                                   ? WithSlash(environment.XdgRuntimeDir) + "kelmora/"
                                   : userCache;
 
-    paths.DatabaseFile = std::string(build::DataDir) + "kel_data.db";
+    paths.DatabaseFile = Installed(environment, build::DataDir) + "kel_data.db";
     // A relative CaFile is taken from the folder of the file that names it.
-    paths.ConfigFiles = {{std::string(build::ConfigDir) + "config.ini", build::ConfigDir},
+    const std::string sharedConfig = Installed(environment, build::ConfigDir);
+    paths.ConfigFiles = {{sharedConfig + "config.ini", sharedConfig},
                          {userConfig + "config.ini", userConfig}};
     paths.SettingsFile = userConfig + "kel.ini";
     paths.PageFile = userCache + "tmp.dat";
     paths.RunLockFile = locks + "run.lock";
     paths.InstanceLockFile = locks + "Kelmora_Search.lock";
-    paths.Licences = std::string(build::DocDir) + "copyright";
+    paths.Licences = Installed(environment, build::Licences);
     paths.UserFolders = {userConfig, userCache};
     if (locks != userCache) paths.UserFolders.push_back(locks);
     return paths;

@@ -1,12 +1,13 @@
 #include "harvest/change_list.h"
 
-#include <filesystem>
+#include <cerrno>
 #include <unordered_map>
 
 #include "common/html_entities.h"
 #include "extract/salon_record.h"
 #include "harvest/output_file.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 #include "platform/write_file.h"
 
 namespace kel {
@@ -128,11 +129,10 @@ bool WriteChangesFile(const std::string& path, const ListRecords& earlier, const
     WriteFile file;
     bool written = file.Open(temporary) && file.Write(content.data(), content.size());
     written = file.Close() && written;
-    std::error_code error;
-    if (written) std::filesystem::rename(temporary, path, error);
-    if (written && !error) return true;
-    const int cause = file.Error() != 0 ? file.Error() : error.value();
-    std::filesystem::remove(temporary, error);
+    const bool renamed = written && RenameReplacing(temporary, path);
+    if (renamed) return true;
+    const int cause = file.Error() != 0 ? file.Error() : errno;
+    RemoveFile(temporary);
     problem = "変化の一覧「" + path + "」を書き出せませんでした。\n" + FileErrorText(cause);
     return false;
 }

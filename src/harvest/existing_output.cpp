@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "harvest/output_file.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
@@ -92,7 +93,7 @@ private:
 
 // Whether a line feed follows `offset` in the file.
 bool HasLineFeedFrom(const std::string& path, std::uintmax_t offset) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     in.seekg(static_cast<std::streamoff>(offset));
     for (char c; in.get(c);)
         if (c == '\n') return true;
@@ -111,11 +112,11 @@ ExistingOutput Refused(std::string problem) {
 ExistingOutput ReadExistingOutput(const std::string& path, bool keepFields) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::file_status status = fs::status(path, error);
+    const fs::file_status status = fs::status(NativePath(path), error);
     if (status.type() == fs::file_type::not_found) return {};
     if (status.type() != fs::file_type::regular) return Refused("通常のファイルではありません。");
 
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     if (!in) return Refused("ファイルを読み込めません。");
 
     // The header line first, in either encoding. A file holding only the

@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/local_time.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
@@ -46,12 +48,12 @@ bool FailureReport::StartAfresh() {
     inFile_ = false;
     fileMatches_ = true;
     std::error_code error;
-    std::filesystem::remove(path_, error);
+    std::filesystem::remove(NativePath(path_), error);
     return !error;
 }
 
 void FailureReport::CarryOn() {
-    std::ifstream in(path_, std::ios::binary);
+    std::ifstream in(NativePath(path_), std::ios::binary);
     if (!in) {
         StartAfresh();
         return;
@@ -134,7 +136,8 @@ void FailureReport::Append(const Line& line) {
     }
     if (!file_.IsOpen()) {
         std::error_code error;
-        const std::uintmax_t size = inFile_ ? std::filesystem::file_size(path_, error) : 0;
+        const std::uintmax_t size =
+            inFile_ ? std::filesystem::file_size(NativePath(path_), error) : 0;
         if (inFile_ ? error || !file_.OpenForAppend(path_, size) : !file_.Open(path_)) {
             Lost();
             return;
@@ -143,7 +146,7 @@ void FailureReport::Append(const Line& line) {
             // No header without room for it: the file is there whole or not at all.
             if (!file_.WriteLine(kHeader)) {
                 file_.Close();
-                std::filesystem::remove(path_, error);
+                RemoveFile(path_);
                 Lost();
                 return;
             }
@@ -159,7 +162,7 @@ void FailureReport::Rewrite() {
     file_.Close();
     std::error_code error;
     if (listed_ == 0) {
-        std::filesystem::remove(path_, error);
+        std::filesystem::remove(NativePath(path_), error);
         inFile_ = false;
         if (error)
             Lost(error.value());
@@ -176,9 +179,8 @@ void FailureReport::Rewrite() {
             if (written && line.Listed) written = out.WriteLine(line.Text);
         written = out.Close() && written;
     }
-    if (written) std::filesystem::rename(temporary, path_, error);
-    if (!written || error) {
-        std::filesystem::remove(temporary, error);
+    if (!written || !RenameReplacing(temporary, path_)) {
+        RemoveFile(temporary);
         Lost();
         return;
     }

@@ -14,6 +14,7 @@
 #include "net/download_retry.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
@@ -242,8 +243,7 @@ void HarvestWorker::run() {
         // was written before.
         result.Found = gaveUp_ ? HarvestState::SiteUnreachable : found_;
 
-        std::error_code ignored;
-        std::filesystem::remove(setup_.PageFilePath, ignored);
+        RemoveFile(setup_.PageFilePath);
     }
     result.Counts = counts_;
     // The data folder and the file are free for the next run as soon as this one has ended.

@@ -4,12 +4,13 @@
 
 #include "harvest/change_list.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
-    return a == b || (std::filesystem::equivalent(a, b, error) && !error);
+    return a == b || (std::filesystem::equivalent(NativePath(a), NativePath(b), error) && !error);
 }
 
 std::optional<RunRefusal> OpenList(const std::string& path, const std::string& named,

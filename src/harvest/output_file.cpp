@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "platform/file_system.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
@@ -73,9 +74,9 @@ bool CsvFile::OpenForAppend(const std::string& path, std::uintmax_t keepBytes) {
     Close();
     linesWritten_ = 0;
     std::error_code error;
-    std::filesystem::resize_file(path, keepBytes, error);
+    std::filesystem::resize_file(NativePath(path), keepBytes, error);
     if (error) return false;
-    file_ = std::fopen(path.c_str(), "r+b");
+    file_ = OpenFile(path, "r+b");
     if (file_ == nullptr) return false;
     std::setvbuf(file_, nullptr, _IONBF, 0);
     if (std::fseek(file_, 0, SEEK_END) != 0) Close();

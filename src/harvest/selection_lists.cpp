@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "platform/ascii_case.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
@@ -36,9 +37,7 @@ std::vector<std::string> AreaItemsForMode(AreaMode areaMode) {
 }
 
 std::string WithCsvExtension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string_view name =
-        std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string_view name = std::string_view(path).substr(FolderPartLength(path));
     const std::size_t dot = name.find_last_of('.');
     const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot);
     return EqualsIgnoringAsciiCase(extension, ".csv") ? path : path + ".csv";

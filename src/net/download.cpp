@@ -14,6 +14,7 @@
 
 #include "net/download_retry.h"
 #include "net/pacing.h"
+#include "platform/native_path.h"
 #include "platform/write_file.h"
 
 namespace kel {
@@ -223,7 +224,7 @@ Downloader::~Downloader() = default;
 
 DownloadResult Downloader::Fetch(const std::string& url, const std::string& path) {
     // Whatever happens below, the caller must never read an earlier page as this one.
-    unlink(path.c_str());
+    RemoveFile(path);
 
     DownloadResult result;
     CURL* curl = connections_->Handle.get();
@@ -282,7 +283,7 @@ DownloadResult Downloader::Fetch(const std::string& url, const std::string& path
     const bool saved = code == CURLE_OK && writer.Open() && writer.Close();
     writer.Close();
     if (!saved) {
-        unlink(path.c_str());
+        RemoveFile(path);
         if (writer.LocalError() != 0) throw PageFileError(path, writer.LocalError());
         result.Failure =
             code == CURLE_OK ? DownloadFailure::PageFile : FailureOf(code, writer, watch);

@@ -2,6 +2,7 @@
 // that two runs never share the one page file, nor write one output file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kel {
@@ -31,7 +32,7 @@ public:
     int LastError() const { return lastError_; }
 
 private:
-    int fd_ = -1;
+    std::intptr_t handle_ = -1;  // the file descriptor, or on Windows the file handle
     bool heldElsewhere_ = false;
     int lastError_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace kel {
 
@@ -29,6 +30,18 @@ bool CanRead(const std::string& path);
 
 // Whether `stream` is a terminal (where a status line can be redrawn in place).
 bool IsTerminal(std::FILE* stream);
+
+// Whether this process may pass through the folder `folder`.
+bool CanEnterFolder(const std::string& folder);
+
+// Renames `from` to `to`, replacing a file of that name; false (errno set on
+// Linux) when the system refused.
+bool RenameReplacing(const std::string& from, const std::string& to);
+
+// Writes `text` to a temporary file beside `path`, has it reach the disk and
+// renames it over `path`, keeping the old file's permissions: a failed write
+// leaves the old file whole.
+bool ReplaceFileContents(const std::string& path, std::string_view text);
 
 // Whether the files (or the folders that would hold them) `a` and `b` live on
 // the same file system: a full disk then stops both.

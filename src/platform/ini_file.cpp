@@ -1,9 +1,5 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -13,7 +9,9 @@
 #include <vector>
 
 #include "platform/ascii_case.h"
+#include "platform/file_system.h"
 #include "platform/line_list.h"
+#include "platform/native_path.h"
 
 namespace kel {
 
@@ -49,12 +47,19 @@ IniLine ParseLine(std::string_view line) {
 // The file's lines; nothing when it is missing, std::nullopt when it exists but
 // cannot be read (a writer must then leave it alone).
 std::optional<std::vector<std::string>> ReadFileLines(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? std::optional(std::vector<std::string>{})
-                                                   : std::nullopt;
-    if (!S_ISREG(info.st_mode)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    int error = 0;
+    switch (KindOfPath(path, &error)) {
+        case PathKind::Missing:
+            return std::vector<std::string>{};
+        case PathKind::Unreachable:
+            if (error == ENOTDIR) return std::vector<std::string>{};
+            return std::nullopt;
+        case PathKind::Other:
+            return std::nullopt;
+        case PathKind::RegularFile:
+            break;
+    }
+    std::ifstream in(NativePath(path), std::ios::binary);
     if (!in) return std::nullopt;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
@@ -95,28 +100,6 @@ KeyPlace FindKey(const std::vector<std::string>& lines, std::string_view section
 }
 
 bool HasLineEnd(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
-
-// Writes `text` to a temporary file beside `path` and renames it over `path`,
-// keeping the old file's permissions.
-bool ReplaceFile(const std::string& path, const std::string& text) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    struct stat old {};
-    const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = fchmod(fd, mode) == 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
-}
 
 }  // namespace
 
@@ -162,7 +145,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
 
     std::string text;
     for (const std::string& line : *lines) text += line + "\r\n";
-    return ReplaceFile(path_, text);
+    return ReplaceFileContents(path_, text);
 }
 
 bool IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <memory>
 
+#include "platform/native_path.h"
+
 namespace kel {
 
 namespace {
@@ -118,10 +120,11 @@ std::vector<std::string> SplitLines(std::string_view text) { return LineList(tex
 bool LoadLines(const std::string& path, LineList& lines, const std::function<bool()>& stop) {
     lines = LineList();
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;  // opens, but reads nothing
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const std::filesystem::path native = NativePath(path);
+    if (std::filesystem::is_directory(native, error)) return false;  // opens, but reads nothing
+    const std::unique_ptr<std::FILE, FileCloser> file(OpenFile(path, "rb"));
     if (!file) return false;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::uintmax_t size = std::filesystem::file_size(native, error);
     if (error || size > MaxIndexedBytes) return false;
     // Room for the most the file can hold (a line a byte) is reserved up front, so
     // the buffers never grow by copying. Only the part that is filled is ever

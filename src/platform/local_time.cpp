@@ -12,9 +12,12 @@ namespace {
 std::string Formatted(time_t when, const char* format) {
     tm local{};
     std::array<char, 32> text{};
-    if (::localtime_r(&when, &local) == nullptr ||
-        std::strftime(text.data(), text.size(), format, &local) == 0)
-        return {};
+#ifdef _WIN32
+    const bool converted = ::localtime_s(&local, &when) == 0;
+#else
+    const bool converted = ::localtime_r(&when, &local) != nullptr;
+#endif
+    if (!converted || std::strftime(text.data(), text.size(), format, &local) == 0) return {};
     return text.data();
 }
 

@@ -1,8 +1,5 @@
 #include "platform/write_access.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 namespace kel {
@@ -23,13 +20,6 @@ WriteRefusal RefusalOf(int error) {
         default:
             return WriteRefusal::Other;
     }
-}
-
-int ExistingFileWriteError(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    ::close(fd);
-    return 0;
 }
 
 }  // namespace kel

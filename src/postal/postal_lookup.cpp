@@ -9,6 +9,7 @@
 #include "common/loopback_setting.h"
 #include "common/text.h"
 #include "platform/ascii_case.h"
+#include "platform/native_path.h"
 #include "postal/cipher_database.h"
 #include "postal/postal_fallbacks.h"
 #include "postal/postal_schema.h"
@@ -133,7 +134,7 @@ OpenedDatabase OpenPostalDatabase(const std::string& path, const std::string& pa
                                   std::chrono::milliseconds busyTimeout) {
     const std::string name = "郵便番号データベース「" + path + "」";
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
+    const auto status = std::filesystem::status(NativePath(path), ec);
     if (!std::filesystem::exists(status)) throw PostalDatabaseError(name + "が見つかりません。");
     if (!std::filesystem::is_regular_file(status)) {
         throw PostalDatabaseError(name + "はファイルではありません。");

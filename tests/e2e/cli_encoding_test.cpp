@@ -17,6 +17,7 @@
 #include "harvest/output_file.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/run_program.h"
 #include "support/sample_portal.h"
 #include "support/strict_csv.h"
@@ -53,8 +54,8 @@ std::vector<std::vector<std::string>> RecordsOf(std::string csv) {
 class CliEncoding : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
+        test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "0");
         portal_ = std::make_unique<SamplePortal>(KELMORA_UNICODE_SITE_DIR);
     }
     static void TearDownTestSuite() { portal_.reset(); }

@@ -13,6 +13,7 @@
 #include "net/download.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/sample_portal.h"
 #include "support/strict_csv.h"
 
@@ -22,7 +23,7 @@ namespace {
 class CliExtract : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
         portal_ = std::make_unique<SamplePortal>(KELMORA_SAMPLE_SITE_DIR);
         install_ = std::make_unique<CliInstall>();
         const std::string base = portal_->Base();

@@ -19,6 +19,7 @@
 #include "harvest/output_file.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/portal_suite.h"
 
 namespace kel {
@@ -250,10 +251,10 @@ TEST_F(CliHarvest, SalonLinksOffThePortalAreReportedWithoutARequest) {
 }
 
 TEST_F(CliHarvest, InterruptStopsLikeCancelAndKeepsAWholeFile) {
-    setenv("KELMORA_TEST_PAUSE_MS", "150", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "150");
     BackgroundProgram run(cli_.Program(), Args({"-c", "all", "-a", "all", "-o", cli_.File("stop")}),
                           "", cli_.File("out.txt"), cli_.File("err.txt"));
-    setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
     // Interrupt once the first salon has been written.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (ReadFile(cli_.File("err.txt")).value_or("").find("1/") == std::string::npos &&

@@ -20,6 +20,7 @@
 #include "harvest/run_lock.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/portal_suite.h"
 
 namespace kel {
@@ -187,11 +188,11 @@ void CliResume::CutAndResumeAt(const CutPoint& point, const std::vector<std::str
     const bool hold = point.Signal == SIGKILL && point.Where != At::BetweenRecords;
     if (hold) portal_->SetFault(target, "hang");
     if (point.Signal == SIGINT) portal_->SetFault(lastPage, "hang");
-    setenv("KELMORA_TEST_PAUSE_MS", hold ? "0" : "40", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", hold ? "0" : "40");
     const std::size_t start = portal_->Requests().size();
     BackgroundProgram run(cli_.Program(), Args(output, false, point.Salons), "",
                           cli_.File("out.txt"), cli_.File("err.txt"));
-    setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
 
     const auto reached = [&] {
         if (point.Where == At::BetweenRecords)

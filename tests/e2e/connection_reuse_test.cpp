@@ -8,6 +8,7 @@
 #include <set>
 
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/sample_portal.h"
 
 namespace kel {
@@ -20,7 +21,7 @@ struct HarvestedRun {
 
 // Nail salons and clinics of Tokyo: listing, detail and telephone pages.
 HarvestedRun HarvestTokyo(const std::vector<std::string>& portalOptions) {
-    setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
     SamplePortal portal(KELMORA_SAMPLE_SITE_DIR, portalOptions);
     CliInstall cli;
     const ProgramResult result =
@@ -55,7 +56,7 @@ TEST(ConnectionReuseTest, PagesOfARunShareConnectionsAndClosedOnesAreReplaced) {
     const std::map<int, int> counts = RequestsPerConnection(dropped.Requests);
     EXPECT_GE(counts.size(), dropped.Requests.size() / 3);
     for (const auto& [connection, requests] : counts) EXPECT_LE(requests, 3) << connection;
-    unsetenv("KELMORA_TEST_PAUSE_MS");
+    test::UnsetEnvironment("KELMORA_TEST_PAUSE_MS");
 }
 
 }  // namespace

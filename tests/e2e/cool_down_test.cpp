@@ -14,6 +14,7 @@
 #include "harvest/output_file.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/sample_portal.h"
 
 namespace kel {
@@ -35,9 +36,9 @@ const char* const PagesMissingText = "取得は終わりましたが、読み込
 class CoolDown : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
-        setenv("KELMORA_TEST_COOLDOWN_MS", "20", 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
+        test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "0");
+        test::SetEnvironment("KELMORA_TEST_COOLDOWN_MS", "20");
     }
 
     ProgramResult Harvest(const SamplePortal& portal, const std::vector<std::string>& selection,
@@ -172,10 +173,10 @@ TEST_F(CoolDown, AMaintenanceForAWhileIsRiddenOutAndTheRunCarriesOn) {
 
     // Eight requests into the run the portal goes into maintenance for a second;
     // the first cool-down (1.5 s) outlasts it.
-    setenv("KELMORA_TEST_COOLDOWN_MS", "1500", 1);
+    test::SetEnvironment("KELMORA_TEST_COOLDOWN_MS", "1500");
     portal.SetFault("*", "maintenance:" + std::to_string(before + 8) + ":1");
     const ProgramResult run = Harvest(portal, Wide, "out.csv");
-    setenv("KELMORA_TEST_COOLDOWN_MS", "20", 1);
+    test::SetEnvironment("KELMORA_TEST_COOLDOWN_MS", "20");
 
     EXPECT_EQ(run.ExitCode, Written) << run.Errors;
     EXPECT_NE(run.Errors.find("サイトが応答しません（HTTP 503）。"), std::string::npos)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 
+#include "support/environment.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 
@@ -22,9 +23,9 @@ namespace {
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        setenv(name, value.c_str(), 1);
+        test::SetEnvironment(name, value.c_str());
     }
-    ~ScopedEnv() { unsetenv(name_); }
+    ~ScopedEnv() { test::UnsetEnvironment(name_); }
 
 private:
     const char* name_;

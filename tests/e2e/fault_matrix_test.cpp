@@ -30,6 +30,7 @@
 #include "common/text.h"
 #include "postal/cipher_database.h"
 #include "support/built_database.h"
+#include "support/environment.h"
 #include "support/harvest_fakes.h"
 #include "support/read_only_folder.h"
 #include "support/sample_portal.h"
@@ -167,11 +168,11 @@ private:
 class FaultEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-        setenv("KELMORA_TEST_STALL_SECONDS", "1", 1);
-        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
+        test::SetEnvironment("KELMORA_TEST_STALL_SECONDS", "1");
+        test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "0");
         // A postal database locked by a writer is reported after 0.1 s instead of 5.
-        setenv("KELMORA_TEST_BUSY_WAIT_MS", "100", 1);
+        test::SetEnvironment("KELMORA_TEST_BUSY_WAIT_MS", "100");
     }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new FaultEnvironment);

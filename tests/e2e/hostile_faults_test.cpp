@@ -27,6 +27,7 @@
 
 #include "support/built_database.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/sample_portal.h"
 #include "support/strict_csv.h"
 #include "support/temp_dir.h"
@@ -57,7 +58,7 @@ struct Outcome {
 // The shortened pauses for the loopback portal, set before any program starts.
 class LoopbackPauses : public ::testing::Environment {
 public:
-    void SetUp() override { setenv("KELMORA_TEST_PAUSE_MS", "0", 1); }
+    void SetUp() override { test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0"); }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new LoopbackPauses);
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/environment.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 
@@ -19,8 +20,8 @@ TEST(PageSourceTest, NetworkSourceReadsThePageFileAsLines) {
     TempDir pages, work;
     WriteFile(pages.File("a/index.html"), "one\r\ntwo\nthree\r");
     SamplePortal portal(pages.Path());
-    setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-    setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
+    test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "0");
     NetworkPageSource source(work.File("tmp.dat"), {.CaFile = portal.CaFile()});
 
     const Page page = source.Fetch(portal.Url("/a/"), PageKind::Detail);
@@ -37,15 +38,15 @@ TEST(PageSourceTest, NetworkSourceReadsThePageFileAsLines) {
     const Page refused = source.Fetch(closed + "/a/", PageKind::Telephone);
     EXPECT_FALSE(refused.Responded);
     EXPECT_TRUE(refused.Lines.empty());
-    unsetenv("KELMORA_TEST_PAUSE_MS");
-    unsetenv("KELMORA_TEST_RETRY_WAIT_MS");
+    test::UnsetEnvironment("KELMORA_TEST_PAUSE_MS");
+    test::UnsetEnvironment("KELMORA_TEST_RETRY_WAIT_MS");
 }
 
 TEST(PageSourceTest, LoadingGivesWayToAStopOnlyOnceItsGraceHasRunOut) {
     TempDir pages, work;
     WriteFile(pages.File("a/index.html"), "one\ntwo\n");
     SamplePortal portal(pages.Path());
-    setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
     const std::atomic<bool> stopRequested{true};
     for (const auto& [grace, whole] :
          {std::pair{std::chrono::milliseconds(std::chrono::hours(1)), true},
@@ -58,7 +59,7 @@ TEST(PageSourceTest, LoadingGivesWayToAStopOnlyOnceItsGraceHasRunOut) {
         EXPECT_EQ(page.Lines.Strings(), (whole ? Lines{"one", "two"} : Lines{}));
         EXPECT_EQ(stop.CutShort(), !whole);
     }
-    unsetenv("KELMORA_TEST_PAUSE_MS");
+    test::UnsetEnvironment("KELMORA_TEST_PAUSE_MS");
 }
 
 // CTest labels of RetryTest: threads
@@ -67,12 +68,12 @@ class RetryTest : public ::testing::Test {
 protected:
     RetryTest() {
         WriteFile(pages_.File("a/index.html"), "page");
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
+        test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "0");
     }
     ~RetryTest() override {
-        unsetenv("KELMORA_TEST_PAUSE_MS");
-        unsetenv("KELMORA_TEST_RETRY_WAIT_MS");
+        test::UnsetEnvironment("KELMORA_TEST_PAUSE_MS");
+        test::UnsetEnvironment("KELMORA_TEST_RETRY_WAIT_MS");
     }
     Page FetchWith(const std::string& fault) {
         portal_.SetFault("/a/", fault);
@@ -128,7 +129,7 @@ TEST_F(RetryTest, MomentaryFailuresAreTriedAgainUpToThreeTimes) {
 }
 
 TEST_F(RetryTest, StopRequestEndsTheWaitBeforeARetry) {
-    unsetenv("KELMORA_TEST_RETRY_WAIT_MS");  // the server's 60 s are waited in full
+    test::UnsetEnvironment("KELMORA_TEST_RETRY_WAIT_MS");  // the server's 60 s are waited in full
     std::thread stopper([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         stop_ = true;
@@ -157,7 +158,7 @@ TEST(PageSourceTest, ShortenedPauseIsDecidedByTheHostThatAnswered) {
     TempDir pages, work;
     WriteFile(pages.File("a/index.html"), "page");
     SamplePortal portal(pages.Path());
-    setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
     NetworkPageSource source(work.File("tmp.dat"), {.CaFile = portal.CaFile()});
     // A loopback URL answered by a host that is not loopback to the pause rule
     // (libcurl takes any *.localhost name to 127.0.0.1 itself).
@@ -167,7 +168,7 @@ TEST(PageSourceTest, ShortenedPauseIsDecidedByTheHostThatAnswered) {
     const Page page = source.Fetch(portal.HttpBase() + "/moved/", PageKind::Detail);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(page.Lines.Strings(), Lines{"page"});
-    unsetenv("KELMORA_TEST_PAUSE_MS");
+    test::UnsetEnvironment("KELMORA_TEST_PAUSE_MS");
 }
 
 TEST(PageSourceTest, LocalSourceServesSavedPagesAndRecordsUnreadableOnes) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/sample_portal.h"
 
 namespace kel::test {
@@ -16,9 +17,9 @@ namespace kel::test {
 class PortalSuite : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
-        setenv("KELMORA_TEST_RETRY_WAIT_MS", "0", 1);
-        setenv("KELMORA_TEST_COOLDOWN_MS", "0", 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
+        test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "0");
+        test::SetEnvironment("KELMORA_TEST_COOLDOWN_MS", "0");
         portal_ = std::make_unique<SamplePortal>(KELMORA_SAMPLE_SITE_DIR);
     }
     static void TearDownTestSuite() { portal_.reset(); }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "support/environment.h"
+
 namespace kel {
 namespace {
 
@@ -33,16 +35,16 @@ TEST(PacingTest, IsLoopbackUrl) {
 }
 
 TEST(PacingTest, TestSettingIsHonouredOnlyForLoopback) {
-    setenv("KELMORA_TEST_PAUSE_MS", "5", 1);
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "5");
     EXPECT_EQ(LoopbackTestSetting("KELMORA_TEST_PAUSE_MS", "https://127.0.0.1:1/"), 5);
     EXPECT_EQ(LoopbackTestSetting("KELMORA_TEST_PAUSE_MS", "https://portal.example/"),
               std::nullopt);
     for (const char* bad : {"", "-1", "abc", "5ms"}) {
-        setenv("KELMORA_TEST_PAUSE_MS", bad, 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", bad);
         EXPECT_EQ(LoopbackTestSetting("KELMORA_TEST_PAUSE_MS", "https://127.0.0.1/"), std::nullopt)
             << bad;
     }
-    unsetenv("KELMORA_TEST_PAUSE_MS");
+    test::UnsetEnvironment("KELMORA_TEST_PAUSE_MS");
     EXPECT_EQ(LoopbackTestSetting("KELMORA_TEST_PAUSE_MS", "https://127.0.0.1/"), std::nullopt);
 }
 

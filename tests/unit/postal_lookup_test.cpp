@@ -12,6 +12,7 @@
 
 #include "common/text.h"
 #include "postal/cipher_database.h"
+#include "support/environment.h"
 #include "support/temp_dir.h"
 
 namespace kel {
@@ -224,12 +225,12 @@ TEST_F(PostalDatabaseTest, LockedDatabaseIsAnErrorNotAnEmptyCode) {
 }
 
 TEST(PostalBusyTimeout, OnlyATestPortalOnThisMachineShortensIt) {
-    setenv("KELMORA_TEST_BUSY_WAIT_MS", "100", 1);
+    test::SetEnvironment("KELMORA_TEST_BUSY_WAIT_MS", "100");
     EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443"), 100ms);
     EXPECT_EQ(PostalBusyTimeout("https://portal.example"), 5s);
-    setenv("KELMORA_TEST_BUSY_WAIT_MS", "60000", 1);  // never longer
+    test::SetEnvironment("KELMORA_TEST_BUSY_WAIT_MS", "60000");  // never longer
     EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443"), 5s);
-    unsetenv("KELMORA_TEST_BUSY_WAIT_MS");
+    test::UnsetEnvironment("KELMORA_TEST_BUSY_WAIT_MS");
     EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443"), 5s);
 }
 

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "common/text.h"
+#include "support/environment.h"
 
 namespace kel {
 namespace {
@@ -64,7 +65,7 @@ namespace kel {
 namespace {
 
 TEST(RunReport, ACoolDownSaysItsCauseAndWhenTheRunCarriesOnInLocalTime) {
-    setenv("TZ", "JST-9", 1);  // Japan, without the time-zone files
+    test::SetEnvironment("TZ", "JST-9");  // Japan, without the time-zone files
     tzset();
     using namespace std::chrono;
     // 2026-01-05 12:30:00 UTC is 21:30 in Tokyo.

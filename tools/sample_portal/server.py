@@ -60,7 +60,9 @@ def make_certificates(state, bad, days=2):
         f.write("basicConstraints=critical,CA:FALSE\n"
                 "keyUsage=critical,digitalSignature,keyEncipherment\n"
                 "extendedKeyUsage=serverAuth\n"
-                "subjectAltName=IP:127.0.0.1,DNS:localhost\n")
+                # Windows' TLS layer matches a certificate's DNS names only, never its
+                # addresses: 127.0.0.1 is named both ways.
+                "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost\n")
     ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
     run = lambda *args: subprocess.run(["openssl", *args], check=True,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)

@@ -62,6 +62,10 @@ PathEnvironment ReadPathEnvironment() {
     return environment;
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 bool MakePrivateFolder(const std::string& folder) {
     if (folder.empty()) return false;
     // Each missing component from the top down, so new parents are private too.

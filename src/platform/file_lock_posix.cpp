@@ -30,11 +30,11 @@ OpenRule RuleFor(LockedFile kind) {
 }  // namespace
 
 FileLock::~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    if (handle_ != -1) ::close(static_cast<int>(handle_));  // closing releases the lock
 }
 
 bool FileLock::TryLock(const std::string& path, LockedFile kind) {
-    if (fd_ >= 0) return true;
+    if (handle_ != -1) return true;
     heldElsewhere_ = false;
     const OpenRule rule = RuleFor(kind);
     const int fd = ::open(path.c_str(), rule.flags, rule.mode);
@@ -54,7 +54,7 @@ bool FileLock::TryLock(const std::string& path, LockedFile kind) {
         ::close(fd);
         return false;
     }
-    fd_ = fd;
+    handle_ = fd;
     return true;
 }
 

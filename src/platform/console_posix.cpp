@@ -1,0 +1,9 @@
+#include "platform/console.h"
+
+namespace kel {
+
+void WriteText(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+}  // namespace kel
