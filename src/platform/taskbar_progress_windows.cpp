@@ -1,10 +1,14 @@
 #include "platform/taskbar_progress.h"
 
-#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
-#include <shobjidl.h>
+#endif
 #include <windows.h>
+// After windows.h:
+#include <shobjidl.h>
 
 namespace kel {
 
@@ -29,4 +33,3 @@ void SetTaskbarProgress(std::uintptr_t window, double fraction, bool visible) {
 }
 
 }  // namespace kel
-#endif
