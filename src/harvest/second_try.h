@@ -38,7 +38,7 @@ struct RetryPoint {
     // A listing or search page: where its pair stood.
     std::optional<ResultPagesPoint> Pages;
     // The salon's URL as the file writes it, when it is not Url (see HandOver).
-    std::string Shown;
+    std::string Shown = {};
 };
 
 // What the time left counts of `point`: a salon's page, or a listing or search
