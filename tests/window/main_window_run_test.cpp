@@ -1,7 +1,9 @@
 // Run control: validation, the output file, the end of a run for each outcome,
 // cancelling, closing during a run, and the progress display.
 #include <QCursor>
+#ifndef _WIN32
 #include <QDBusConnection>
+#endif
 #include <QEvent>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -447,12 +449,17 @@ private slots:
     }
 
     void TheBarMovesWithinAPair() {
+#ifdef _WIN32
+        // Windows' taskbar bar cannot be read back: only the window's own is checked.
+        const bool bus = false;
+#else
         const bool bus = LauncherProgress::isAvailable();
         if (bus)
             QVERIFY(QDBusConnection::sessionBus().connect(
                 QString(), QString::fromLatin1(LauncherEntryPath),
                 QString::fromLatin1(LauncherEntryInterface), QStringLiteral("Update"), this,
                 SLOT(LauncherUpdate(QString, QVariantMap))));
+#endif
         std::vector<int> positions;
         int maximum = 0;
         connect(w->prgBar, &QProgressBar::valueChanged, this, [&](int value) {
