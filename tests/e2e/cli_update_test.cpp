@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "common/text.h"
-#include "harvest/output/resume.h"
 #include "harvest/output/output_file.h"
 #include "harvest/output/output_lock.h"
+#include "harvest/output/resume.h"
 #include "harvest/run/selection_lists.h"
 #include "harvest/run/update_run.h"
 #include "platform/line_list.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "harvest/output/resume.h"
 #include "harvest/output/output_file.h"
 #include "harvest/output/output_lock.h"
+#include "harvest/output/resume.h"
 #include "harvest/run/run_lock.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
