@@ -47,12 +47,14 @@ std::size_t KindIndex(PageKind kind) { return static_cast<std::size_t>(kind); }
 }  // namespace
 
 RunPageSource::RunPageSource(PageSource& inner, RunState& state, AreaMode areaMode,
-                             FailureReport& report, RunPageHooks hooks)
+                             FailureReport& report, const Timer& timer, RunPageHooks hooks)
     : inner_(inner),
       state_(state),
       areaMode_(areaMode),
       report_(report),
-      hooks_(std::move(hooks)) {}
+      timer_(timer),
+      hooks_(std::move(hooks)),
+      watch_(timer.Now) {}
 
 int RunPageSource::FailureOf(const std::string& url, PageKind kind) const {
     const auto failure = failureOf_.find({kind, url});
@@ -175,11 +177,9 @@ void RunPageSource::EndSalon(bool written, int failure) {
 bool RunPageSource::WaitForPortal(const std::string& url) {
     using std::chrono::milliseconds;
     // The patience is the ladder's time, as shortened as its steps are for tests.
-    const auto shortened = LoopbackTestSetting("KELMORA_TEST_COOLDOWN_MS", url);
     PortalWatch::Clock::duration patience{};
     for (const auto step : CoolDownLadder)
-        patience +=
-            shortened ? std::min<milliseconds>(step, milliseconds(*shortened)) : milliseconds(step);
+        patience += Shortened(step, timer_.Waits.CoolDownMs, url);
     switch (watch_.BeforeRequest(patience)) {
         case PortalWatch::Next::Request:
             return true;
@@ -220,14 +220,11 @@ bool RunPageSource::PortalAnswers() {
 // counting the minutes down, and tells the watch. False when the stop request ended it.
 bool RunPageSource::CoolDown(const std::string& url) {
     using namespace std::chrono;
-    milliseconds left = watch_.CoolDownLength();
-    // Tests against the sample portal may shorten it, never lengthen it.
-    if (const auto shortened = LoopbackTestSetting("KELMORA_TEST_COOLDOWN_MS", url))
-        left = std::min(left, milliseconds(*shortened));
+    milliseconds left = Shortened(watch_.CoolDownLength(), timer_.Waits.CoolDownMs, url);
     const milliseconds length = left;
 
     state_.CoolDownCause = watch_.Cause();
-    state_.CoolDownUntil = time_point_cast<system_clock::duration>(system_clock::now() + left);
+    state_.CoolDownUntil = time_point_cast<system_clock::duration>(timer_.WallNow() + left);
     bool waited = true;
     while (left > milliseconds::zero()) {
         if (hooks_.ShowStatus) hooks_.ShowStatus();

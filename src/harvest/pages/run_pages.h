@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/timer.h"
 #include "harvest/output/failure_report.h"
 #include "harvest/pages/portal_watch.h"
 #include "harvest/run/area_mode.h"
@@ -37,8 +38,9 @@ class RunPageSource : public PageSource {
 public:
     // `areaMode` tells listing pages from search pages. Every page read whole
     // is counted in `state`'s PagesRead.
+    // `timer` gives the wall clock of a cool-down's end and its test wait.
     RunPageSource(PageSource& inner, RunState& state, AreaMode areaMode, FailureReport& report,
-                  RunPageHooks hooks);
+                  const Timer& timer, RunPageHooks hooks);
 
     // Fetches `url` unless the run gave up on the portal or the stop request
     // ended a cool-down before it: the page then counts as stopped, unrequested.
@@ -125,6 +127,7 @@ private:
     RunState& state_;
     AreaMode areaMode_;
     FailureReport& report_;
+    const Timer& timer_;
     RunPageHooks hooks_;
     PortalWatch watch_;
     std::optional<ReadPage> lastRead_;       // listing or detail page
