@@ -41,7 +41,7 @@ constexpr const char* Base = "https://main.test";
 constexpr int Salons = 120;
 
 // A portal in memory: each listing page reports 120 salons; a detail page takes
-// a moment until Fast is set, and every 40th answers 503 whatever the attempt.
+// a moment until Fast is set, and every 40th answers 404 (gone: not tried again).
 class ShowcasePages : public PageSource {
 public:
     std::atomic<bool> Fast{false};
@@ -64,10 +64,9 @@ public:
         if (kind != PageKind::Listing) {
             if (!Fast) std::this_thread::sleep_for(std::chrono::milliseconds(150));
             if (std::stoi(url.substr(url.find("slnH") + 4)) % 40 == 7) {
-                page.HttpStatus = 503;
+                page.HttpStatus = 404;
                 page.Failure = DownloadFailure::HttpStatus;
-                page.Problem = "HTTP 503";
-                page.Attempts = 4;
+                page.Problem = "HTTP 404";
                 return page;
             }
             page.Read = true;
@@ -256,6 +255,7 @@ int Showcase(const QString& outputFolder, const QString& variant) {
     saved = Save(window.grab(), outputFolder + QStringLiteral("/window-running.png")) && saved;
 
     pages->Fast = true;
+    window.activateWindow();  // the end box opens over the window in front
     auto* action = Find<QPushButton>(window, "btnAction");
     if (!QTest::qWaitFor([&] { return action->isEnabled(); }, 60000)) return 1;
     // The same file chosen again: the question whether to carry on from it.
