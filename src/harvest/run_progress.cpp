@@ -94,13 +94,13 @@ void RunProgress::BeginPair() {
     pairWaits_.clear();
 }
 
-void RunProgress::EndPair() {
+void RunProgress::EndPair(bool whole) {
     EndWait();
     if (!pairOpen_) return;
     pairOpen_ = false;
     ++pairsDone_;
     // A search reads no clinics: such a pair tells nothing of the others.
-    if (searching_ && IsClinic(CategoryOf(pairIndex_))) return;
+    if ((searching_ && IsClinic(CategoryOf(pairIndex_))) || !whole) return;
     // An outage says nothing of the time the pairs after it take.
     beyondSalons_.Add(std::max(Now() - pairStart_ - pairDetails_.Sum - WaitedSince(pairStart_),
                                Duration::zero()));
@@ -170,9 +170,8 @@ RunProgress::Duration RunProgress::PairTime(int category, int area) const {
     if (searching_ && IsClinic(category)) return {};
     const auto seen = byArea_.find(area);
     const auto scale = categoryScale_.find(category);
-    const double salons =
-        (seen != byArea_.end() ? seen->second.Value() : detailsPerPair_.Value()) *
-        (scale != categoryScale_.end() ? scale->second : 1.0);
+    const double salons = (seen != byArea_.end() ? seen->second.Value() : detailsPerPair_.Value()) *
+                          (scale != categoryScale_.end() ? scale->second : 1.0);
     return beyondSalons_.Value() +
            std::chrono::duration_cast<Duration>(DetailTime(category) * salons);
 }

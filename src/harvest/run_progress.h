@@ -114,7 +114,10 @@ public:
     void BeginRun(std::vector<int> categories, std::vector<int> areas, bool allPages,
                   bool searching);
     void BeginPair();
-    void EndPair();
+    // `whole`: its result pages were all read. A pair cut short by a listing or
+    // search page that failed says nothing of how many salons pairs hold (the
+    // second try reads the rest of it).
+    void EndPair(bool whole = true);
     // A salon's pages were read and its record written; `started` is when its
     // first page was asked for.
     void DetailRead(SteadyClock::time_point started);
@@ -166,9 +169,9 @@ private:
     bool pairOpen_ = false;
     bool allPages_ = false;
     bool searching_ = false;
-    Mean<Duration> beyondSalons_;               // of each pair done, its time beyond its salons
-    Mean<double> detailsPerPair_;               // salons read by each pair done
-    std::map<int, Mean<double>> byArea_;        // the same, by area
+    Mean<Duration> beyondSalons_;         // of each pair done, its time beyond its salons
+    Mean<double> detailsPerPair_;         // salons read by each pair done
+    std::map<int, Mean<double>> byArea_;  // the same, by area
     // Each pair done: its category, its area and the salons it read.
     struct PairDone {
         int Category;

@@ -303,6 +303,26 @@ TEST(RunProgressTest, WaitsAndTheSecondTryCountInTheTimeLeft) {
     EXPECT_EQ(progress.Snapshot(state, 1).Waiting, RunWait::None);
 }
 
+// A pair whose listing failed (the second try reads it) tells nothing of what
+// the pairs after it hold.
+TEST(RunProgressTest, APairCutShortByItsListingIsNotLearnedFrom) {
+    FakeClock clock;
+    RunProgress progress(clock.Source());
+    progress.BeginRun({0}, {0, 1, 2}, false, false);
+    progress.BeginPair();
+    clock.Now += seconds(1);
+    for (int salon = 0; salon < 4; ++salon) {
+        const SteadyClock::time_point started = clock.Now;
+        clock.Now += seconds(1);
+        progress.DetailRead(started);
+    }
+    progress.EndPair();
+    progress.BeginPair();
+    clock.Now += milliseconds(100);
+    progress.EndPair(false);
+    EXPECT_EQ(progress.Snapshot(RunState(), 4).Left, seconds(1 + 4));
+}
+
 // With every page followed, a listing whose count says more than its pages
 // hold is due no more than they hold once its last page is known.
 TEST(RunProgressTest, TheLastPageCapsTheCountReported) {
