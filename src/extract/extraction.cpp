@@ -2,17 +2,7 @@
 
 #include <algorithm>
 
-#include "net/download_failure.h"
-
 namespace kel {
-
-PageEnding EndingOf(const Page& page) {
-    if (page.Read) return PageEnding::Read;
-    if (page.Failure == DownloadFailure::Stopped) return PageEnding::Stopped;
-    if (IsNoResponse(page.Failure)) return PageEnding::NoResponse;
-    if (IsTransient(page.Failure, page.HttpStatus)) return PageEnding::TransientError;
-    return PageEnding::LastingError;
-}
 
 bool LosesRecord(const FetchedPage& page) {
     switch (page.Kind) {
@@ -20,7 +10,8 @@ bool LosesRecord(const FetchedPage& page) {
             return page.Ending != PageEnding::Read;
         case PageKind::Telephone:
             return page.Ending == PageEnding::TransientError ||
-                   page.Ending == PageEnding::NoResponse || page.Ending == PageEnding::Stopped;
+                   page.Ending == PageEnding::NoResponse || page.Ending == PageEnding::NotThePage ||
+                   page.Ending == PageEnding::Stopped;
         case PageKind::Listing:
             break;
     }

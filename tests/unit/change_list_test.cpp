@@ -1,6 +1,6 @@
 // What changed between two lists: the salons matched by page URL, once per
 // listing, and the changes file written in the newer list's form.
-#include "harvest/change_list.h"
+#include "harvest/output/change_list.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "common/text.h"
-#include "harvest/existing_output.h"
-#include "harvest/list_compare.h"
-#include "harvest/output_file.h"
+#include "harvest/output/list_compare.h"
+#include "harvest/output/output_file.h"
+#include "harvest/output/resume.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 
 namespace kel {
 namespace {
 
-using Records = std::vector<std::vector<std::string>>;
+using Records = std::vector<ListRecord>;
 
 // A record of the salon at `url` (UTF-8 or CP932 values as given).
 std::vector<std::string> Salon(const std::string& url, const std::string& name = "salon",
@@ -124,8 +124,10 @@ TEST(WriteChangesFile, WritesTheNewerListsFormWithTheRecordOfEachChange) {
     };
     // The earlier list's record of the salon gone, in the newer list's encoding.
     EXPECT_EQ(ReadFile(dir.File("new.csv.changes.csv")),
-              "\xEF\xBB\xBF" + ChangesHeader() + row("変更", newer[0], "店舗名・営業時間") +
-                  row("新規", newer[1], "") + row("掲載終了", Salon("https://x/b2/", "閉店"), ""));
+              "\xEF\xBB\xBF" + ChangesHeader() +
+                  row("変更", newer[0].Values(), "店舗名・営業時間") +
+                  row("新規", newer[1].Values(), "") +
+                  row("掲載終了", Salon("https://x/b2/", "閉店"), ""));
     EXPECT_FALSE(std::filesystem::exists(dir.File("new.csv.changes.csv.tmp")));
 
     // In Shift-JIS without a byte-order mark; a folder in its place is told.

@@ -1,7 +1,9 @@
 // The whole run in the window: its line below the pair's status, the bar over
 // all pairs, and the desktop notification at the end of a long run.
+#ifndef _WIN32
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#endif
 #include <QRegularExpression>
 #include <QTest>
 #include <atomic>
@@ -284,6 +286,9 @@ private slots:
     }
 
     void TheDesktopNotifierCallsTheNotificationService() {
+#ifdef _WIN32
+        QSKIP("no session bus on Windows: the notifier shows a balloon in the notification area");
+#else
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) QSKIP("no session bus");
         const QString name = QString::fromLatin1(NotificationsService);
@@ -316,6 +321,7 @@ private slots:
         QTRY_VERIFY(activated);
         bus.unregisterService(name);
         bus.unregisterObject(QString::fromLatin1(NotificationsPath));
+#endif
     }
 };
 
