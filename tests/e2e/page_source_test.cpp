@@ -131,10 +131,11 @@ TEST_F(RetryTest, MomentaryFailuresAreTriedAgainUpToThreeTimes) {
 // The run's time left counts a wait before a retry: each is told as it begins
 // (its length) and when it is over (zero).
 TEST_F(RetryTest, EachWaitBeforeARetryIsToldAsItBeginsAndEnds) {
-    test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "20");
     std::vector<std::chrono::milliseconds> told;
-    NetworkPageSource source(work_.File("tmp.dat"), {.CaFile = portal_.CaFile()}, nullptr,
-                             [&](std::chrono::milliseconds wait) { told.push_back(wait); });
+    NetworkPageSource source(
+        work_.File("tmp.dat"),
+        {.CaFile = portal_.CaFile(), .Time = {.Waits = {.PauseMs = 0, .RetryWaitMs = 20}}}, nullptr,
+        [&](std::chrono::milliseconds wait) { told.push_back(wait); });
     portal_.SetFault("/a/", "flaky:2:503");
     EXPECT_TRUE(source.Fetch(portal_.Url("/a/"), PageKind::Detail).Read);
     ASSERT_EQ(told.size(), 4u);
