@@ -42,8 +42,6 @@ std::string RejectionText(FailedPageKind kind, std::string_view why) {
     return "店舗ページとして読めませんでした";
 }
 
-std::size_t KindIndex(PageKind kind) { return static_cast<std::size_t>(kind); }
-
 }  // namespace
 
 RunPageSource::RunPageSource(PageSource& inner, RunState& state, AreaMode areaMode,
@@ -52,17 +50,11 @@ RunPageSource::RunPageSource(PageSource& inner, RunState& state, AreaMode areaMo
       state_(state),
       areaMode_(areaMode),
       report_(report),
-      timer_(timer),
-      hooks_(std::move(hooks)),
-      watch_(timer.Now) {}
+      coolDown_(inner, state, timer, std::move(hooks)) {}
 
 int RunPageSource::FailureOf(const std::string& url, PageKind kind) const {
     const auto failure = failureOf_.find({kind, url});
     return failure == failureOf_.end() ? NoFailure : failure->second;
-}
-
-bool RunPageSource::IsPortalFailure(int id) const {
-    return id >= 0 && id < static_cast<int>(portal_.size()) && portal_[id];
 }
 
 void RunPageSource::Settle(bool written) {
@@ -86,10 +78,9 @@ void RunPageSource::ReportNoSalonLinks(const std::string& url) {
 Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     // The listing page read before was not rejected: it was what it should be.
     if (lastRead_ && lastRead_->Kind == PageKind::Listing && !lastRead_->Judged) {
-        Note(PageVerdict::Read, NoFailure);
+        coolDown_.Note(PageVerdict::Read, NoFailure, PageKind::Listing);
         lastRead_->Judged = true;
-        goodPage_[KindIndex(PageKind::Listing)] = lastRead_->Url;
-        if (firstListing_.empty()) firstListing_ = lastRead_->Url;
+        coolDown_.GoodPage(PageKind::Listing, lastRead_->Url);
     }
     if (kind == PageKind::Telephone)
         lastTelephone_.reset();
@@ -97,7 +88,7 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
         lastRead_.reset();
 
     Page page;
-    if (WaitForPortal(url)) {
+    if (coolDown_.BeforeRequest(url)) {
         page = inner_.Fetch(url, kind);
     } else {
         page.Failure = DownloadFailure::Stopped;
@@ -158,13 +149,13 @@ int RunPageSource::RejectPage(PageKind kind, std::string_view why) {
 
 void RunPageSource::EndSalon(bool written, int failure) {
     if (written) {
-        Note(PageVerdict::Read, NoFailure);
+        coolDown_.Note(PageVerdict::Read, NoFailure, PageKind::Detail);
         for (PageKind kind : {PageKind::Detail, PageKind::Telephone})
             if (!salonPages_[KindIndex(kind)].empty())
-                goodPage_[KindIndex(kind)] = salonPages_[KindIndex(kind)];
+                coolDown_.GoodPage(kind, salonPages_[KindIndex(kind)]);
     } else if (const auto verdict = salonVerdicts_.find(failure); verdict != salonVerdicts_.end()) {
-        streakKind_ = verdict->second.Kind;
-        Note(verdict->second.Verdict, failure, verdict->second.Answer);
+        coolDown_.Note(verdict->second.Verdict, failure, verdict->second.Kind,
+                       verdict->second.Answer);
     }
     // Written, or failed anew with a line of its own: the earlier lines go.
     if (written || failure != NoFailure)
@@ -172,77 +163,6 @@ void RunPageSource::EndSalon(bool written, int failure) {
     pendingDrops_.clear();
     salonVerdicts_.clear();
     salonPages_ = {};
-}
-
-bool RunPageSource::WaitForPortal(const std::string& url) {
-    using std::chrono::milliseconds;
-    // The patience is the ladder's time, as shortened as its steps are for tests.
-    PortalWatch::Clock::duration patience{};
-    for (const auto step : CoolDownLadder)
-        patience += Shortened(step, timer_.Waits.CoolDownMs, url);
-    switch (watch_.BeforeRequest(patience)) {
-        case PortalWatch::Next::Request:
-            return true;
-        case PortalWatch::Next::CoolDown:
-            if (tellPagesFromPortal_ && !outageSeen_ && PortalAnswers()) {
-                // The portal is there: the pages of the streak failed on their own.
-                for (int id : streak_) portal_[id] = false;
-                streak_.clear();
-                watch_.StreakWasThePages();
-                return true;
-            }
-            return CoolDown(url);
-        case PortalWatch::Next::GiveUp:
-            break;
-    }
-    if (!gaveUp_ && hooks_.GiveUp) hooks_.GiveUp();
-    gaveUp_ = true;
-    return false;
-}
-
-bool RunPageSource::PortalAnswers() {
-    // A good page of the kind that failed; for a salon's page, else a listing page.
-    PageKind kind = streakKind_;
-    std::string url = goodPage_[KindIndex(kind)];
-    if (url.empty() && kind != PageKind::Telephone) {
-        kind = PageKind::Listing;
-        url = firstListing_;
-    }
-    if (!url.empty()) {
-        const Page page = inner_.Fetch(url, kind);
-        if (page.Read && !page.Lines.empty()) return true;
-    }
-    outageSeen_ = true;
-    return false;
-}
-
-// Requests nothing for the cool-down's length, with the status line saying so and
-// counting the minutes down, and tells the watch. False when the stop request ended it.
-bool RunPageSource::CoolDown(const std::string& url) {
-    using namespace std::chrono;
-    milliseconds left = Shortened(watch_.CoolDownLength(), timer_.Waits.CoolDownMs, url);
-    const milliseconds length = left;
-
-    state_.CoolDownCause = watch_.Cause();
-    state_.CoolDownUntil = time_point_cast<system_clock::duration>(timer_.WallNow() + left);
-    bool waited = true;
-    while (left > milliseconds::zero()) {
-        if (hooks_.ShowStatus) hooks_.ShowStatus();
-        // On to the next whole minute left, where the status line changes.
-        milliseconds step = left % minutes(1);
-        if (step == milliseconds::zero()) step = minutes(1);
-        if (hooks_.Wait && !hooks_.Wait(step)) {
-            waited = false;
-            break;
-        }
-        left -= step;
-    }
-    state_.CoolDownCause.clear();
-    if (!waited) return false;
-    watch_.CooledDown(length);
-    // The status line names the page being read again.
-    if (hooks_.ShowStatus) hooks_.ShowStatus();
-    return true;
 }
 
 FailedPage RunPageSource::Described(const std::string& url, PageKind kind,
@@ -258,20 +178,6 @@ FailedPage RunPageSource::Described(const std::string& url, PageKind kind,
             attempts};
 }
 
-void RunPageSource::Note(PageVerdict verdict, int id, const PortalAnswer& answer) {
-    watch_.Note(verdict, answer, id);
-    if (verdict == PageVerdict::Read) {
-        streak_.clear();
-        outageSeen_ = false;
-    }
-    if (id == NoFailure) return;
-    if (static_cast<int>(portal_.size()) <= id) portal_.resize(id + 1, false);
-    for (const int became : watch_.BecamePortalFailures()) {
-        portal_[became] = true;
-        streak_.push_back(became);
-    }
-}
-
 int RunPageSource::Report(const std::string& url, PageKind kind, const std::string& problem,
                           int attempts, PageVerdict verdict, const PortalAnswer& answer) {
     const int id = report_.Add(Described(url, kind, problem, attempts));
@@ -279,8 +185,7 @@ int RunPageSource::Report(const std::string& url, PageKind kind, const std::stri
     failureOf_[{kind, url}] = id;
     failedSinceAgain_ = true;
     if (kind == PageKind::Listing) {
-        streakKind_ = kind;
-        Note(verdict, id, answer);
+        coolDown_.Note(verdict, id, kind, answer);
     } else {
         salonVerdicts_[id] = {verdict, answer, kind};
     }

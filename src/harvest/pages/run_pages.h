@@ -1,10 +1,8 @@
 // The run's view of where its pages come from: it watches every page fetched,
 // writes each one that could not be read to the failure report (and takes a
-// page fetched again out of it), tells the portal's failures from the pages'
-// own, remembers the report line of each page's last failure, and keeps the
-// run from asking a portal that is down: after a run of portal failures (listing
-// pages, or salons that lost their record) it cools down before the next
-// request, and after the ladder of cool-downs it gives up.
+// page fetched again out of it), remembers the report line of each page's last
+// failure, and hands every verdict to the cool-downs (cool_down.h), which keep
+// the run from asking a portal that is down.
 #pragma once
 
 #include <array>
@@ -19,20 +17,12 @@
 
 #include "common/timer.h"
 #include "harvest/output/failure_report.h"
-#include "harvest/pages/portal_watch.h"
+#include "harvest/pages/cool_down.h"
 #include "harvest/run/area_mode.h"
 #include "harvest/run/run_state.h"
 #include "net/page_source.h"
 
 namespace kel {
-
-// What the page source needs of the run around it.
-struct RunPageHooks {
-    std::function<void()> ShowStatus;  // runs the front end's ShowProgressStatus
-    std::function<void()> GiveUp;      // the portal stayed down: the run stops (see GaveUp)
-    // Waits a cool-down's step; false when the stop request ended it.
-    std::function<bool(std::chrono::milliseconds)> Wait;
-};
 
 class RunPageSource : public PageSource {
 public:
@@ -52,7 +42,7 @@ public:
     void ReportForeignLink(const std::string& link, std::string_view problem = ForeignLinkProblem);
     int ForeignLinks() const { return foreignLinks_; }
     // The portal stayed down through every cool-down: the run ends as unreachable.
-    bool GaveUp() const { return gaveUp_; }
+    bool GaveUp() const { return coolDown_.GaveUp(); }
     // The listing, search, detail or telephone page of `kind` read last is not
     // such a page (a maintenance page served as a page, an empty body): it is
     // reported as unreadable and counts as a portal failure (and so gets the
@@ -80,7 +70,7 @@ public:
     // rejected (NoFailure when it was read or stopped).
     int LastFailure() const { return lastFailure_; }
     // Whether the page `id` ended as a portal failure (see PortalWatch).
-    bool IsPortalFailure(int id) const;
+    bool IsPortalFailure(int id) const { return coolDown_.IsPortalFailure(id); }
 
     // The page `id` is about to be tried again: its line leaves the report once
     // a fetch of its URL has ended (read, or failed anew with a line of its
@@ -98,7 +88,7 @@ public:
     // salons its file holds), a streak of them is first told from an outage by
     // asking again a page the run has read: when it answers, the failures were
     // the pages' own, and no cool-down follows.
-    void TellPagesFromPortal(bool tell) { tellPagesFromPortal_ = tell; }
+    void TellPagesFromPortal(bool tell) { coolDown_.TellPagesFromPortal(tell); }
 
 private:
     // A page that was read, until the next page of its kind.
@@ -111,13 +101,6 @@ private:
 
     FailedPage Described(const std::string& url, PageKind kind, const std::string& problem,
                          int attempts) const;
-    // Notes a verdict with the watch; `id` is its report line (NoFailure for a
-    // page read), marked when it (or the 403 row it ends) became a portal failure.
-    void Note(PageVerdict verdict, int id, const PortalAnswer& answer = {});
-    bool WaitForPortal(const std::string& url);
-    // Asks a page read before whether the portal answers; true when it does.
-    bool PortalAnswers();
-    bool CoolDown(const std::string& url);
     // Adds the page's line to the report; a listing page's verdict goes to the
     // watch at once, a salon's page's when the salon ends. Returns the line's id.
     int Report(const std::string& url, PageKind kind, const std::string& problem, int attempts,
@@ -127,18 +110,14 @@ private:
     RunState& state_;
     AreaMode areaMode_;
     FailureReport& report_;
-    const Timer& timer_;
-    RunPageHooks hooks_;
-    PortalWatch watch_;
+    CoolDown coolDown_;
     std::optional<ReadPage> lastRead_;       // listing or detail page
     std::optional<ReadPage> lastTelephone_;  // telephone page
-    bool gaveUp_ = false;
     int foreignLinks_ = 0;
     std::map<std::pair<PageKind, std::string>, int> failureOf_;  // by kind and URL
     int lastFailure_ = NoFailure;
     int again_ = NoFailure;
     bool failedSinceAgain_ = false;
-    std::vector<bool> portal_;  // by report id
     // The verdicts of salons' pages that failed, by report id, until their salon ends.
     struct SalonVerdict {
         PageVerdict Verdict;
@@ -146,16 +125,8 @@ private:
         PageKind Kind;
     };
     std::map<int, SalonVerdict> salonVerdicts_;
-    PageKind streakKind_ = PageKind::Listing;  // the kind of page that failed last in the streak
-    std::vector<int> pendingDrops_;            // report lines of the salon's pages fetched again
-    std::vector<int> streak_;                  // report ids of the portal failures in a row
-    // Pages of each kind the run has read and found good, for telling a broken
-    // page from an outage: the latest of each kind, and the first listing page.
-    std::array<std::string, 3> goodPage_;
+    std::vector<int> pendingDrops_;          // report lines of the salon's pages fetched again
     std::array<std::string, 3> salonPages_;  // the salon's pages read so far, by kind
-    std::string firstListing_;
-    bool tellPagesFromPortal_ = false;
-    bool outageSeen_ = false;  // a page read before failed too: no more asking until a read
 };
 
 }  // namespace kel
