@@ -3,9 +3,8 @@
 // to run it in the background (to stop it with a signal) or with given input.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,8 +40,10 @@ public:
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
+    // Sends `signal` (on Windows only SIGKILL, which ends the program at once:
+    // there are no signals to send another process).
     void Signal(int signal) const;
-    pid_t Pid() const { return pid_; }
+    std::intptr_t Pid() const { return pid_; }  // the process id, on Windows its handle
     // Waits for the end; the exit code, or -1 when it did not exit normally.
     int Wait();
     // The same, killing the program when it has not ended within `limit`
@@ -50,7 +51,7 @@ public:
     int WaitAtMost(std::chrono::milliseconds limit, bool& timedOut);
 
 private:
-    pid_t pid_ = -1;
+    std::intptr_t pid_ = -1;
 };
 
 }  // namespace kel
