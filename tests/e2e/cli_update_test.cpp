@@ -23,6 +23,7 @@
 #include "harvest/selection_lists.h"
 #include "harvest/update_run.h"
 #include "platform/line_list.h"
+#include "support/environment.h"
 #include "support/cli_install.h"
 #include "support/portal_suite.h"
 
@@ -397,12 +398,12 @@ void KilledUpdates::CutAndResumeAtEveryPoint(const std::vector<std::string>& opt
         SCOPED_TRACE(output + " at " + (point.Target.empty() ? "a record" : point.Target));
         if (!point.Target.empty()) portal_->SetFault(point.Target, "hang");
         // Between records the run is slowed, so that the cut lands inside it.
-        setenv("KELMORA_TEST_PAUSE_MS", point.Target.empty() ? "40" : "0", 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", point.Target.empty() ? "40" : "0");
         const std::size_t start = portal_->Requests().size();
         std::vector<std::string> args = Args(output, update);
         args.insert(args.end(), options.begin(), options.end());
         BackgroundProgram run(cli_.Program(), args, "", cli_.File("out.txt"), cli_.File("err.txt"));
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
         const auto reached = [&] {
             if (point.Target.empty())
                 return SplitLines(Slurp(cli_.File(output))).size() >=

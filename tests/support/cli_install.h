@@ -4,12 +4,17 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+
+#ifndef SIGKILL
+#define SIGKILL 9  // Windows has none: BackgroundProgram ends the program at once for it
+#endif
 
 namespace kel {
 

@@ -63,8 +63,8 @@ BackgroundProgram::BackgroundProgram(const std::string& program,
     startup.hStdOutput = streams[1];
     startup.hStdError = streams[2];
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr,
-                                        nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
     for (const HANDLE stream : streams)
         if (stream != INVALID_HANDLE_VALUE) CloseHandle(stream);
     if (!started) throw std::runtime_error("cannot start " + program);

@@ -7,8 +7,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 // After windows.h:
 #include <ws2tcpip.h>
 
@@ -90,8 +90,7 @@ bool Listening(int port) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<u_short>(port));
-    const bool connected =
-        connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const bool connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     closesocket(s);
     return connected;
 }
