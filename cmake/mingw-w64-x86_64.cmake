@@ -33,5 +33,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(QT_HOST_PATH /usr CACHE PATH "Where the build machine's Qt is")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "Its CMake files")
 
-# Wine runs the test programs CMake would otherwise try to start.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
+# Wine runs the test programs CMake would otherwise try to start ("wine" starts
+# a 64-bit program in a 64-bit prefix).
+find_program(KELMORA_WINE NAMES wine wine64 PATHS /usr/lib/wine)
+if(KELMORA_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${KELMORA_WINE})
+endif()

@@ -36,3 +36,13 @@ if(KELMORA_BUILD_GUI)
     file(WRITE ${KELMORA_BIN_DIR}/qt.conf "[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n")
 endif()
 file(COPY ${runtime_dlls} DESTINATION ${KELMORA_BIN_DIR})
+
+# The licences of what ships beside the programs, with the program's own in
+# bin/licenses: the libraries' (from the toolchain) and those of the compiler's
+# runtime, winpthreads and zlib (from their Debian packages).
+file(GLOB library_licences ${qt}/licenses/*)
+file(COPY ${library_licences} DESTINATION ${KELMORA_BIN_DIR}/licenses)
+foreach(package gcc-mingw-w64-base mingw-w64-common libz-mingw-w64-dev)
+    configure_file(/usr/share/doc/${package}/copyright
+        ${KELMORA_BIN_DIR}/licenses/${package}-copyright.txt COPYONLY)
+endforeach()

@@ -1,6 +1,6 @@
-// The end-of-run notification on Windows: a balloon from the program's icon in
-// the notification area, where Windows shows it as a toast.
-#include <QApplication>
+// The end-of-run notice on Windows, which has no D-Bus: a balloon from the
+// program's icon in the notification area, which Windows shows as a toast.
+// Clicking it brings the window forward, as the notice's action does on Linux.
 #include <QSystemTrayIcon>
 
 #include "app_icon.h"
@@ -8,19 +8,30 @@
 
 namespace kel {
 
-void DesktopNotifier::notify(const QString& summary, const QString& body) {
-    if (!qApp || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-    // One icon for the program's lifetime, owned by the application object, so
-    // that later notifications reuse it and it leaves the area when the program ends.
-    const QString name = QStringLiteral("kelmora-notification-icon");
-    auto* icon = qApp->findChild<QSystemTrayIcon*>(name, Qt::FindDirectChildrenOnly);
+DesktopNotifier::DesktopNotifier() = default;
+
+void DesktopNotifier::notify(const Notice& notice, std::function<void()> activated) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    activated_ = std::move(activated);
+    // One icon while the notifier lives; it leaves the area with the window.
+    auto* icon = findChild<QSystemTrayIcon*>(QString(), Qt::FindDirectChildrenOnly);
     if (!icon) {
-        icon = new QSystemTrayIcon(applicationIcon(), qApp);
-        icon->setObjectName(name);
+        icon = new QSystemTrayIcon(applicationIcon(), this);
         icon->setToolTip(QStringLiteral("ケルモラ"));
+        connect(icon, &QSystemTrayIcon::messageClicked, this,
+                [this] { onActionInvoked(shown_, QString()); });
     }
     icon->show();
-    icon->showMessage(summary, body, QSystemTrayIcon::Information);
+    ++shown_;
+    // A lasting notice (pages missing, a run given up) is a warning, kept on
+    // screen as long as Windows lets it stay.
+    icon->showMessage(notice.Summary, notice.Body,
+                      notice.Lasting ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information,
+                      notice.Lasting ? 0 : 10000);
+}
+
+void DesktopNotifier::onActionInvoked(uint id, const QString&) {
+    if (id != 0 && id == shown_ && activated_) activated_();
 }
 
 }  // namespace kel

@@ -69,6 +69,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest
     QList<ButtonForm> buttons = ButtonsOf(request.Buttons);
     if (request.ReportButton)
         buttons.insert(0, {MsgAnswer::OpenReport, u"失敗一覧を開く", QMessageBox::ActionRole});
+    if (request.ChangesButton)
+        buttons.insert(0, {MsgAnswer::OpenChanges, u"変化一覧を開く", QMessageBox::ActionRole});
     for (const ButtonForm& form : buttons) {
         const bool relabelled = form.Answer == MsgAnswer::Resume && !request.ResumeText.isEmpty();
         QPushButton* button = box->addButton(
@@ -76,7 +78,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const MessageRequest
         button->setProperty(AnswerProperty, static_cast<int>(form.Answer));
         // The asked-for default, else the box's first own button.
         if (form.Answer == request.DefaultButton ||
-            (box->defaultButton() == nullptr && form.Answer != MsgAnswer::OpenReport))
+            (box->defaultButton() == nullptr && form.Role != QMessageBox::ActionRole))
             box->setDefaultButton(button);
         box->setEscapeButton(button);  // the last one stays
     }
@@ -121,6 +123,15 @@ std::optional<SaveFileChoice> QtDialogs::AskSaveFile(QWidget* owner,
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return SaveFileChoice{dialog->selectedFiles().constFirst(), dialog->selectedNameFilter()};
+}
+
+std::optional<QString> QtDialogs::AskOpenFile(QWidget* owner, const SaveFileRequest& request) {
+    const std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(owner, request);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().constFirst();
 }
 
 namespace {

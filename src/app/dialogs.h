@@ -18,7 +18,7 @@ enum class MsgIcon { Information, Question, Warning, Error };
 // Ok; Yes/No; or the question about an existing file of ours: 続きから取得
 // (Resume), 上書き (Overwrite), 戻る (Back).
 enum class MsgButtons { Ok, YesNo, ResumeOverwriteBack };
-enum class MsgAnswer { Ok, Yes, No, Resume, Overwrite, Back, OpenReport };
+enum class MsgAnswer { Ok, Yes, No, Resume, Overwrite, Back, OpenReport, OpenChanges };
 
 struct MessageRequest {
     QString Text;
@@ -34,6 +34,8 @@ struct MessageRequest {
     bool AboutRun = false;
     // The label of the 続きから取得 button, when it says more than that.
     QString ResumeText{};
+    // Adds 変化一覧を開く, which answers OpenChanges.
+    bool ChangesButton = false;
 };
 
 struct SaveFileRequest {
@@ -62,6 +64,9 @@ public:
     // not ask about replacing a file: the window asks for the name it will write.
     virtual std::optional<SaveFileChoice> AskSaveFile(QWidget* owner,
                                                       const SaveFileRequest& request) = 0;
+    // An existing file to read (the same dialog, opening); nothing when the
+    // user cancelled.
+    virtual std::optional<QString> AskOpenFile(QWidget* owner, const SaveFileRequest& request) = 0;
     // Shows a file with the program the desktop associates with its type; false
     // when the desktop has none.
     virtual bool OpenDocument(const QString& path) = 0;
@@ -82,6 +87,7 @@ public:
     MsgAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
     std::optional<SaveFileChoice> AskSaveFile(QWidget* owner,
                                               const SaveFileRequest& request) override;
+    std::optional<QString> AskOpenFile(QWidget* owner, const SaveFileRequest& request) override;
     bool OpenDocument(const QString& path) override;
     void DismissRunQuestions() override;
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -25,6 +26,7 @@
 #include "selection_panel.h"
 #include "settings_store.h"
 #include "startup_check.h"
+#include "window_placement.h"
 
 namespace kel {
 
@@ -76,6 +78,10 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     btnClear_ = button(buttons, "btnClear", QStringLiteral("クリア (&N)"));
     btnCancel_ = button(buttons, "btnCancel", QStringLiteral("キャンセル (&C)"));
     btnCancel_->setEnabled(false);
+    btnUpdate_ = button(buttons, "btnUpdate", QStringLiteral("前回から更新 (&U)"));
+    btnUpdate_->setToolTip(QStringLiteral(
+        "前回のリストから更新: 前回保存したリストを選び、そこにある店舗は引き継いで、"
+        "新しい店舗だけを読み込みます。新規掲載と掲載終了は変化一覧に書き出します。"));
     auto* buttonGrid = new QGridLayout(buttons);
     buttonGrid->setContentsMargins(0, 0, 0, 0);
     buttonGrid->setSpacing(1);
@@ -84,6 +90,8 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     buttonGrid->addWidget(btnCancel_, 1, 0, 1, 2);
 
     panel_ = new SelectionPanel(buttons, this);
+    // Level with キャンセル, below the areas.
+    panel_->addUnderAreas(btnUpdate_);
     const QFont listFont = gothicFont(13);
     panel_->categories()->setFont(listFont);
     panel_->areas()->setFont(listFont);
@@ -142,17 +150,23 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     setTabOrder(panel_->allPagesBox(), panel_->areas());
     setTabOrder(panel_->areas(), btnAction_);
     setTabOrder(btnAction_, btnClear_);
-    setTabOrder(btnClear_, btnCancel_);
+    setTabOrder(btnClear_, btnUpdate_);
+    setTabOrder(btnUpdate_, btnCancel_);
 
     auto* about = new QAction(QStringLiteral("このソフトについて"), this);
     about->setObjectName(QStringLiteral("actAbout"));
     about->setShortcut(QKeySequence::HelpContents);
     addAction(about);
+    auto* compare = new QAction(QStringLiteral("リストを比べる..."), this);
+    compare->setObjectName(QStringLiteral("actCompare"));
+    addAction(compare);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(compare, &QAction::triggered, this, &MainWindow::compareLists);
 
     connect(btnClear_, &QPushButton::clicked, this, &MainWindow::onClearClicked);
     connect(btnAction_, &QPushButton::clicked, this, &MainWindow::startRun);
+    connect(btnUpdate_, &QPushButton::clicked, this, &MainWindow::startUpdate);
     connect(btnCancel_, &QPushButton::clicked, this, &MainWindow::onCancelClicked);
     connect(run_.get(), &RunController::progressReset, this, &MainWindow::onProgressReset);
     connect(run_.get(), &RunController::pairStarted, this, &MainWindow::onPairStarted);
@@ -237,10 +251,13 @@ void MainWindow::storeSettings() {
 void MainWindow::restorePlacement() {
     const std::optional<QRect> placed = loadWindowRect(files_.SettingsFile);
     if (!placed) return;
-    resize(placed->size().expandedTo(minimumSizeHint()));
     // Only where a screen still shows its top edge: a monitor may have gone.
-    if (QGuiApplication::screenAt(placed->topLeft() + QPoint(placed->width() / 2, 8)) != nullptr)
-        move(placed->topLeft());
+    QScreen* screen = QGuiApplication::screenAt(placed->topLeft() + QPoint(placed->width() / 2, 8));
+    QScreen* opensOn = screen != nullptr ? screen : QGuiApplication::primaryScreen();
+    QRect fitted(placed->topLeft(), placed->size().expandedTo(minimumSizeHint()));
+    if (opensOn != nullptr) fitted = fitToScreen(fitted, opensOn->availableGeometry());
+    resize(fitted.size());
+    if (screen != nullptr) move(fitted.topLeft());
 }
 
 void MainWindow::showAbout() {

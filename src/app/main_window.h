@@ -65,6 +65,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void scheduleStartupCheck();
@@ -82,16 +83,34 @@ private:
     void startRun();
     void onCancelClicked();
     void handleRunEnded(RunOutcome outcome);
+    // What the run left on disk, for its end box and notice.
+    RunFile endFile() const;
     // The box of the run's end (a close shows that of a cancel); gives the
     // answer other than opening the failure report.
-    MsgAnswer showEndBox(RunOutcome outcome);
+    MsgAnswer showEndBox(RunOutcome outcome, const RunFile& file);
+    // Shows the end box still due, then leaves the window idle.
+    void showEndDue();
     // How a run treats the output file the user chose.
     enum class FileUse { New, Overwrite, Resume };
     // Asks for the output file until the user picks one that may be written
     // (with ".csv" as the run will write it) and says how, or cancels (nothing).
     std::optional<FileUse> chooseOutputPath();
-    // What to do with the chosen file `path`; nothing: choose again.
-    std::optional<FileUse> askFileUse(const QString& path);
+    // What to do with the chosen file `path`, written in `encoding`; nothing: choose again.
+    std::optional<FileUse> askFileUse(const QString& path, TextEncoding encoding);
+    // An update run: startRun with the earlier list chosen first (see
+    // main_window_update.cpp).
+    void startUpdate();
+    // Asks for the earlier list of an update until the user picks one of ours
+    // or cancels (false).
+    bool choosePreviousList();
+    // Asks for the new list of an update: like chooseOutputPath, in the earlier
+    // list's file type, the earlier list itself refused.
+    std::optional<FileUse> chooseUpdatePath();
+    // Compares two lists the user chooses into a changes file.
+    void compareLists();
+    // An existing list of ours the user picks in the open dialog titled `title`
+    // (an error box says why another file will not do); nothing: cancelled.
+    std::optional<QString> chooseList(const QString& title);
     // Shows `path` with the desktop's program for its type, or says why not.
     void openFile(const QString& path, OpenedFile kind);
     // The controls of the idle window enabled (true) or those of a run (false).
@@ -123,6 +142,7 @@ private:
     QPushButton* btnAction_;
     QPushButton* btnClear_;
     QPushButton* btnCancel_;
+    QPushButton* btnUpdate_;
     ElidingLabel* lblStatus_;
     QLabel* lblWholeRun_;  // the whole run: pairs, salons, elapsed and time left
     QProgressBar* prgBar_;
@@ -140,7 +160,18 @@ private:
     QString saveFolder_;                                 // where the last output file was saved
     TextEncoding outputEncoding_ = TextEncoding::Cp932;  // the file type chosen last
     QString outputPath_;
+    // While an update run is being started: the earlier list and its encoding.
+    bool updating_ = false;
+    QString previousPath_;
+    TextEncoding previousEncoding_ = TextEncoding::Cp932;
     QString carryOnPath_;  // the file of the last run, when it can be carried on from
+    // A run's end whose box waits for the user to come back to the window.
+    struct EndDue {
+        RunOutcome Outcome;
+        RunFile File;
+        QList<LinePart> LastRun;
+    };
+    std::optional<EndDue> endDue_;
     // Salons gone through and salons the listings reported: the pairs before the
     // current one, and the current pair's latest figures.
     int salonsSeen_ = 0;

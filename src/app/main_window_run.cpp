@@ -12,9 +12,11 @@
 #include "check_list_box.h"
 #include "common/config.h"
 #include "file_refusal.h"
+#include "file_types.h"
 #include "harvest/existing_output.h"
 #include "harvest/run_preparation.h"
 #include "harvest/selection_lists.h"
+#include "harvest/update_run.h"
 #include "last_run_line.h"
 #include "launcher_progress.h"
 #include "main_window.h"
@@ -26,19 +28,6 @@
 #include "startup_check.h"
 
 namespace kel {
-
-namespace {
-
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// The save dialog's file types, one per encoding of the file.
-const QString& fileTypeOf(TextEncoding encoding) {
-    static const QString cp932 = QStringLiteral("CSV（Shift-JIS・Excel向け） (*.csv)");
-    static const QString utf8 = QStringLiteral("CSV（UTF-8・全文字保持） (*.csv)");
-    return encoding == TextEncoding::Utf8 ? utf8 : cp932;
-}
-
-}  // namespace
 
 void MainWindow::startRun() {
     if (panel_->availableCheckedCategories() == 0) {
@@ -66,13 +55,21 @@ void MainWindow::startRun() {
         showBox(errorBox(QString::fromStdString(refused->Text)));
         return;
     }
-    const std::optional<FileUse> use = chooseOutputPath();
+    if (updating_ && !choosePreviousList()) return;
+    const std::optional<FileUse> use = updating_ ? chooseUpdatePath() : chooseOutputPath();
     if (!use) return;
     // Then the file's own lock, and a file to carry on from is read again now
     // that no other run can add to it. An existing file is kept as it is until
     // the run truncates it, so that the lock stays on the file that is written.
-    if (const std::optional<RunRefusal> refused = preparation.TakeOutput(
-            localPath(outputPath_), *use == FileUse::Resume, outputEncoding_)) {
+    if (updating_)
+        if (const std::optional<RunRefusal> refused = preparation.TakePrevious(
+                localPath(previousPath_), localPath(outputPath_), previousEncoding_)) {
+            showBox(errorBox(QString::fromStdString(refused->Text)));
+            return;
+        }
+    if (const std::optional<RunRefusal> refused =
+            preparation.TakeOutput(localPath(outputPath_), *use == FileUse::Resume,
+                                   updating_ ? previousEncoding_ : outputEncoding_)) {
         showBox(outputRefusedError(outputPath_, *refused));
         return;
     }
@@ -122,7 +119,7 @@ std::optional<MainWindow::FileUse> MainWindow::chooseOutputPath() {
         // The run writes a ".csv" file: ".csv" is appended to any other extension.
         outputPath_ = QString::fromStdString(WithCsvExtension(chosen.toStdString()));
         // Asked about the file that will be written, ".csv" included.
-        if (const std::optional<FileUse> use = askFileUse(outputPath_)) {
+        if (const std::optional<FileUse> use = askFileUse(outputPath_, outputEncoding_)) {
             saveFolder_ = QFileInfo(outputPath_).absolutePath();
             return use;
         }
@@ -131,7 +128,8 @@ std::optional<MainWindow::FileUse> MainWindow::chooseOutputPath() {
     }
 }
 
-std::optional<MainWindow::FileUse> MainWindow::askFileUse(const QString& path) {
+std::optional<MainWindow::FileUse> MainWindow::askFileUse(const QString& path,
+                                                          TextEncoding encoding) {
     const std::string local = localPath(path);
     if (const std::optional<RunRefusal> refused = RunPreparation::CheckOutputPath(local)) {
         showBox(outputRefusedError(path, *refused));
@@ -147,12 +145,12 @@ std::optional<MainWindow::FileUse> MainWindow::askFileUse(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     const ExistingOutput existing = ReadExistingOutput(local);
     if (existing.HasHeader && existing.Status == ExistingOutput::Kind::Resumable) {
-        switch (
-            showBox(resumeQuestion(name, existing.Records, existing.Encoding, outputEncoding_))) {
+        switch (showBox(resumeQuestion(name, existing.Records, existing.Encoding, encoding))) {
             case MsgAnswer::Resume:
                 // Carried on only in the file's own encoding, which the
-                // question offered: the file type follows the file.
-                if (existing.Encoding) outputEncoding_ = *existing.Encoding;
+                // question offered: the file type follows the file (an
+                // update's follows its earlier list, and the run says so).
+                if (existing.Encoding && !updating_) outputEncoding_ = *existing.Encoding;
                 return FileUse::Resume;
             case MsgAnswer::Overwrite:
                 return FileUse::Overwrite;
@@ -201,7 +199,7 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     if (closing) {
         // Closing during a run tells what a cancel tells before the program ends.
         btnCancel_->setEnabled(false);
-        showEndBox(RunOutcome::Cancelled);
+        showEndBox(RunOutcome::Cancelled, endFile());
         storeSettings();
         terminateApplication();
         return;
@@ -213,28 +211,53 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     if (walked || outcome == RunOutcome::NothingFound) setProgress(prgBar_->maximum());
     if (outcome == RunOutcome::Cancelled || outcome == RunOutcome::SiteUnreachable)
         setProgress(static_cast<int>(runShareGot() * prgBar_->maximum()));
-    if (walked) {
-        QApplication::beep();
-        QApplication::alert(this, 0);  // until the window comes to the front
-    }
-    // Only a box that offers to open the file answers Yes.
-    if (showEndBox(outcome) == MsgAnswer::Yes) openFile(outputPath_, OpenedFile::Csv);
-    if (launcherAvailable_) LauncherProgress::hide();
-    prgBar_->setValue(0);
+    if (walked) QApplication::beep();
+    const RunCounts& counts = run_->result().Counts;
+    const QList<LinePart> lastRun =
+        lastRunLine({outcome, counts.RecordsInFile(), resumedRun_ ? counts.RecordsWritten : -1,
+                     counts.FailedPages, counts.CoolDowns, ended, took});
     // A run that can be carried on offers its file to the next one.
     const bool carriedOnLater = outcome == RunOutcome::Cancelled ||
                                 outcome == RunOutcome::SiteUnreachable ||
                                 outcome == RunOutcome::PagesMissing;
     carryOnPath_ = carriedOnLater ? outputPath_ : QString();
+
+    endDue_ = EndDue{outcome, endFile(), lastRun};
+    // The user is elsewhere (typing in another window): the taskbar entry
+    // flashes and the notification tells the end; the box waits until the
+    // user comes back, rather than taking the focus.
+    if (!isActiveWindow()) {
+        QApplication::alert(this, 0);  // until the window comes to the front
+        notifyEnd(outcome, endDue_->File);
+        setStatus(lastRun);
+        return;
+    }
+    if (walked) QApplication::alert(this, 0);
+    showEndDue();
+}
+
+void MainWindow::showEndDue() {
+    if (!endDue_) return;
+    const EndDue end = *std::exchange(endDue_, std::nullopt);
+    setStatus(QString());  // the run is over: nothing behind its box says it goes on
+    // Only a box that offers to open the file answers Yes.
+    if (showEndBox(end.Outcome, end.File) == MsgAnswer::Yes)
+        openFile(end.File.Path, OpenedFile::Csv);
+    if (launcherAvailable_) LauncherProgress::hide();
+    prgBar_->setValue(0);
     // The last run stays in view until the next one starts.
-    const RunCounts& counts = run_->result().Counts;
-    setStatus(
-        lastRunLine({outcome, counts.RecordsInFile(), resumedRun_ ? counts.RecordsWritten : -1,
-                     counts.FailedPages, counts.CoolDowns, ended, took}));
+    setStatus(end.LastRun);
     setIdleControls(true);
 }
 
-MsgAnswer MainWindow::showEndBox(RunOutcome outcome) {
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Back in the window after a run ended behind it: its box now.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && endDue_)
+        QMetaObject::invokeMethod(this, &MainWindow::showEndDue, Qt::QueuedConnection);
+}
+
+RunFile MainWindow::endFile() const {
     const RunCounts& counts = run_->result().Counts;
     RunFile file{outputPath_,
                  counts.RecordsInFile(),
@@ -248,12 +271,21 @@ MsgAnswer MainWindow::showEndBox(RunOutcome outcome) {
         file.SalonsSeen = salonsSeen_ + pairDone_;
         file.SalonsListed = salonsListed_ + pairCount_;
     }
-    notifyEnd(outcome, file);
+    file.Update = QString::fromStdString(UpdateSummaryText(counts)).trimmed();
+    file.ChangesPath = QFile::decodeName(QByteArray::fromStdString(counts.Update.ChangesPath));
+    return file;
+}
+
+MsgAnswer MainWindow::showEndBox(RunOutcome outcome, const RunFile& file) {
     const MessageRequest box = endOfRunBox(outcome, run_->errorText(), file);
     // The report opens beside the box, which comes back for its own answer.
     MsgAnswer answer = showBox(box);
-    for (; answer == MsgAnswer::OpenReport; answer = showBox(box))
-        openFile(file.ReportPath, OpenedFile::Report);
+    for (; answer == MsgAnswer::OpenReport || answer == MsgAnswer::OpenChanges;
+         answer = showBox(box))
+        if (answer == MsgAnswer::OpenReport)
+            openFile(file.ReportPath, OpenedFile::Report);
+        else
+            openFile(file.ChangesPath, OpenedFile::Changes);
     return answer;
 }
 
@@ -267,14 +299,19 @@ void MainWindow::openFile(const QString& path, OpenedFile kind) {
 void MainWindow::setIdleControls(bool idle) {
     btnAction_->setEnabled(idle);
     btnClear_->setEnabled(idle);
+    btnUpdate_->setEnabled(idle);
     btnCancel_->setEnabled(!idle);
     panel_->setControlsEnabled(idle);
 }
 
 void MainWindow::notifyEnd(RunOutcome outcome, const RunFile& file) {
-    if (outcome == RunOutcome::CloseRequested || outcome == RunOutcome::ClosePending) return;
-    if (run_->state().Whole.Elapsed <= NotifyAfter || isActiveWindow()) return;
-    notifier_->notify(QStringLiteral("ケルモラ"), endOfRunNotice(outcome, run_->errorText(), file));
+    if (run_->state().Whole.Elapsed <= NotifyAfter) return;
+    // Pages missing or a portal that stayed down: the user should see it, whenever back.
+    const bool lasting = outcome != RunOutcome::Normal && outcome != RunOutcome::NothingFound &&
+                         outcome != RunOutcome::Cancelled;
+    notifier_->notify(
+        {QStringLiteral("ケルモラ"), endOfRunNotice(outcome, run_->errorText(), file), lasting},
+        [this] { bringToFront(); });
 }
 
 void MainWindow::onProgressReset(int pairs) {

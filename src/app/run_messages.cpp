@@ -1,6 +1,7 @@
 #include "run_messages.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "harvest/existing_output.h"
 #include "harvest/run_report.h"
@@ -76,7 +77,10 @@ MessageRequest question(const QString& text, const QString& caption, MsgAnswer d
 
 MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const RunFile& file) {
     const QString message = QString::fromStdString(EndMessage(outcome, errorText.toStdString()));
-    const QString failures = failureLines(file);
+    // An update's findings go with the pages missing, where the file is told.
+    const QString failures =
+        failureLines(file) +
+        (file.Update.isEmpty() ? QString() : QStringLiteral("\n\n") + file.Update);
     MessageRequest box;
     switch (outcome) {
         case RunOutcome::Normal:
@@ -111,6 +115,7 @@ MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const R
     }
     box.ReportButton =
         (file.FailedPages > 0 || file.ForeignLinks > 0) && !file.ReportPath.isEmpty();
+    box.ChangesButton = !file.ChangesPath.isEmpty();
     return box;
 }
 
@@ -119,12 +124,13 @@ QString endOfRunNotice(RunOutcome outcome, const QString& errorText, const RunFi
     QString text = message.section(u'\n', 0, 0).remove(u'\r');
     // An error's own text says what became of the file.
     if (outcome == RunOutcome::Normal || outcome == RunOutcome::NothingFound ||
-        outcome == RunOutcome::Cancelled || outcome == RunOutcome::SiteUnreachable)
+        outcome == RunOutcome::Cancelled || outcome == RunOutcome::SiteUnreachable ||
+        outcome == RunOutcome::PagesMissing)
         text +=
             QStringLiteral("\n保存したファイルには %1件の店舗情報があります。").arg(file.Records);
     if (file.FailedPages > 0)
         text += QStringLiteral("\n読み込めなかったページ: %1件").arg(file.FailedPages);
-    return text;
+    return text + u'\n' + QFileInfo(file.Path).fileName();
 }
 
 MessageRequest resumeQuestion(const QString& fileName, int records,
@@ -197,8 +203,9 @@ MessageRequest outputRefusedError(const QString& path, const RunRefusal& refusal
 }
 
 MessageRequest noProgramError(OpenedFile kind, const QString& path) {
-    const QString what = kind == OpenedFile::Csv ? QStringLiteral("CSVファイル")
-                                                 : QStringLiteral("失敗一覧のファイル（TSV）");
+    const QString what = kind == OpenedFile::Report ? QStringLiteral("失敗一覧のファイル（TSV）")
+                         : kind == OpenedFile::Changes ? QStringLiteral("変化一覧のファイル（CSV）")
+                                                       : QStringLiteral("CSVファイル");
     return errorBox(what +
                     QStringLiteral("を開くプログラムが見つかりませんでした。\n"
                                    "ファイルは次の場所に保存されています。\n") +

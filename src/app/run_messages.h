@@ -33,6 +33,10 @@ struct RunFile {
     int SalonsListed = 0;
     int CoolDowns = 0;  // times the run waited for the portal (a maintenance)
     int Added = -1;     // carried on from the file: the salons this run added; else -1
+    // An update run: what it found against the earlier list (plain lines), and
+    // its changes file, which the box offers to open.
+    QString Update = {};
+    QString ChangesPath = {};
 };
 
 // The box of a run's end (not a close): the end message both front ends share,
@@ -44,8 +48,8 @@ struct RunFile {
 MessageRequest endOfRunBox(RunOutcome outcome, const QString& errorText, const RunFile& file);
 
 // The desktop notification of a run's end (not a close): the first line of the
-// end message, then how many salons the file holds and how many pages could
-// not be read.
+// end message, then how many salons the file holds, how many pages could not
+// be read, and the file's name.
 QString endOfRunNotice(RunOutcome outcome, const QString& errorText, const RunFile& file);
 
 // The chosen output file exists and is one of ours holding `records` salons,
@@ -65,8 +69,9 @@ MessageRequest resumeRefusedError(const QString& path, const QString& problem);
 // The output file `path` refused, before the run or while it is chosen.
 MessageRequest outputRefusedError(const QString& path, const RunRefusal& refusal);
 
-// What the window offers to open: the CSV file, or the failure report.
-enum class OpenedFile { Csv, Report };
+// What the window offers to open: the CSV file, the failure report, or a
+// changes file.
+enum class OpenedFile { Csv, Report, Changes };
 // The desktop has no program for the file's type.
 MessageRequest noProgramError(OpenedFile kind, const QString& path);
 

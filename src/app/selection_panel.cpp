@@ -77,6 +77,7 @@ SelectionPanel::SelectionPanel(QWidget* underCategories, QWidget* parent)
     modeRow->addWidget(chkArea_);
     modeRow->addWidget(cmbArea_, 1);
     auto* right = new QVBoxLayout;
+    rightColumn_ = right;
     right->setSpacing(4);
     right->addLayout(modeRow);
     right->addWidget(chkAllPages_, 0, Qt::AlignRight);
@@ -194,6 +195,8 @@ void SelectionPanel::fitListsToItems() {
     lstArea_->setMinimumWidth(std::max(lstArea_->widthFor(utf8Items(RegionItemNames)),
                                        lstArea_->widthFor(utf8Items(PrefectureNames))));
 }
+
+void SelectionPanel::addUnderAreas(QWidget* widget) { rightColumn_->addWidget(widget); }
 
 void SelectionPanel::setControlsEnabled(bool enabled) {
     for (QWidget* control : std::initializer_list<QWidget*>{chkCtgr_, chkArea_, cmbArea_,

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QVBoxLayout;
 
 namespace kel {
 
@@ -55,6 +56,9 @@ public:
     // Once the lists' font is set: the category list tall enough for all its
     // items, the area list wide enough for the longest item of either mode.
     void fitListsToItems();
+    // Places `widget` below the area list, level with the bottom of the
+    // widget below the categories; the area list gives up the room.
+    void addUnderAreas(QWidget* widget);
 
     // The selection controls (not the run buttons placed in the panel).
     void setControlsEnabled(bool enabled);
@@ -64,6 +68,7 @@ public:
     void clear();
 
 private:
+    QVBoxLayout* rightColumn_ = nullptr;
     void onSelectAllCategoriesToggled();
     void onSelectAllAreasToggled();
     void onCategoryChecked();

@@ -78,6 +78,17 @@ StartupCheck checkDataFiles(const DataFiles& files) {
                         "郵便番号データベースのパスワードを Password に書いてください。"),
             {}};
 
+    // Settings a run could not read, or a site that is no web address, are
+    // named now rather than at the first 取得.
+    if (const std::optional<ConfigProblem> problem = CheckConfigFiles(existing)) {
+        const QString where =
+            shown(problem->Path) +
+            (problem->Line > 0 ? QStringLiteral(" の %1行目").arg(problem->Line) : QString());
+        return {fileProblem("設定ファイルに誤りがあります。",
+                            where + QStringLiteral(": ") + QString::fromStdString(problem->Text),
+                            "設定ファイルを直すか、管理者に確認してください。"),
+                {}};
+    }
     if (!readable(files.DatabaseFile))
         return {
             fileProblem("郵便番号データベースを読み込めませんでした。", shown(files.DatabaseFile),

@@ -40,6 +40,12 @@ else()
     set(KELMORA_INSTALL_LICENCES ${CMAKE_INSTALL_FULL_DOCDIR}/copyright)
 endif()
 
+if(WIN32)
+    set(KELMORA_LIBRARIES_BUNDLED true)
+else()
+    set(KELMORA_LIBRARIES_BUNDLED false)
+endif()
+
 set(KELMORA_BUILD_INFO_DIR ${CMAKE_CURRENT_BINARY_DIR}/build_info)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_info.h.in ${KELMORA_BUILD_INFO_DIR}/build_info.h
     @ONLY)

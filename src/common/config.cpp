@@ -156,4 +156,36 @@ ConfigResult LoadConfig(const std::string& path) {
     return LoadConfig({{path, path.substr(0, FolderPartLength(path))}});
 }
 
+std::optional<ConfigProblem> CheckConfigFiles(const std::vector<ConfigSource>& sources) {
+    std::vector<ConfigSource> present;
+    for (const ConfigSource& source : sources)
+        if (FileExists(source.Path)) present.push_back(source);
+    for (const ConfigSource& source : present) {
+        if (const std::optional<std::string> form = Utf16Form(source.Path))
+            return ConfigProblem{source.Path, 0,
+                                 *form + " で保存されています。UTF-8 で保存し直してください。"};
+        std::string why;
+        if (const int line = IniFile(source.Path).FirstBadLine(why))
+            return ConfigProblem{source.Path, line, why};
+    }
+    // Each site from the last file that names it, as a run reads it.
+    for (const char* key : {"MainSiteBase", "ClinicSiteBase"}) {
+        for (auto source = present.rbegin(); source != present.rend(); ++source) {
+            const std::optional<std::string> value = ReadConfigValue({*source}, "Site", key);
+            if (!value) continue;
+            const std::string why = CheckSiteBase(*value);
+            if (!why.empty())
+                return ConfigProblem{
+                    source->Path, IniFile(source->Path).LineOf("Site", key),
+                    std::string(key) + " の値「" + *value + "」が正しくありません（" + why + "）"};
+            break;
+        }
+    }
+    const ConfigResult loaded = LoadConfig(present);
+    if (!loaded.Value)
+        return ConfigProblem{present.empty() ? std::string() : present.back().Path, 0,
+                             loaded.Error};
+    return std::nullopt;
+}
+
 }  // namespace kel

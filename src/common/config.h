@@ -52,6 +52,20 @@ struct PasswordSetting {
 };
 PasswordSetting ReadDatabasePassword(const std::vector<ConfigSource>& sources);
 
+// What is wrong in the configuration files, and where: the file and its line
+// (0 when the problem has no line, such as a key missing), in plain Japanese (UTF-8).
+struct ConfigProblem {
+    std::string Path;
+    int Line = 0;
+    std::string Text;
+};
+
+// Checks `sources` as the start-up does, before any run: each file present must
+// read as settings (no NUL bytes, no broken section or key line), and the sites
+// must be valid http or https addresses; then whatever LoadConfig refuses.
+// Nothing when all is well.
+std::optional<ConfigProblem> CheckConfigFiles(const std::vector<ConfigSource>& sources);
+
 // Empty when `base` is "http://" or "https://" plus a host (and optional port),
 // without a trailing "/"; otherwise the rule it breaks, in plain Japanese (UTF-8),
 // for a message of the form "<name> の値が正しくありません（<rule>）。".

@@ -173,12 +173,15 @@ void Pattern::ForEach(std::string_view text,
     impl_->ForEachMatch(text, onMatch);
 }
 
-std::vector<std::string> Pattern::FindAll(std::string_view text) const {
+std::vector<std::string> Pattern::FindAll(std::string_view text, TextEncoding encoding) const {
     std::vector<std::string> all;
-    impl_->ForEachMatch(text, [&](std::string match) {
-        all.push_back(std::move(match));
-        return true;
-    });
+    impl_->ForEachMatch(
+        text,
+        [&](std::string match) {
+            all.push_back(std::move(match));
+            return true;
+        },
+        encoding);
     return all;
 }
 

@@ -26,7 +26,8 @@ public:
     std::optional<std::string> FindFirst(std::string_view text,
                                          TextEncoding encoding = TextEncoding::Cp932) const;
     // The whole text of every non-overlapping match, in order.
-    std::vector<std::string> FindAll(std::string_view text) const;
+    std::vector<std::string> FindAll(std::string_view text,
+                                     TextEncoding encoding = TextEncoding::Cp932) const;
     // Hands each match to `onMatch`, in order, while it returns true.
     void ForEach(std::string_view text, const std::function<bool(std::string)>& onMatch) const;
 

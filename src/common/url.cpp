@@ -114,6 +114,22 @@ std::optional<std::string> ResolveUrl(std::string_view pageUrl, std::string_view
            std::string(query == std::string_view::npos ? "" : rest.substr(query));
 }
 
+std::string PercentEncodeNonAscii(std::string_view url) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += Hex[byte >> 4];
+            encoded += Hex[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
 std::optional<std::string> OnSiteAsHttps(std::string_view url, std::string_view siteBase) {
     const std::optional<std::string_view> rest = AfterHttpScheme(url);
     const std::optional<std::string_view> site = AfterHttpScheme(siteBase);

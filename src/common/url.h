@@ -27,6 +27,10 @@ bool IsAbsoluteReference(std::string_view reference);
 // or `pageUrl` is not an http or https URL.
 std::optional<std::string> ResolveUrl(std::string_view pageUrl, std::string_view reference);
 
+// `url` with every byte outside ASCII percent-encoded (a URL as its UTF-8
+// bytes are sent).
+std::string PercentEncodeNonAscii(std::string_view url);
+
 // `url` when it lies on the site `siteBase` (same host and port, letters without
 // case; http or https), rewritten to https as the portal's links are fetched;
 // nothing for a URL on any other site.

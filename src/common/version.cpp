@@ -18,10 +18,13 @@ std::string VersionText(std::string_view program, std::string_view licences) {
     if (!version.PostalDataDate.empty())
         text.append("（データ日付 ").append(version.PostalDataDate).append("）");
     text.append("\n");
+    text.append("ライセンス: 本体 MIT、郵便番号データ MIT、CP932 最適変換表 Unicode License。\n");
     text.append(
-        "ライセンス: 本体 MIT、郵便番号データ MIT、CP932 最適変換表 Unicode License。\n"
-        "Qt・libcurl・PCRE2・SQLCipher などのライブラリはシステムのパッケージのものを使い、"
-        "それぞれのライセンスに従います。\n");
+        build::LibrariesBundled
+            ? "Qt・libcurl・PCRE2・SQLCipher・OpenSSL などのライブラリは同梱のもので、"
+              "それぞれのライセンスに従います（全文は下のフォルダーにあります）。\n"
+            : "Qt・libcurl・PCRE2・SQLCipher などのライブラリはシステムのパッケージのものを使い、"
+              "それぞれのライセンスに従います。\n");
     text.append("ライセンス全文: ").append(licences).append("\n");
     return text;
 }

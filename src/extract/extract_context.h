@@ -3,7 +3,10 @@
 // its worker; tests and the saved-page mode build their own.
 #pragma once
 
+#include <vector>
+
 #include "common/text_form.h"
+#include "extract/extraction.h"
 #include "net/page_source.h"
 #include "net/page_stop.h"
 #include "postal/postal_lookup.h"
@@ -15,6 +18,9 @@ struct ExtractContext {
     PageSource& Pages;
     PostalLookup& Postal;
     TextForm Text{};
+    // The pages fetched for the record so far, as the record frame notes them:
+    // an extractor marks one it finds is not the page it should be.
+    std::vector<FetchedPage>* Fetched = nullptr;
 };
 
 }  // namespace kel

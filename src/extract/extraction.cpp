@@ -20,7 +20,8 @@ bool LosesRecord(const FetchedPage& page) {
             return page.Ending != PageEnding::Read;
         case PageKind::Telephone:
             return page.Ending == PageEnding::TransientError ||
-                   page.Ending == PageEnding::NoResponse || page.Ending == PageEnding::Stopped;
+                   page.Ending == PageEnding::NoResponse || page.Ending == PageEnding::NotThePage ||
+                   page.Ending == PageEnding::Stopped;
         case PageKind::Listing:
             break;
     }

@@ -17,7 +17,8 @@ enum class PageEnding {
     LastingError,    // an answer that a later try would give again (404, 403, too large...)
     TransientError,  // a momentary error status after every attempt (503, 429...)
     NoResponse,      // no answer at all (connection dropped or refused, timeout)
-    Stopped,         // the stop request ended it, or it was never asked for
+    NotThePage,  // read whole, but not the page it should be (a telephone page without its table)
+    Stopped,     // the stop request ended it, or it was never asked for
 };
 
 // The ending of `page` as a page source returned it.

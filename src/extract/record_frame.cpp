@@ -90,20 +90,24 @@ void WritePresets(SalonRecord& record, ExtractorKind kind, int categoryIndex,
     }
 }
 
+void SetPageUrl(SalonRecord& record, const std::string& url) {
+    record[sfPageUrl] = url;
+    std::vector<std::string> segments;
+    SplitByDelimiter(url, "/", segments);
+    record[sfShopCode] = segments.empty() ? std::string() : segments.back();
+}
+
 Extraction RunRecordFrame(ExtractContext& context, const std::string& url, int categoryIndex,
                           ExtractorKind kind,
                           const std::function<void(SalonRecord&, ExtractContext&)>& readPage) {
     Extraction result;
     SalonRecord& record = result.Record;
-    record[sfPageUrl] = url;
-    std::vector<std::string> segments;
-    SplitByDelimiter(url, "/", segments);
-    if (!segments.empty()) record[sfShopCode] = segments.back();
     const TextForm& form = context.Text;
+    SetPageUrl(record, url);
     WritePresets(record, kind, categoryIndex, form);
 
     NotingPageSource pages(context.Pages, result.Pages);
-    ExtractContext noting{context.Stop, pages, context.Postal, form};
+    ExtractContext noting{context.Stop, pages, context.Postal, form, &result.Pages};
     readPage(record, noting);
     if (form.IsUtf8())
         for (int field = 0; field < SalonFieldCount; ++field)

@@ -29,6 +29,9 @@ void SetAddress(SalonRecord& record, const TextForm& form, std::string_view page
     if (form.IsUtf8()) record.PostalAddress = rule(TextForm(), Utf8ToShiftJis(pageText));
 }
 
+// Sets the record's URL and the shop code it ends with.
+void SetPageUrl(SalonRecord& record, const std::string& url);
+
 // Runs the frame around `readPage`, which fetches its pages through the context
 // it is given and fills the record. PostalDatabaseError from the lookup passes
 // through.

@@ -36,8 +36,11 @@ public:
     std::optional<std::string> FeatureItem(int j, const std::string&) const { return Text(j); }
 
     // The "電話番号" row of the telephone sub-page; the detail lines stay in memory.
+    // A sub-page read whole without that row (an empty body, a maintenance page)
+    // is no telephone page: the salon then waits for a later try.
     void Telephone(SalonRecord& record) const {
-        const LineList tel = context_.Pages.Fetch(url_ + "tel/", PageKind::Telephone).Lines;
+        const Page page = context_.Pages.Fetch(url_ + "tel/", PageKind::Telephone);
+        const LineList& tel = page.Lines;
         for (std::size_t j = 0; j + 1 < tel.size(); ++j) {
             if (StartsWith(Trim(tel[j]), "<th") &&
                 form_.Has(LineText(tel[j]), KEL_TEXT(form_, "電話番号"))) {
@@ -45,6 +48,8 @@ public:
                 return;
             }
         }
+        if (page.Read && context_.Fetched && !context_.Fetched->empty())
+            context_.Fetched->back().Ending = PageEnding::NotThePage;
     }
 
     void Read(SalonRecord& record) {

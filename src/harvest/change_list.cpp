@@ -15,8 +15,8 @@ namespace kel {
 namespace {
 
 // A value of a list in `from`, in the form of a list in `to`.
-std::string InEncoding(const std::string& value, TextEncoding from, TextEncoding to) {
-    if (from == to) return value;
+std::string InEncoding(std::string_view value, TextEncoding from, TextEncoding to) {
+    if (from == to) return std::string(value);
     return to == TextEncoding::Utf8 ? ShiftJisToUtf8(value) : Utf8ToShiftJis(value);
 }
 
@@ -28,17 +28,14 @@ std::string InEncoding(const std::string& value, TextEncoding from, TextEncoding
 // that the Shift-JIS form makes of a quote reference read as the quote, and
 // neither spaces nor "?", which stand in a Shift-JIS list for what the code
 // page lacks and which the two forms keep in different places.
-std::string Comparable(const std::string& value, TextEncoding from, TextEncoding other) {
-    if (from == other) return value;
+std::string Comparable(std::string_view value, TextEncoding from, TextEncoding other) {
+    if (from == other) return std::string(value);
     const std::string text =
         Utf8ToShiftJis(DecodeEntities(from == TextEncoding::Cp932 ? ShiftJisToUtf8(value) : value));
     return RemoveAll(RemoveAll(ReplaceAll(text, "\x81\x8D", "\""), " "), "?");
 }
 
-const std::string& PageUrlOf(const std::vector<std::string>& record) {
-    static const std::string none;
-    return record.size() > static_cast<std::size_t>(sfPageUrl) ? record[sfPageUrl] : none;
-}
+std::string_view PageUrlOf(const ListRecord& record) { return record[sfPageUrl]; }
 
 }  // namespace
 
@@ -68,12 +65,8 @@ std::vector<Change> CompareLists(const ListRecords& earlier, const ListRecords& 
         if (!rules.Changed) continue;
         Change change{ChangeKind::Changed, i, {}};
         for (int field = 0; field < SalonFieldCount; ++field) {
-            const auto valueOf = [field](const std::vector<std::string>& record) {
-                return static_cast<std::size_t>(field) < record.size() ? record[field]
-                                                                       : std::string();
-            };
-            if (Comparable(valueOf(after[i]), newer.Encoding, earlier.Encoding) !=
-                Comparable(valueOf(before[match]), earlier.Encoding, newer.Encoding))
+            if (Comparable(after[i][field], newer.Encoding, earlier.Encoding) !=
+                Comparable(before[match][field], earlier.Encoding, newer.Encoding))
                 change.ChangedFields.push_back(field);
         }
         if (!change.ChangedFields.empty()) changes.push_back(std::move(change));
@@ -107,13 +100,10 @@ bool WriteChangesFile(const std::string& path, const ListRecords& earlier, const
     for (const Change& change : changes) {
         static constexpr const char* kinds[] = {"新規", "変更", "掲載終了"};
         std::vector<std::string> row = {text(kinds[static_cast<int>(change.Kind)])};
-        if (change.Kind == ChangeKind::Gone) {
-            for (const std::string& value : (*earlier.Records)[change.Record])
-                row.push_back(InEncoding(value, earlier.Encoding, encoding));
-        } else {
-            const std::vector<std::string>& record = (*newer.Records)[change.Record];
-            row.insert(row.end(), record.begin(), record.end());
-        }
+        const bool gone = change.Kind == ChangeKind::Gone;
+        const ListRecord& record = (gone ? *earlier.Records : *newer.Records)[change.Record];
+        for (std::size_t field = 0; field < record.size(); ++field)
+            row.push_back(InEncoding(record[field], gone ? earlier.Encoding : encoding, encoding));
         std::string labels;
         for (int field : change.ChangedFields) {
             if (!labels.empty()) labels += text("・");

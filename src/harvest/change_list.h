@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "common/text.h"
+#include "harvest/existing_output.h"
 
 namespace kel {
 
 // One list's records (their 23 fields each, as the file holds them) and the
 // encoding they are written in.
 struct ListRecords {
-    const std::vector<std::vector<std::string>>* Records;
+    const std::vector<ListRecord>* Records;
     TextEncoding Encoding;
 };
 

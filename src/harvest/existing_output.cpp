@@ -53,7 +53,7 @@ private:
                     return true;
                 }
                 if (++fields_ > kFields) return Fail();
-                if (keepFields_) keptFields_.push_back(value_);
+                if (keepFields_) keptFields_.Add(value_);
                 if (c == ',') {
                     at_ = At::FieldStart;
                     return true;
@@ -65,8 +65,11 @@ private:
                 if (c != '\n') return Fail();
                 ++out_.DoneUrls[value_];  // the last field is the page URL
                 ++out_.Records;
-                if (keepFields_) out_.RecordFields.push_back(std::move(keptFields_));
-                keptFields_.clear();
+                if (keepFields_) {
+                    keptFields_.ShrinkToFit();
+                    out_.RecordFields.push_back(std::move(keptFields_));
+                }
+                keptFields_ = ListRecord();
                 out_.WholeSize = offset_ + 1;
                 fields_ = 0;
                 at_ = At::FieldStart;
@@ -88,7 +91,7 @@ private:
     int fields_ = 0;
     std::string value_;
     bool keepFields_;
-    std::vector<std::string> keptFields_;  // of the line being read
+    ListRecord keptFields_;  // of the line being read
 };
 
 // Whether a line feed follows `offset` in the file.
@@ -108,6 +111,28 @@ ExistingOutput Refused(std::string problem) {
 }
 
 }  // namespace
+
+ListRecord::ListRecord(const std::vector<std::string>& values) {
+    for (const std::string& value : values) Add(value);
+}
+
+void ListRecord::Add(std::string_view value) {
+    if (count_ == MaxFields) return;
+    text_.append(value);
+    ends_[count_++] = static_cast<std::uint32_t>(text_.size());
+}
+
+std::string_view ListRecord::operator[](std::size_t field) const {
+    if (field >= count_) return {};
+    const std::uint32_t start = field == 0 ? 0 : ends_[field - 1];
+    return std::string_view(text_).substr(start, ends_[field] - start);
+}
+
+std::vector<std::string> ListRecord::Values() const {
+    std::vector<std::string> values;
+    for (std::size_t field = 0; field < count_; ++field) values.emplace_back((*this)[field]);
+    return values;
+}
 
 ExistingOutput ReadExistingOutput(const std::string& path, bool keepFields) {
     namespace fs = std::filesystem;

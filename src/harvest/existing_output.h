@@ -3,15 +3,39 @@
 // the page URL of every record it holds is done, as often as the file holds it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "common/text.h"
 
 namespace kel {
+
+// The fields of one record (at most 23) in one buffer: a list of many thousand
+// salons held in memory costs little more than its text.
+class ListRecord {
+public:
+    ListRecord() = default;
+    // A record of `values`: a record is its values, so this converts.
+    ListRecord(const std::vector<std::string>& values);
+    // Adds the next field; a field beyond the 23rd is left out.
+    void Add(std::string_view value);
+    // Gives back what the buffer holds beyond the text, once the record is whole.
+    void ShrinkToFit() { text_.shrink_to_fit(); }
+    std::size_t size() const { return count_; }
+    std::string_view operator[](std::size_t field) const;
+    std::vector<std::string> Values() const;
+
+private:
+    static constexpr std::size_t MaxFields = 23;
+    std::string text_;
+    std::array<std::uint32_t, MaxFields> ends_{};
+    std::uint8_t count_ = 0;
+};
 
 struct ExistingOutput {
     enum class Kind {
@@ -37,7 +61,7 @@ struct ExistingOutput {
     std::unordered_map<std::string, int> DoneUrls;
     // The 23 fields of every whole record, in file order, when the reader was
     // asked to keep them (an earlier list to bring up to date or compare).
-    std::vector<std::vector<std::string>> RecordFields;
+    std::vector<ListRecord> RecordFields;
 };
 
 // With `keepFields`, RecordFields gets every record's fields.

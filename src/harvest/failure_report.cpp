@@ -36,6 +36,15 @@ std::string KeyOf(const FailedPage& page) {
            std::string(KindText(page.Kind)) + '\t' + Field(page.Url);
 }
 
+// The page kind column of a line's key (category, area, kind, URL).
+std::string_view KindColumn(std::string_view key) {
+    const std::size_t area = key.find('\t');
+    const std::size_t kind = area == std::string_view::npos ? area : key.find('\t', area + 1);
+    if (kind == std::string_view::npos) return {};
+    const std::size_t url = key.find('\t', kind + 1);
+    return key.substr(kind + 1, url == std::string_view::npos ? url : url - kind - 1);
+}
+
 }  // namespace
 
 std::string FailureReportPath(const std::string& outputPath) { return outputPath + ".failed.tsv"; }
@@ -44,6 +53,7 @@ bool FailureReport::StartAfresh() {
     file_.Close();
     lines_.clear();
     listed_ = 0;
+    listedForeign_ = 0;
     earlierListed_ = 0;
     inFile_ = false;
     fileMatches_ = true;
@@ -69,6 +79,7 @@ void FailureReport::CarryOn() {
     file_.Close();
     lines_.clear();
     listed_ = 0;
+    listedForeign_ = 0;
     earlierListed_ = 0;
     inFile_ = true;
     std::size_t at = kHeader.size() + 2;
@@ -84,7 +95,10 @@ void FailureReport::CarryOn() {
         if (keyEnd != std::string::npos) {
             line.Key = line.Text.substr(keyStart + 1, keyEnd - keyStart - 1);
             line.Url = line.Key.substr(line.Key.rfind('\t') + 1);
+            line.Foreign =
+                std::string_view(line.Text).substr(keyEnd + 1).starts_with(ForeignLinkProblem);
         }
+        listedForeign_ += line.Foreign ? 1 : 0;
         lines_.push_back(std::move(line));
         ++listed_;
         ++earlierListed_;
@@ -99,30 +113,51 @@ int FailureReport::Add(const FailedPage& page) {
     line.Url = Field(page.Url);
     line.Text = Field(LocalTimeText()) + '\t' + line.Key + '\t' + Field(page.Problem) + '\t' +
                 std::to_string(page.Attempts);
+    line.Foreign = std::string_view(page.Problem).starts_with(ForeignLinkProblem);
+    listedForeign_ += line.Foreign ? 1 : 0;
     lines_.push_back(std::move(line));
     ++listed_;
     Append(lines_.back());
     return static_cast<int>(lines_.size()) - 1;
 }
 
-void FailureReport::Drop(int id) {
-    Line& line = lines_.at(id);
-    if (!line.Listed) return;
+void FailureReport::Unlist(Line& line) {
     line.Listed = false;
     --listed_;
     if (line.Earlier) --earlierListed_;
+    if (line.Foreign) --listedForeign_;
+}
+
+void FailureReport::Drop(int id) {
+    Line& line = lines_.at(id);
+    if (!line.Listed) return;
+    Unlist(line);
     Rewrite();
 }
 
-void FailureReport::DropEarlier(const FailedPage& page) {
-    if (earlierListed_ == 0) return;
-    const std::string key = KeyOf(page);
-    for (std::size_t id = 0; id < lines_.size(); ++id) {
-        if (lines_[id].Earlier && lines_[id].Listed && lines_[id].Key == key) {
-            Drop(static_cast<int>(id));
-            return;
-        }
+void FailureReport::DropEarlierRecords(const std::function<bool(const std::string&)>& inFile) {
+    bool dropped = false;
+    for (Line& line : lines_) {
+        if (!line.Earlier || !line.Listed || line.Foreign ||
+            KindColumn(line.Key) != KindText(FailedPageKind::Detail) || !inFile(line.Url))
+            continue;
+        Unlist(line);
+        dropped = true;
     }
+    if (dropped) Rewrite();
+}
+
+int FailureReport::EarlierLineOf(const FailedPage& page) const {
+    if (earlierListed_ == 0) return -1;
+    const std::string key = KeyOf(page);
+    for (std::size_t id = 0; id < lines_.size(); ++id)
+        if (lines_[id].Earlier && lines_[id].Listed && lines_[id].Key == key)
+            return static_cast<int>(id);
+    return -1;
+}
+
+void FailureReport::DropEarlier(const FailedPage& page) {
+    if (const int id = EarlierLineOf(page); id >= 0) Drop(id);
 }
 
 void FailureReport::Finish() {
@@ -158,7 +193,8 @@ void FailureReport::Append(const Line& line) {
 }
 
 // Writes the listed lines to a file beside the report and puts it in the
-// report's place: on a full disk the report stays as it was, whole.
+// report's place, so that a crash leaves the report whole; where the copy
+// cannot be made (a full disk), over the report itself.
 void FailureReport::Rewrite() {
     file_.Close();
     std::error_code error;
@@ -182,11 +218,24 @@ void FailureReport::Rewrite() {
     }
     if (!written || !RenameReplacing(temporary, path_)) {
         RemoveFile(temporary);
-        Lost();
-        return;
+        // A disk with no room for a copy still takes the report written over in
+        // place: it never grows by a rewrite, since a rewrite only drops lines.
+        if (!RewriteInPlace()) {
+            Lost();
+            return;
+        }
     }
     inFile_ = true;
     fileMatches_ = true;
+}
+
+bool FailureReport::RewriteInPlace() {
+    if (!inFile_) return false;
+    CsvFile out;
+    bool written = out.Open(path_) && out.WriteLine(kHeader);
+    for (const Line& line : lines_)
+        if (written && line.Listed) written = out.WriteLine(line.Text);
+    return out.Close() && written;
 }
 
 void FailureReport::Lost(int error) {

@@ -10,7 +10,9 @@
 
 #include <cerrno>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harvest/output_file.h"
@@ -28,6 +30,10 @@ struct FailedPage {
     std::string Problem;  // plain Japanese: "HTTP 503", "応答がありません（タイムアウト）", ...
     int Attempts = 1;
 };
+
+// The problem a salon link that is never requested is listed with (off the
+// portal, or longer than a URL can be); such a line is no page missing.
+inline constexpr std::string_view ForeignLinkProblem = "対象外のリンク";
 
 // `outputPath` + ".failed.tsv".
 std::string FailureReportPath(const std::string& outputPath);
@@ -55,6 +61,13 @@ public:
     // Takes one line an earlier run left for `page` (its category, area, kind
     // and URL) out of the report: the page has been fetched again.
     void DropEarlier(const FailedPage& page);
+    // The id of a line an earlier run left for `page` that is still listed, or -1.
+    int EarlierLineOf(const FailedPage& page) const;
+    // Takes the lines an earlier run left for detail pages whose record is in
+    // the output now (`inFile`, given the URL) out of the report: a report that
+    // could not be brought up to date then (a crash, a disk full for good) never
+    // names a salon the file holds.
+    void DropEarlierRecords(const std::function<bool(const std::string& url)>& inFile);
     // Whether lines an earlier run left are still listed.
     bool HasEarlier() const { return earlierListed_ > 0; }
     // The URL (UTF-8) of the page `id`.
@@ -65,8 +78,10 @@ public:
     void Finish();
 
     const std::string& Path() const { return path_; }
-    // Pages the report lists now, an earlier run's included.
+    // Lines the report lists now, an earlier run's included.
     int Count() const { return listed_; }
+    // Of them, the pages missing from the output: all but the links never requested.
+    int MissingPages() const { return listed_ - listedForeign_; }
     // Whether the file is there and lists at least one page.
     bool Exists() const { return inFile_ && listed_ > 0; }
     // False when the file does not list exactly the pages counted.
@@ -81,15 +96,20 @@ private:
         std::string Text;  // the whole line, without its CR LF
         bool Earlier = false;
         bool Listed = true;
+        bool Foreign = false;  // a link never requested, no page missing
     };
+    void Unlist(Line& line);
     void Append(const Line& line);
     void Rewrite();
+    // Writes the listed lines over the file itself; false when that failed too.
+    bool RewriteInPlace();
     // The file no longer lists exactly the Listed lines; `error` is why.
     void Lost(int error = errno);
 
     std::string path_;
     std::vector<Line> lines_;
     int listed_ = 0;
+    int listedForeign_ = 0;
     int earlierListed_ = 0;
     CsvFile file_;             // open for appending while it matches lines_
     bool inFile_ = false;      // the file exists with its header line

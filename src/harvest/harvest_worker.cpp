@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/text.h"
 #include "extract/category.h"
 #include "harvest/harvesters.h"
 #include "harvest/listing_steps.h"
@@ -27,6 +28,8 @@ std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup,
     DownloadOptions options;
     options.CaFile = setup.Sites.CaFile;
     options.Stop = &terminated;
+    // A redirect stays on the portal, as its links do.
+    options.RedirectSites = {setup.Sites.MainSiteBase, setup.Sites.ClinicSiteBase};
     return std::make_shared<NetworkPageSource>(setup.PageFilePath, options, &pageStop,
                                                std::move(onRetryWait));
 }
@@ -123,7 +126,7 @@ HarvestWorker::SalonSource HarvestWorker::SourceOf(const std::string& url) {
         }
     }
     if (previous_)
-        if (const std::vector<std::string>* record = previous_->Record(url, nth)) {
+        if (const ListRecord* record = previous_->Record(url, nth)) {
             ++counts_.CopiedFromPrevious;
             return {false, record};
         }
@@ -261,7 +264,7 @@ void HarvestWorker::FinishCounts() {
     state_.OutputFile.Close();
     counts_.ForeignLinks = runPages_.ForeignLinks();
     report_.Finish();
-    counts_.FailedPages = report_.Count() - counts_.ForeignLinks;
+    counts_.FailedPages = report_.MissingPages();
     if (report_.Exists()) counts_.ReportPath = report_.Path();
     if (!report_.AllWritten())
         counts_.ReportProblem = "読み込めなかったページの一覧「" + report_.Path() +
@@ -293,10 +296,18 @@ bool HarvestWorker::RunHarvest() {
     outputOpened_ = true;
     // A run carried on from its file keeps the earlier report's pages it does not
     // read again; a run written afresh speaks of itself only.
-    if (headerWritten_)
+    if (headerWritten_) {
         report_.StartAfresh();
-    else
+    } else {
         report_.CarryOn();
+        const auto& done = setup_.Resume->DoneUrls;
+        report_.DropEarlierRecords([&](const std::string& url) {
+            return done.contains(url) || done.contains(Utf8ToShiftJis(url));
+        });
+    }
+    // Skipping the salons the file holds brings the pages that failed before
+    // back to back.
+    runPages_.TellPagesFromPortal(setup_.Resume && !setup_.Resume->DoneUrls.empty());
 
     const std::vector<int> categories = CheckedIndexes(selection_.CategoryChecked);
     const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);

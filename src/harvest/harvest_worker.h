@@ -88,7 +88,7 @@ public:
     // the file holds once is skipped under the first and read under the second.
     struct SalonSource {
         bool InFile = false;
-        const std::vector<std::string>* Previous = nullptr;  // the earlier list's record
+        const ListRecord* Previous = nullptr;  // the earlier list's record
     };
     SalonSource SourceOf(const std::string& url);
     // The walk of the pair at CategoryIndex and AreaIndex has ended; `whole`

@@ -76,19 +76,19 @@ void HandOverLinkBlock(HarvestWorker& worker, const ListingRules& rules, const L
     }
 
     // The block ends at the first empty line and never takes the page's last line.
-    std::vector<std::string> links;
+    std::vector<PageLink> links;
     for (std::size_t i = start; i + 1 < lines.size(); ++i) {
         if (worker.stopRequested()) break;
         const std::string trimmed = Trim(lines[i]);
         if (trimmed.empty()) break;
-        for (const std::string& match : rules.linkPattern.FindAll(Utf8ToShiftJis(trimmed)))
-            if (std::optional<std::string> href = HrefValue(match)) links.push_back(*href);
+        for (PageLink& href : MatchedHrefs(rules.linkPattern, trimmed))
+            links.push_back(std::move(href));
     }
     if (links.empty() || worker.stopRequested()) return;
 
     FoundDetails(worker, static_cast<int>(links.size()));
     // Whatever scheme the page gave, a link to the portal is fetched over https.
-    for (const std::string& link : links) {
+    for (const PageLink& link : links) {
         pages.HandOverLink(rules.extract, link, true);
         if (worker.stopRequested()) break;
     }
@@ -103,14 +103,21 @@ void HandOverClinicLines(HarvestWorker& worker, const ListingRules& rules, const
     for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (HasMarker(trimmed, "clinic__name")) {
-            if (auto match = rules.linkPattern.FindFirst(Utf8ToShiftJis(trimmed))) {
-                const std::size_t slash = match->find('/');
+            // The path from the first "/" to the quote after it, on the clinic site.
+            const auto link =
+                [&](const std::optional<std::string>& match) -> std::optional<std::string> {
+                const std::size_t slash = match ? match->find('/') : std::string::npos;
                 const std::size_t quote =
                     slash == std::string::npos ? slash : match->find('"', slash);
-                if (quote != std::string::npos) {
-                    const std::string path = CutAtQuery(match->substr(slash, quote - slash));
-                    pages.HandOver(rules.extract, worker.Sites().ClinicSiteBase + Trim(path));
-                }
+                if (quote == std::string::npos) return std::nullopt;
+                return worker.Sites().ClinicSiteBase +
+                       Trim(CutAtQuery(match->substr(slash, quote - slash)));
+            };
+            if (const auto url = link(rules.linkPattern.FindFirst(Utf8ToShiftJis(trimmed)))) {
+                const auto asWritten =
+                    link(rules.linkPattern.FindFirst(trimmed, TextEncoding::Utf8));
+                pages.HandOver(rules.extract,
+                               {*url, asWritten ? *asWritten : ShiftJisToUtf8(*url)});
             }
         }
         if (state.DoneCount >= state.ResultCount || worker.stopRequested()) break;

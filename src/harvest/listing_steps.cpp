@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "common/text.h"
+#include "extract/record_frame.h"
 #include "platform/ascii_case.h"
 
 namespace kel {
@@ -84,20 +85,24 @@ void WriteRecordLine(RunState& state, const std::vector<std::string>& values) {
 
 }  // namespace
 
-bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) {
+bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url,
+              const std::string& shown) {
     RunState& state = worker.State();
     bool written = true;
-    const HarvestWorker::SalonSource source = worker.SourceOf(url);
+    const std::string& fileUrl = shown.empty() ? url : shown;
+    const HarvestWorker::SalonSource source = worker.SourceOf(fileUrl);
     if (source.InFile) {
         // Carrying on from an earlier run: this salon is in the file already.
         worker.SetFoundSoFar(HarvestState::RecordWritten);
     } else if (source.Previous) {
         // An update run: the earlier list's line, as it stands.
-        WriteRecordLine(state, *source.Previous);
+        WriteRecordLine(state, source.Previous->Values());
         worker.SetFoundSoFar(HarvestState::RecordWritten);
     } else {
         const SteadyClock::time_point started = worker.Progress().Now();
-        const Extraction extraction = extract(worker.Extraction(), url, state.CategoryIndex);
+        worker.Pages().BeginSalon();
+        Extraction extraction = extract(worker.Extraction(), url, state.CategoryIndex);
+        if (!shown.empty()) SetPageUrl(extraction.Record, shown);
         // A salon that lost a page it needs, or whose reading the stop request cut
         // short, writes no record: a resume (or the second try, when the portal
         // failed) fetches it again. Nor does a page without a salon name, which
@@ -112,17 +117,21 @@ bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url) 
                 break;
             case RecordFate::PageLost:
                 if (const FetchedPage* lost = FailedPageOf(extraction))
-                    failure = worker.Pages().FailureOf(lost->Url, lost->Kind);
+                    failure = lost->Ending == PageEnding::NotThePage
+                                  ? worker.Pages().RejectPage(lost->Kind)
+                                  : worker.Pages().FailureOf(lost->Url, lost->Kind);
                 break;
             case RecordFate::CutShort:
                 break;
             case RecordFate::NoSalon:
-                failure = worker.Pages().RejectPage();
+                failure = worker.Pages().RejectPage(PageKind::Detail);
                 break;
         }
         written = fate == RecordFate::Written;
+        worker.Pages().EndSalon(written, failure);
         if (failure != RunPageSource::NoFailure)
-            worker.NoteRetry({failure, state.CategoryIndex, state.AreaIndex, extract, url, {}});
+            worker.NoteRetry(
+                {failure, state.CategoryIndex, state.AreaIndex, extract, url, {}, shown});
     }
     ++state.DoneCount;
     ShowStatus(worker);

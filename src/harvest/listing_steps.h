@@ -56,8 +56,11 @@ void ShowStatus(HarvestWorker& worker);
 // status. A salon already in the file the run carries on from is counted and
 // shown without any fetch. A salon that lost its record to a page that could not
 // be read is noted for the second try. Returns whether the salon is in the file
-// now. Throws OutputFileError when the line cannot be written.
-bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url);
+// now. Throws OutputFileError when the line cannot be written. `url` is what is
+// requested; `shown`, when given, the URL as the file writes it (the link's
+// characters as the page wrote them, where `url` has them percent-encoded).
+bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url,
+              const std::string& shown = {});
 
 // The value of the first href="..." in `text` (the attribute name in any
 // letter case), or nothing when there is none or its closing quote is missing.

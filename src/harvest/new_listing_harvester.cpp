@@ -120,7 +120,8 @@ void HandOverHeadings(HarvestWorker& worker, const LineList& lines, ResultPages&
         const std::string trimmed = Trim(lines[i]);
         if (StartsWith(trimmed, "<h3") && i + 1 < lines.size() && HasMarker(trimmed, "slcHead\"")) {
             // The link keeps the scheme the page gave it.
-            if (const auto href = HrefValue(Utf8ToShiftJis(Trim(lines[i + 1]))))
+            const std::string next = Trim(lines[i + 1]);
+            if (const auto href = HrefLink(Utf8ToShiftJis(next), next))
                 pages.HandOverLink(ExtractSalon, *href, false);
         }
         if (StopsHandOff(worker)) break;
@@ -155,7 +156,8 @@ void HandOverHairLinks(HarvestWorker& worker, const LineList& lines, ResultPages
 
     FoundDetails(worker, DueUpToCount(worker, links.size()));
     for (std::size_t i = 0; i < links.size() && !worker.stopRequested(); ++i) {
-        pages.HandOver(ExtractHairSalon, std::string(links[i]));
+        // The links are ASCII: the pattern takes no other character.
+        pages.HandOver(ExtractHairSalon, {std::string(links[i]), std::string(links[i])});
         if (StopsHandOff(worker)) break;
     }
 }

@@ -1,6 +1,8 @@
 #include "harvest/portal_watch.h"
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 #include "net/download_retry.h"
 
@@ -14,10 +16,11 @@ PageVerdict VerdictOf(DownloadFailure failure, long httpStatus) {
     return PageVerdict::OwnFailure;
 }
 
-void PortalWatch::EndStreak() {
-    failures_ = 0;
-    forbidden_ = 0;
-    coolDowns_ = 0;
+PortalWatch::PortalWatch(std::function<Clock::time_point()> now)
+    : now_(std::move(now)), lastRead_(now_()) {}
+
+PortalWatch::Clock::duration PortalWatch::LadderTime() {
+    return std::accumulate(CoolDownLadder.begin(), CoolDownLadder.end(), Clock::duration::zero());
 }
 
 int PortalWatch::Note(PageVerdict verdict, const PortalAnswer& answer) {
@@ -25,9 +28,16 @@ int PortalWatch::Note(PageVerdict verdict, const PortalAnswer& answer) {
         case PageVerdict::Stopped:
             return 0;
         case PageVerdict::Read:
+            // The portal works: the streak ends, and a run of reads restarts the ladder.
+            failures_ = 0;
+            forbidden_ = 0;
+            lastRead_ = now_();
+            waited_ = {};
+            if (++readsInARow_ >= ReadsInARowRestartTheLadder) coolDowns_ = 0;
+            return 0;
         case PageVerdict::OwnFailure:
-            // The portal answered: whatever came before was no outage.
-            EndStreak();
+            // The page's own failure neither adds to the streak nor ends it.
+            forbidden_ = 0;
             return 0;
         case PageVerdict::Forbidden:
             last_ = answer;
@@ -36,23 +46,24 @@ int PortalWatch::Note(PageVerdict verdict, const PortalAnswer& answer) {
             {
                 const int became = forbidden_ == ForbiddenInARowIsABlock ? forbidden_ : 1;
                 failures_ += became;
+                readsInARow_ = 0;
                 return became;
             }
         case PageVerdict::PortalFailure:
-            // 403s before it that were fewer than a block were the pages' own
-            // failures, so they ended the streak.
-            if (forbidden_ > 0 && forbidden_ < ForbiddenInARowIsABlock) EndStreak();
             forbidden_ = 0;
             last_ = answer;
             ++failures_;
+            readsInARow_ = 0;
             return 1;
     }
     return 0;
 }
 
-PortalWatch::Next PortalWatch::BeforeRequest() const {
+PortalWatch::Next PortalWatch::BeforeRequest(Clock::duration patience) const {
     if (failures_ < PortalFailuresBeforeCoolDown) return Next::Request;
-    return coolDowns_ < static_cast<int>(CoolDownLadder.size()) ? Next::CoolDown : Next::GiveUp;
+    const bool climbed = coolDowns_ >= static_cast<int>(CoolDownLadder.size());
+    const Clock::duration without = std::max(now_() - lastRead_, waited_);
+    return climbed && without >= patience ? Next::GiveUp : Next::CoolDown;
 }
 
 std::chrono::milliseconds PortalWatch::CoolDownLength() const {
@@ -64,9 +75,15 @@ std::chrono::milliseconds PortalWatch::CoolDownLength() const {
     return CoolDownLadder[std::min<std::size_t>(coolDowns_, CoolDownLadder.size() - 1)];
 }
 
-void PortalWatch::CooledDown() {
+void PortalWatch::CooledDown(Clock::duration waited) {
     ++coolDowns_;
+    waited_ += waited;
     failures_ = PortalFailuresBeforeCoolDown - 1;
+}
+
+void PortalWatch::StreakWasThePages() {
+    failures_ = 0;
+    forbidden_ = 0;
 }
 
 }  // namespace kel

@@ -1,11 +1,12 @@
 // What the pages of a run say about the portal, and when the run stops asking
 // it: a run of portal failures pauses the run (a cool-down) instead of walking
-// page by page into a closed site, and a portal that stays closed through the
-// whole ladder of cool-downs ends the run as unreachable.
+// page by page into a closed site, and a portal that stays closed for the whole
+// ladder of cool-downs ends the run as unreachable.
 #pragma once
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,11 +14,11 @@
 
 namespace kel {
 
-// How one page, after all its attempts, speaks of the portal.
+// How one page (or a salon, by the page that cost its record) speaks of the portal.
 enum class PageVerdict {
-    Read,        // the page was read: the portal works
-    OwnFailure,  // the page's own failure (404, 410, another lasting status): the portal answered
-    Forbidden,   // 403: the page's own failure, unless it is one of a run of 403s (a block)
+    Read,           // a listing page read, or a salon's record written: the portal works
+    OwnFailure,     // the page's own failure (404, 410, another lasting status)
+    Forbidden,      // 403: the page's own failure, unless it is one of a run of 403s (a block)
     PortalFailure,  // no response, a momentary status (408, 429, 5xx), or not the page it should be
     Stopped,        // the stop request ended it: says nothing of the portal
 };
@@ -29,8 +30,12 @@ PageVerdict VerdictOf(DownloadFailure failure, long httpStatus);
 inline constexpr int PortalFailuresBeforeCoolDown = 5;
 // 403 answers in a row from which each of them is a portal failure (a block).
 inline constexpr int ForbiddenInARowIsABlock = 5;
-// The cool-downs in a row, each the length of its step; after the last one
-// without a page read the run stops as unreachable.
+// Pages read in a row after which the ladder starts again from its first step:
+// a portal that answers one page between its failures keeps climbing it.
+inline constexpr int ReadsInARowRestartTheLadder = 5;
+// The cool-downs in a row, each the length of its step; the last step repeats
+// while the portal keeps failing. The run gives up only when, after the whole
+// ladder, at least its time (108 minutes) has passed without a page read.
 inline constexpr std::array<std::chrono::minutes, 6> CoolDownLadder = {
     std::chrono::minutes(1),  std::chrono::minutes(2),  std::chrono::minutes(5),
     std::chrono::minutes(10), std::chrono::minutes(30), std::chrono::minutes(60)};
@@ -44,34 +49,51 @@ struct PortalAnswer {
     std::optional<long> RetryAfterSeconds;
 };
 
-// Follows the verdicts of a run's pages, in the order they were fetched.
+// Follows the verdicts of a run's listing pages and salons, in the order they ended.
 class PortalWatch {
 public:
+    using Clock = std::chrono::steady_clock;
     enum class Next { Request, CoolDown, GiveUp };
 
-    // Notes a page's verdict. Returns how many pages became portal failures by
-    // it: 1 for a portal failure, 5 for the fifth 403 in a row (the four before
-    // it were a block too), 1 for each 403 after that, else 0.
+    explicit PortalWatch(std::function<Clock::time_point()> now = Clock::now);
+
+    // Notes a verdict. Returns how many pages became portal failures by it: 1
+    // for a portal failure, 5 for the fifth 403 in a row (the four before it
+    // were a block too), 1 for each 403 after that, else 0.
     int Note(PageVerdict verdict, const PortalAnswer& answer = {});
 
-    // What the run does before its next request.
-    Next BeforeRequest() const;
+    // What the run does before its next request. It gives up only once the
+    // ladder has been climbed and `patience` (the ladder's time, unless tests
+    // shorten it) has passed since the last page read.
+    Next BeforeRequest(Clock::duration patience = LadderTime()) const;
     // The length of the cool-down due: the last answer's Retry-After (at least
     // 2 s, at most MaxCoolDown) when it asked for a wait, else the ladder's step.
     std::chrono::milliseconds CoolDownLength() const;
     // The cause of the cool-down due, for the status line.
     const std::string& Cause() const { return last_.Cause; }
-    // The cool-down due has been waited: the next page decides, and one more
-    // portal failure starts the next cool-down at once.
-    void CooledDown();
+    // The cool-down due has been waited (for `waited`): the next page decides,
+    // and one more portal failure starts the next cool-down at once.
+    void CooledDown(Clock::duration waited);
+    // The failures of the streak turned out to be the pages' own (a page the
+    // run read before still answers): the streak ends, the ladder stays where it is.
+    void StreakWasThePages();
     int CoolDownsInARow() const { return coolDowns_; }
+    // Whether the streak is long enough for a cool-down.
+    bool CoolDownDue() const { return failures_ >= PortalFailuresBeforeCoolDown; }
+
+    // The sum of the ladder's steps.
+    static Clock::duration LadderTime();
 
 private:
-    void EndStreak();
-
-    int failures_ = 0;   // portal failures in a row
-    int forbidden_ = 0;  // 403 answers in a row
-    int coolDowns_ = 0;  // cool-downs in a row without a page read
+    std::function<Clock::time_point()> now_;
+    int failures_ = 0;     // portal failures in a row
+    int forbidden_ = 0;    // 403 answers in a row
+    int coolDowns_ = 0;    // the ladder's step: cool-downs since it last started again
+    int readsInARow_ = 0;  // pages read in a row
+    Clock::time_point lastRead_;
+    // The cool-downs waited since the last page read: the time without one,
+    // where waits pass quicker than the clock (tests that do not wait).
+    Clock::duration waited_{};
     PortalAnswer last_;
 };
 

@@ -24,15 +24,19 @@ FailedPageKind ReportKind(PageKind kind, AreaMode areaMode) {
     return FailedPageKind::Telephone;
 }
 
-// What a page that is not what it should be is reported as, by the kind of page.
-std::string RejectionText(FailedPageKind kind) {
+// What a page that is not what it should be is reported as, by the kind of
+// page; a result page says what it lacks (`why`, by default its count line).
+std::string RejectionText(FailedPageKind kind, std::string_view why) {
+    const std::string lacking =
+        "（" + std::string(why.empty() ? "件数の表示がありません" : why) + "）";
     switch (kind) {
         case FailedPageKind::Listing:
-            return "一覧ページとして読めませんでした（件数の表示がありません）";
+            return "一覧ページとして読めませんでした" + lacking;
         case FailedPageKind::Search:
-            return "検索結果ページとして読めませんでした（件数の表示がありません）";
-        case FailedPageKind::Detail:
+            return "検索結果ページとして読めませんでした" + lacking;
         case FailedPageKind::Telephone:
+            return "電話番号ページとして読めませんでした";
+        case FailedPageKind::Detail:
             break;
     }
     return "店舗ページとして読めませんでした";
@@ -51,6 +55,8 @@ std::string CauseOf(const Page& page) {
             return "応答なし";
     }
 }
+
+std::size_t KindIndex(PageKind kind) { return static_cast<std::size_t>(kind); }
 
 }  // namespace
 
@@ -76,18 +82,31 @@ void RunPageSource::Settle(bool written) {
     again_ = NoFailure;
 }
 
-void RunPageSource::ReportForeignLink(const std::string& link) {
+void RunPageSource::ReportForeignLink(const std::string& link, std::string_view problem) {
     ++foreignLinks_;
-    report_.Add(Described(link, PageKind::Detail, "対象外のリンク", 0));
+    const FailedPage page = Described(link, PageKind::Detail, std::string(problem), 0);
+    // A link an earlier run reported is the same link: it is listed once.
+    report_.DropEarlier(page);
+    report_.Add(page);
+}
+
+void RunPageSource::ReportNoSalonLinks(const std::string& url) {
+    Report(url, PageKind::Listing, "店舗へのリンクが見つかりませんでした", 1,
+           PageVerdict::OwnFailure, {});
 }
 
 Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
-    // The page read before was not rejected: it was what it should be.
-    if (lastRead_ && !lastRead_->Judged) {
+    // The listing page read before was not rejected: it was what it should be.
+    if (lastRead_ && lastRead_->Kind == PageKind::Listing && !lastRead_->Judged) {
         Note(PageVerdict::Read, NoFailure);
         lastRead_->Judged = true;
+        goodPage_[KindIndex(PageKind::Listing)] = lastRead_->Url;
+        if (firstListing_.empty()) firstListing_ = lastRead_->Url;
     }
-    if (kind != PageKind::Telephone) lastRead_.reset();
+    if (kind == PageKind::Telephone)
+        lastTelephone_.reset();
+    else
+        lastRead_.reset();
 
     Page page;
     if (WaitForPortal(url)) {
@@ -100,22 +119,34 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     // A transfer ended by the user's stop is no failure of the portal, and no fetch.
     const bool stopped = page.Failure == DownloadFailure::Stopped;
     if (!stopped && (report_.HasEarlier() || again_ != NoFailure)) {
-        // The page has been fetched again: what an earlier try said of it goes.
+        // The page has been fetched again: what an earlier try said of it goes,
+        // a salon's page once its salon has ended (written, or failed anew).
         const FailedPage fetched = Described(url, kind, page.Problem, page.Attempts);
-        report_.DropEarlier(fetched);
+        const bool salonPage = kind != PageKind::Listing;
+        if (salonPage) {
+            if (const int earlier = report_.EarlierLineOf(fetched); earlier >= 0)
+                pendingDrops_.push_back(earlier);
+        } else {
+            report_.DropEarlier(fetched);
+        }
         if (again_ != NoFailure && report_.UrlOf(again_) == fetched.Url) {
-            report_.Drop(again_);
+            if (salonPage)
+                pendingDrops_.push_back(again_);
+            else
+                report_.Drop(again_);
             again_ = NoFailure;
         }
     }
     if (page.Read) {
         ++state_.PagesRead;
-        // A listing, search or detail page is judged once it is known not to be
-        // rejected; a telephone sub-page is not looked at that way.
+        // A page is judged once it is known not to be rejected: a listing at the
+        // next fetch, a salon's pages when the salon ends.
+        const ReadPage read{url, kind, page.Attempts, false};
         if (kind == PageKind::Telephone)
-            Note(PageVerdict::Read, NoFailure);
+            lastTelephone_ = read;
         else
-            lastRead_ = ReadPage{url, kind, page.Attempts, false};
+            lastRead_ = read;
+        if (kind != PageKind::Listing) salonPages_[KindIndex(kind)] = url;
         return page;
     }
     // What could not be read is never parsed: an error page's body is not the
@@ -128,22 +159,53 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     return page;
 }
 
-int RunPageSource::RejectPage() {
-    if (!lastRead_) return NoFailure;
-    const ReadPage page = *std::exchange(lastRead_, std::nullopt);
-    return Report(page.Url, page.Kind, RejectionText(ReportKind(page.Kind, areaMode_)),
+int RunPageSource::RejectPage(PageKind kind, std::string_view why) {
+    std::optional<ReadPage>& slot = kind == PageKind::Telephone ? lastTelephone_ : lastRead_;
+    if (!slot) return NoFailure;
+    const ReadPage page = *std::exchange(slot, std::nullopt);
+    return Report(page.Url, page.Kind, RejectionText(ReportKind(page.Kind, areaMode_), why),
                   page.Attempts, PageVerdict::PortalFailure,
                   {"正しいページが返されません", std::nullopt});
 }
 
+void RunPageSource::EndSalon(bool written, int failure) {
+    if (written) {
+        Note(PageVerdict::Read, NoFailure);
+        for (PageKind kind : {PageKind::Detail, PageKind::Telephone})
+            if (!salonPages_[KindIndex(kind)].empty())
+                goodPage_[KindIndex(kind)] = salonPages_[KindIndex(kind)];
+    } else if (const auto verdict = salonVerdicts_.find(failure); verdict != salonVerdicts_.end()) {
+        streakKind_ = verdict->second.Kind;
+        Note(verdict->second.Verdict, failure, verdict->second.Answer);
+    }
+    // Written, or failed anew with a line of its own: the earlier lines go.
+    if (written || failure != NoFailure)
+        for (int id : pendingDrops_) report_.Drop(id);
+    pendingDrops_.clear();
+    salonVerdicts_.clear();
+    salonPages_ = {};
+}
+
 bool RunPageSource::WaitForPortal(const std::string& url) {
-    switch (watch_.BeforeRequest()) {
+    using std::chrono::milliseconds;
+    // The patience is the ladder's time, as shortened as its steps are for tests.
+    const auto shortened = LoopbackTestSetting("KELMORA_TEST_COOLDOWN_MS", url);
+    PortalWatch::Clock::duration patience{};
+    for (const auto step : CoolDownLadder)
+        patience +=
+            shortened ? std::min<milliseconds>(step, milliseconds(*shortened)) : milliseconds(step);
+    switch (watch_.BeforeRequest(patience)) {
         case PortalWatch::Next::Request:
             return true;
         case PortalWatch::Next::CoolDown:
-            if (!CoolDown(url)) return false;
-            watch_.CooledDown();
-            return true;
+            if (tellPagesFromPortal_ && !outageSeen_ && PortalAnswers()) {
+                // The portal is there: the pages of the streak failed on their own.
+                for (int id : streak_) portal_[id] = false;
+                streak_.clear();
+                watch_.StreakWasThePages();
+                return true;
+            }
+            return CoolDown(url);
         case PortalWatch::Next::GiveUp:
             break;
     }
@@ -152,14 +214,31 @@ bool RunPageSource::WaitForPortal(const std::string& url) {
     return false;
 }
 
+bool RunPageSource::PortalAnswers() {
+    // A good page of the kind that failed; for a salon's page, else a listing page.
+    PageKind kind = streakKind_;
+    std::string url = goodPage_[KindIndex(kind)];
+    if (url.empty() && kind != PageKind::Telephone) {
+        kind = PageKind::Listing;
+        url = firstListing_;
+    }
+    if (!url.empty()) {
+        const Page page = inner_.Fetch(url, kind);
+        if (page.Read && !page.Lines.empty()) return true;
+    }
+    outageSeen_ = true;
+    return false;
+}
+
 // Requests nothing for the cool-down's length, with the status line saying so and
-// counting the minutes down. False when the stop request ended it.
+// counting the minutes down, and tells the watch. False when the stop request ended it.
 bool RunPageSource::CoolDown(const std::string& url) {
     using namespace std::chrono;
     milliseconds left = watch_.CoolDownLength();
     // Tests against the sample portal may shorten it, never lengthen it.
     if (const auto shortened = LoopbackTestSetting("KELMORA_TEST_COOLDOWN_MS", url))
         left = std::min(left, milliseconds(*shortened));
+    const milliseconds length = left;
 
     state_.CoolDownCause = watch_.Cause();
     state_.CoolDownUntil = time_point_cast<system_clock::duration>(system_clock::now() + left);
@@ -176,9 +255,11 @@ bool RunPageSource::CoolDown(const std::string& url) {
         left -= step;
     }
     state_.CoolDownCause.clear();
+    if (!waited) return false;
+    watch_.CooledDown(length);
     // The status line names the page being read again.
-    if (waited && hooks_.ShowStatus) hooks_.ShowStatus();
-    return waited;
+    if (hooks_.ShowStatus) hooks_.ShowStatus();
+    return true;
 }
 
 FailedPage RunPageSource::Described(const std::string& url, PageKind kind,
@@ -197,19 +278,27 @@ FailedPage RunPageSource::Described(const std::string& url, PageKind kind,
 void RunPageSource::Note(PageVerdict verdict, int id, const PortalAnswer& answer) {
     if (verdict == PageVerdict::Forbidden)
         forbiddenInARow_.push_back(id);
-    else
+    else if (verdict != PageVerdict::Stopped)
         forbiddenInARow_.clear();
     const int became = watch_.Note(verdict, answer);
+    if (verdict == PageVerdict::Read) {
+        streak_.clear();
+        outageSeen_ = false;
+    }
     if (id == NoFailure) return;
     if (static_cast<int>(portal_.size()) <= id) portal_.resize(id + 1, false);
     if (verdict != PageVerdict::Forbidden) {
         portal_[id] = became > 0;
+        if (became > 0) streak_.push_back(id);
         return;
     }
     // The 403 that makes a block makes the answers before it in the row the
     // portal's too.
     const int row = static_cast<int>(forbiddenInARow_.size());
-    for (int k = std::max(0, row - became); k < row; ++k) portal_[forbiddenInARow_[k]] = true;
+    for (int k = std::max(0, row - became); k < row; ++k) {
+        portal_[forbiddenInARow_[k]] = true;
+        streak_.push_back(forbiddenInARow_[k]);
+    }
 }
 
 int RunPageSource::Report(const std::string& url, PageKind kind, const std::string& problem,
@@ -218,7 +307,12 @@ int RunPageSource::Report(const std::string& url, PageKind kind, const std::stri
     lastFailure_ = id;
     failureOf_[{kind, url}] = id;
     failedSinceAgain_ = true;
-    Note(verdict, id, answer);
+    if (kind == PageKind::Listing) {
+        streakKind_ = kind;
+        Note(verdict, id, answer);
+    } else {
+        salonVerdicts_[id] = {verdict, answer, kind};
+    }
     return id;
 }
 

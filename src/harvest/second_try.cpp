@@ -25,6 +25,8 @@ void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
     if (points.empty()) return;
     worker.BeginSecondTry(points);
 
+    // The pages tried again come back to back, without the good pages between them.
+    pages.TellPagesFromPortal(true);
     RunState& state = worker.State();
     state.RetryTotal = static_cast<int>(points.size());
     state.ProgressTotal = state.RetryTotal;
@@ -42,7 +44,7 @@ void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
             worker.SetCarriedOn(nullptr);
         } else {
             BeginPair(worker);
-            written = HandOver(worker, point.Extract, point.Url);
+            written = HandOver(worker, point.Extract, point.Url, point.Shown);
         }
         pages.Settle(written);
         if (worker.stopRequested()) break;

@@ -37,6 +37,8 @@ struct RetryPoint {
     std::string Url;
     // A listing or search page: where its pair stood.
     std::optional<ResultPagesPoint> Pages;
+    // The salon's URL as the file writes it, when it is not Url (see HandOver).
+    std::string Shown = {};
 };
 
 // What the time left counts of `point`: a salon's page, or a listing or search

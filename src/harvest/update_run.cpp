@@ -14,7 +14,7 @@ PreviousList::PreviousList(std::shared_ptr<const ExistingOutput> file) : file_(s
         byUrl_[file_->RecordFields[i][sfPageUrl]].push_back(i);
 }
 
-const std::vector<std::string>* PreviousList::Record(const std::string& url, int nth) const {
+const ListRecord* PreviousList::Record(const std::string& url, int nth) const {
     const auto found = byUrl_.find(url);
     if (found == byUrl_.end() || nth < 1 || static_cast<std::size_t>(nth) > found->second.size())
         return nullptr;

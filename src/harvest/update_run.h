@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,12 +21,13 @@ public:
 
     // The nth record (from 1) of the salon at `url`, its page URL as a run
     // writes it; nullptr when the list holds fewer.
-    const std::vector<std::string>* Record(const std::string& url, int nth) const;
+    const ListRecord* Record(const std::string& url, int nth) const;
     const ExistingOutput& File() const { return *file_; }
 
 private:
     std::shared_ptr<const ExistingOutput> file_;
-    std::unordered_map<std::string, std::vector<std::size_t>> byUrl_;
+    // Keyed by the URLs as the records hold them.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> byUrl_;
 };
 
 // Why an update run judged no salon gone.

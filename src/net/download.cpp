@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -11,7 +12,9 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <utility>
 
+#include "common/url.h"
 #include "net/download_retry.h"
 #include "net/pacing.h"
 #include "platform/native_path.h"
@@ -168,6 +171,25 @@ std::string HostOf(const std::string& url) {
     return text;
 }
 
+// The scheme, host and port of `url` ("https://host:443"), for telling hosts apart.
+std::string OriginOf(const std::string& url) {
+    const std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return url;
+    std::string origin;
+    for (const CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+        const unsigned int flags = part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0;
+        char* text = nullptr;
+        if (curl_url_get(parsed.get(), part, &text, flags) == CURLUE_OK) {
+            origin += text;
+            curl_free(text);
+        }
+        origin += part == CURLUPART_SCHEME ? "://" : ":";
+    }
+    for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return origin;
+}
+
 // How libcurl's results map onto the failures a caller tells apart; anything
 // not listed is a connection that broke without an answer.
 struct CurlFailure {
@@ -180,7 +202,6 @@ constexpr CurlFailure CurlFailures[] = {
     {CURLE_PEER_FAILED_VERIFICATION, DownloadFailure::Certificate},
     {CURLE_SSL_CACERT_BADFILE, DownloadFailure::Certificate},
     {CURLE_UNSUPPORTED_PROTOCOL, DownloadFailure::RefusedRedirect},
-    {CURLE_TOO_MANY_REDIRECTS, DownloadFailure::TooManyRedirects},
     {CURLE_FILESIZE_EXCEEDED, DownloadFailure::TooLarge},
 };
 
@@ -240,20 +261,15 @@ DownloadResult Downloader::Fetch(const std::string& url, const std::string& path
     if (const auto shortened = LoopbackTestSetting("KELMORA_TEST_STALL_SECONDS", url))
         lowSpeedSeconds = std::min(lowSpeedSeconds, *shortened);
 
-    PageWriter writer(path);
     char errorText[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, PickUserAgent());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Plain http is followed only from a plain http request (a base configured so).
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
-                     url.starts_with("https://") ? "https" : "http,https");
     // Direct access: proxies named in the environment are ignored.
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options_.MaxRedirects);
+    // Redirects are followed below, each target checked before it is asked.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options_.CaFile.empty()) {
@@ -266,35 +282,78 @@ DownloadResult Downloader::Fetch(const std::string& url, const std::string& path
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxPageBytes));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &writer);
     TransferWatch watch(options_, lowSpeedSeconds);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.HttpStatus);
-    result.Responded = result.HttpStatus != 0;
-    const char* finalUrl = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl)
-        result.FinalUrl = finalUrl;
+    std::string current = url;
+    std::string reason;  // completes the problem's text
+    for (long redirects = 0;; ++redirects) {
+        PageWriter writer(path);
+        curl_easy_setopt(curl, CURLOPT_URL, current.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &writer);
+        errorText[0] = '\0';
+        const CURLcode code = curl_easy_perform(curl);
+        result.HttpStatus = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.HttpStatus);
+        result.Responded = result.Responded || result.HttpStatus != 0;
+        result.FinalUrl = current;
+        if (result.HttpStatus != 0 && current.starts_with("https://"))
+            verified_.insert(OriginOf(current));
 
-    // An empty body still makes an (empty) page file.
-    const bool saved = code == CURLE_OK && writer.Open() && writer.Close();
-    writer.Close();
-    if (!saved) {
-        RemoveFile(path);
-        if (writer.LocalError() != 0) throw PageFileError(path, writer.LocalError());
-        result.Failure =
-            code == CURLE_OK ? DownloadFailure::PageFile : FailureOf(code, writer, watch);
-    } else if (result.HttpStatus >= 400) {
-        result.Failure = DownloadFailure::HttpStatus;
-        result.RetryAfterSeconds = RetryAfterOf(curl);
+        const char* location = nullptr;
+        if (code == CURLE_OK && result.HttpStatus >= 300 && result.HttpStatus < 400 &&
+            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+            location != nullptr) {
+            // A redirect's own body is no page.
+            writer.Close();
+            RemoveFile(path);
+            if (writer.LocalError() != 0) throw PageFileError(path, writer.LocalError());
+            const std::string target = location;
+            const DownloadFailure refused = RedirectRefusal(current, target, redirects);
+            if (refused != DownloadFailure::None) {
+                result.Failure = refused;
+                reason = target;
+                break;
+            }
+            current = target;
+            continue;
+        }
+
+        // An empty body still makes an (empty) page file.
+        const bool saved = code == CURLE_OK && writer.Open() && writer.Close();
+        writer.Close();
+        if (!saved) {
+            RemoveFile(path);
+            if (writer.LocalError() != 0) throw PageFileError(path, writer.LocalError());
+            result.Failure =
+                code == CURLE_OK ? DownloadFailure::PageFile : FailureOf(code, writer, watch);
+            if (result.Failure == DownloadFailure::Certificate)
+                result.HostVerifiedBefore = verified_.contains(OriginOf(current));
+        } else if (result.HttpStatus >= 400) {
+            result.Failure = DownloadFailure::HttpStatus;
+            result.RetryAfterSeconds = RetryAfterOf(curl);
+        }
+        if (result.Failure != DownloadFailure::None)
+            reason = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        break;
     }
-    const std::string reason = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
-    const std::string host = HostOf(result.FinalUrl.empty() ? url : result.FinalUrl);
-    result.Problem = FailureText(result.Failure, result.HttpStatus, host, reason);
+    result.Problem = FailureText(result.Failure, result.HttpStatus, HostOf(current), reason);
     return result;
+}
+
+DownloadFailure Downloader::RedirectRefusal(const std::string& from, const std::string& target,
+                                            long redirects) const {
+    if (redirects >= options_.MaxRedirects) return DownloadFailure::TooManyRedirects;
+    // Plain http is followed only from a plain http request (a base configured so).
+    const bool https = target.starts_with("https://");
+    if (!https && (from.starts_with("https://") || !target.starts_with("http://")))
+        return DownloadFailure::RefusedRedirect;
+    if (options_.RedirectSites.empty()) return DownloadFailure::None;
+    for (const std::string& site : options_.RedirectSites)
+        if (OnSiteAsHttps(target, site)) return DownloadFailure::None;
+    return DownloadFailure::ForeignRedirect;
 }
 
 bool DownloadToFile(const std::string& url, const std::string& path,

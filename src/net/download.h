@@ -4,8 +4,10 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "net/download_failure.h"
 
@@ -19,6 +21,9 @@ struct DownloadOptions {
     long LowSpeedBytesPerSecond = 100;
     long LowSpeedSeconds = 30;
     long MaxRedirects = 10;
+    // The sites (scheme and host, with the port) a redirect may lead to: a
+    // target on any other host or port is never requested. Empty: any site.
+    std::vector<std::string> RedirectSites = {};
     long TotalSeconds = 600;  // a transfer still running after this long is abandoned
     // The run's stop request. Once it is set, a transfer still under way gets
     // StopGraceSeconds more to finish (a page that arrives is read as usual), so
@@ -53,6 +58,9 @@ struct DownloadResult {
     std::string FinalUrl;  // the URL that answered last, after redirects
     // What the server's Retry-After asked for, in seconds from now.
     std::optional<long> RetryAfterSeconds;
+    // For a certificate failure: an earlier download verified the same host and
+    // port, so that one page failed rather than the site.
+    bool HostVerifiedBefore = false;
 
     bool Read() const { return Failure == DownloadFailure::None; }
 };
@@ -67,9 +75,11 @@ struct DownloadResult {
 // afterwards it holds either this URL's whole body or does not exist. The body of
 // an error status is saved like any other (Failure says HttpStatus). The body is
 // written unchanged as it arrives (never held whole); one over MaxPageBytes is
-// abandoned. Only http and https URLs are fetched; a redirect from https to plain
-// http is refused. TLS peers are verified against the system's CAs plus
-// options.CaFile. Throws PageFileError when the page file cannot be written.
+// abandoned. Only http and https URLs are fetched. Redirects are followed one
+// by one: a target off options.RedirectSites is never requested (the download
+// fails as ForeignRedirect), and one from https to plain http is refused. TLS
+// peers are verified against the system's CAs plus options.CaFile. Throws
+// PageFileError when the page file cannot be written.
 class Downloader {
 public:
     explicit Downloader(DownloadOptions options = {});
@@ -82,8 +92,13 @@ public:
 
 private:
     struct Connections;
+    // Why the redirect from `from` to `target` (after `redirects` others) is not
+    // followed, or None when it is.
+    DownloadFailure RedirectRefusal(const std::string& from, const std::string& target,
+                                    long redirects) const;
     DownloadOptions options_;
     std::unique_ptr<Connections> connections_;
+    std::set<std::string> verified_;  // origins whose certificate was verified
 };
 
 // One download on connections of its own; returns whether the server answered.

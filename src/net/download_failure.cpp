@@ -42,6 +42,8 @@ std::string FailureText(DownloadFailure failure, long httpStatus, const std::str
             return "安全でない転送先（https から http など）へのリダイレクトを拒否しました";
         case DownloadFailure::TooManyRedirects:
             return "リダイレクトが多すぎるため中止しました";
+        case DownloadFailure::ForeignRedirect:
+            return "ポータル外へのリダイレクト（転送先: " + reason + "）";
         case DownloadFailure::HttpStatus:
             return "サイトがエラーを返しました（HTTP " + std::to_string(httpStatus) + "）";
         case DownloadFailure::TooLarge:

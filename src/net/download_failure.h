@@ -13,6 +13,7 @@ enum class DownloadFailure {
     Certificate,       // the site's TLS certificate could not be verified
     RefusedRedirect,   // a redirect to plain http from https, or to another scheme
     TooManyRedirects,  // a redirect loop
+    ForeignRedirect,   // a redirect off the portal's sites: never requested
     HttpStatus,        // the server answered with a status of 400 or above
     TooLarge,          // the body is larger than a page may be
     PageFile,          // the page file could not be written (a local fault)
@@ -27,7 +28,8 @@ bool IsTransient(DownloadFailure failure, long httpStatus);
 bool IsNoResponse(DownloadFailure failure);
 
 // Plain Japanese (UTF-8) for the problem, for messages and reports. `host` and
-// `reason` complete a certificate failure; `httpStatus` an HTTP status one.
+// `reason` complete a certificate failure, `reason` (the target) a foreign
+// redirect; `httpStatus` an HTTP status one.
 std::string FailureText(DownloadFailure failure, long httpStatus, const std::string& host = {},
                         const std::string& reason = {});
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/text.h"
+#include "common/url.h"
 #include "net/download_retry.h"
 #include "platform/line_list.h"
 
@@ -17,6 +19,16 @@ const std::string& UrlForTestWaits(const std::string& requested, const DownloadR
     return result.FinalUrl;
 }
 
+// A URL the harvest took from a page in the code page (a next-page link) is
+// requested with its characters percent-encoded as the page's UTF-8, as a
+// browser sends them.
+std::string RequestUrl(const std::string& url) {
+    if (std::all_of(url.begin(), url.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return url;
+    return PercentEncodeNonAscii(ShiftJisToUtf8(url));
+}
+
 }  // namespace
 
 NetworkPageSource::NetworkPageSource(std::string pageFilePath, DownloadOptions options,
@@ -29,8 +41,9 @@ NetworkPageSource::NetworkPageSource(std::string pageFilePath, DownloadOptions o
 Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
     Page page;
     DownloadResult result;
+    const std::string request = RequestUrl(url);
     for (int attempt = 1;; ++attempt) {
-        result = downloader_.Fetch(url, pageFilePath_);
+        result = downloader_.Fetch(request, pageFilePath_);
         page.Attempts = attempt;
         if (result.Read() || !IsTransient(result.Failure, result.HttpStatus) ||
             attempt > MaxRetries)
@@ -46,7 +59,11 @@ Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
         if (onRetryWait_) onRetryWait_(std::chrono::milliseconds::zero());
         if (!waited) break;
     }
-    if (result.Failure == DownloadFailure::Certificate) throw CertificateError(result.Problem);
+    // A site whose certificate cannot be verified is never read; a host verified
+    // before that fails on one page (a redirect target, a handshake gone wrong)
+    // fails that page.
+    if (result.Failure == DownloadFailure::Certificate && !result.HostVerifiedBefore)
+        throw CertificateError(result.Problem);
 
     page.Responded = result.Responded;
     page.Read = result.Read();

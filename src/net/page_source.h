@@ -49,9 +49,9 @@ public:
 // Downloads into the page file over the connections of one downloader, tries a
 // page that failed for a moment again (after 2, 6 and 18 s, or the server's
 // Retry-After up to 120 s; a stop request ends the wait), pauses, and loads the
-// page file. A certificate failure throws CertificateError. With `stop`, loading
-// a page gives way to the stop request as its reading does (the page then
-// counts as stopped, not read).
+// page file. A certificate failure of a host not verified before throws CertificateError. With
+// `stop`, loading a page gives way to the stop request as its reading does (the page then counts as
+// stopped, not read).
 class NetworkPageSource : public PageSource {
 public:
     // Told of each wait before a page is tried again: its length, then zero once it is over.

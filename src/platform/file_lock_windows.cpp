@@ -32,13 +32,17 @@ FileLock::~FileLock() {
 bool FileLock::TryLock(const std::string& path, LockedFile kind) {
     if (handle_ != -1) return true;
     heldElsewhere_ = false;
-    const bool document = kind == LockedFile::Document;
+    const bool reading = kind == LockedFile::ReadDocument;
+    const bool document = kind == LockedFile::Document || reading;
+    const DWORD access = reading    ? GENERIC_READ
+                         : document ? GENERIC_WRITE
+                                    : GENERIC_READ | GENERIC_WRITE;
     // Shared for reading and writing: the program writes the locked file through
-    // other handles, and a reader (the window's preview, an editor) may look.
-    const HANDLE file = ::CreateFileW(windows::Wide(path).c_str(),
-                                      document ? GENERIC_WRITE : GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // other handles, and a reader (the window's preview, an editor) may look. A
+    // document only read must exist already.
+    const HANDLE file = ::CreateFileW(
+        windows::Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, reading ? OPEN_EXISTING : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         lastError_ = windows::ErrnoOf(::GetLastError(), &path);
         return false;
@@ -50,7 +54,9 @@ bool FileLock::TryLock(const std::string& path, LockedFile kind) {
     }
     OVERLAPPED at{};
     at.OffsetHigh = kLockedByteHigh;
-    if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    // Readers share their lock, which keeps out a writer's and is kept out by it.
+    const DWORD mode = reading ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
+    if (!::LockFileEx(file, mode | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         const DWORD error = ::GetLastError();
         heldElsewhere_ = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
         lastError_ = heldElsewhere_ ? EWOULDBLOCK : windows::ErrnoOf(error);

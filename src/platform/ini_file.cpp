@@ -69,6 +69,12 @@ std::optional<std::vector<std::string>> ReadFileLines(const std::string& path) {
     return SplitLines(text);
 }
 
+// Whether a line that the reader skips is meant to be skipped: empty or a comment.
+bool SkippedOnPurpose(std::string_view line) {
+    const std::string_view text = TrimBlanks(line);
+    return text.empty() || text.front() == ';' || text.front() == '#';
+}
+
 // Where `key` of `section` is: the line of the key, or where a new key goes.
 struct KeyPlace {
     bool sectionFound = false;
@@ -150,6 +156,32 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
 
 bool IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
     return WriteString(section, key, std::to_string(value));
+}
+
+int IniFile::FirstBadLine(std::string& why) const {
+    const std::optional<std::vector<std::string>> lines = ReadFileLines(path_);
+    if (!lines) return 0;
+    for (size_t i = 0; i < lines->size(); ++i) {
+        const std::string& line = (*lines)[i];
+        const std::string_view text = TrimBlanks(line);
+        if (line.find('\0') != std::string::npos)
+            why = "NUL 文字（0x00）が含まれています";
+        else if (text.starts_with('[') && text.find(']') == std::string_view::npos)
+            why = "セクションの行が「]」で閉じていません";
+        else if (ParseLine(line).kind == IniLine::Other && !SkippedOnPurpose(line))
+            why = "「キー=値」の形になっていません";
+        else
+            continue;
+        return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+int IniFile::LineOf(std::string_view section, std::string_view key) const {
+    const std::optional<std::vector<std::string>> lines = ReadFileLines(path_);
+    if (!lines) return 0;
+    const KeyPlace place = FindKey(*lines, section, key);
+    return place.keyLine ? static_cast<int>(*place.keyLine) + 1 : 0;
 }
 
 }  // namespace kel

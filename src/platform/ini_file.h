@@ -38,6 +38,14 @@ public:
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
     bool WriteInteger(std::string_view section, std::string_view key, int value);
 
+    // The first line (counted from 1) that this reader cannot take as intended:
+    // one holding a NUL byte, a section line without its "]", or a line that is
+    // neither a section, a key=value pair, a comment nor empty; 0 when there is
+    // none (or the file cannot be read). `why` then says which, in plain Japanese.
+    int FirstBadLine(std::string& why) const;
+    // The line (from 1) of `key` in `section`, or 0 when the file has none.
+    int LineOf(std::string_view section, std::string_view key) const;
+
 private:
     std::string path_;
 };

@@ -1,4 +1,5 @@
-// The progress bar Windows draws on a program's taskbar button (Windows only).
+// The progress bar Windows draws on a program's taskbar button (Windows only:
+// taskbar_progress_windows.cpp).
 #pragma once
 
 #include <cstdint>

@@ -25,6 +25,7 @@
 #include "platform/line_list.h"
 #include "support/environment.h"
 #include "support/cli_install.h"
+#include "support/environment.h"
 #include "support/portal_suite.h"
 
 namespace kel {
@@ -44,7 +45,12 @@ Kind KindOf(const std::string& target) {
 
 std::string Slurp(const std::string& path) { return ReadFile(path).value_or(""); }
 
-Records RecordsOf(const std::string& path) { return ReadExistingOutput(path, true).RecordFields; }
+Records RecordsOf(const std::string& path) {
+    Records records;
+    for (const ListRecord& record : ReadExistingOutput(path, true).RecordFields)
+        records.push_back(record.Values());
+    return records;
+}
 
 // A row of a changes file: the kind, the record, the fields named (all UTF-8
 // here, converted for a Shift-JIS file).
@@ -138,6 +144,11 @@ TEST_F(CliUpdate, AnUnchangedPortalGivesTheFullRunsFileFromItsListingPagesAlone)
          true},
         // The first pages show fewer salons than the listings count.
         {"first pages only", {"-c", "ネイルサロン,0", "-a", "東京都"}, TextEncoding::Cp932, false},
+        // 愛知県's listings have further pages than the cap lets the run read.
+        {"every page up to a cap",
+         {"-c", "0", "-a", "愛知県", "--all-pages", "--max-pages", "1"},
+         TextEncoding::Cp932,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,6 +239,21 @@ TEST_F(CliUpdate, AListingPageThatStaysMissingJudgesNoSalonGoneAndEndsWithSeven)
               ChangesHeader(TextEncoding::Cp932) +
                   Row("新規", *RecordOf(updated, "slnH000113003"), "", TextEncoding::Cp932));
     EXPECT_NE(Slurp(cli_.File("new.csv.failed.tsv")).find("/g-eyelash/pre13/"), std::string::npos);
+}
+
+TEST_F(CliUpdate, AListingPageReadOnItsSecondTryReadsItsPairWhole) {
+    ListThenChange({});
+    // The walk's four attempts fail; the second try at the end reads it.
+    portal_->SetFault("/g-eyelash/pre13/", "flaky:4:503");
+    const ProgramResult result = cli_.Run(Args("new.csv", {"--previous", cli_.File("old.csv")}));
+    EXPECT_EQ(result.ExitCode, 0) << result.Errors;
+    EXPECT_NE(result.Errors.find("掲載終了: 1件\n"), std::string::npos) << result.Errors;
+    const Records earlier = RecordsOf(cli_.File("old.csv"));
+    const Records updated = RecordsOf(cli_.File("new.csv"));
+    EXPECT_EQ(Slurp(cli_.File("new.csv.changes.csv")),
+              ChangesHeader(TextEncoding::Cp932) +
+                  Row("新規", *RecordOf(updated, "slnH000113003"), "", TextEncoding::Cp932) +
+                  Row("掲載終了", *RecordOf(earlier, "slnH000113001"), "", TextEncoding::Cp932));
 }
 
 TEST_F(CliUpdate, CompareSetsTwoListsSideBySideWithoutARequest) {

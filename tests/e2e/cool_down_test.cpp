@@ -43,14 +43,7 @@ protected:
 
     ProgramResult Harvest(const SamplePortal& portal, const std::vector<std::string>& selection,
                           const std::string& output, std::vector<std::string> extra = {}) const {
-        std::vector<std::string> args = selection;
-        for (const std::string& arg :
-             {std::string("-o"), cli_.File(output), std::string("--main-site"), portal.Base(),
-              std::string("--clinic-site"), portal.Base(), std::string("--ca-file"),
-              portal.CaFile()})
-            args.push_back(arg);
-        args.insert(args.end(), extra.begin(), extra.end());
-        return cli_.Run(args);
+        return cli_.Harvest(portal, selection, output, extra);
     }
 
     // The file's lines after its header; fails the test unless it is whole.
@@ -139,11 +132,13 @@ TEST_F(CoolDown, EachShapeOfFailureEndsAsItShouldWithinItsRequestBudget) {
         {"listing pages only, 503", Wide, listings("status:503"), Unreachable, UnreachableText,
          true, 11, 45},
         // In the walk each listing read ends the streak of its salons' failures (at
-        // most 3); their second try, one after another, then runs the whole ladder.
-        {"detail pages only, a maintenance page", Wide, details("maintenance-page"), Unreachable,
-         UnreachableText, true, 27, 12 + 27 + 11 + 1},
-        {"detail pages only, 503", Wide, details("status:503"), Unreachable, UnreachableText, true,
-         27, 12 + 27 * 4 + 11 * 4 + 1},
+        // most 3); in their second try, one after another, a listing page read
+        // before is asked after each five: it answers, so the pages failed on their
+        // own, and each of them is tried without a cool-down.
+        {"detail pages only, a maintenance page", Wide, details("maintenance-page"), PagesMissing,
+         PagesMissingText, false, 27, 12 + 27 * 2 + 6},
+        {"detail pages only, 503", Wide, details("status:503"), PagesMissing, PagesMissingText,
+         false, 27, 12 + 27 * 4 * 2 + 6},
         // Twenty salons of one listing: 503 is the portal's failure, 404 each page's own.
         {"twenty salons 503", Long, details("status:503"), Unreachable, UnreachableText, true, 11,
          1 + 11 * 4 + 1},

@@ -342,33 +342,36 @@ TEST_P(NetworkFaults, RunEndsWithAWholeFileAndEveryUntouchedRecord) {
     const test::StrictCsv csv = WholeCsv(cli.File("out.csv"));
     EXPECT_FALSE(fs::exists(cli.PageFile()));
 
-    if (certificate) {
-        // No page of a host that cannot be verified is read: the run stops, says
+    if (certificate && cell.Where == Place::Listing) {
+        // No page of a site that cannot be verified is read: the run stops, says
         // why, and keeps the records written before.
         EXPECT_EQ(run.ExitCode, RunFailed) << run.Errors;
         EXPECT_NE(run.Errors.find("サイトの証明書を確認できませんでした"), std::string::npos)
             << run.Errors;
-        const size_t before = cell.Where == Place::Listing ? 0 : 1;
-        ASSERT_EQ(csv.Records.size(), before);
-        if (before > 0) {
-            EXPECT_EQ(csv.Lines[0], baseline.Lines[0]);
-        }
+        EXPECT_TRUE(csv.Records.empty());
         return;
+    }
+    // A salon's page redirected to another server (another port, a host behind
+    // a bad certificate) is not followed there: the page is the salon's own
+    // failure, reported, and the run goes on.
+    const bool offPortal = cell.Where != Place::Listing && (mode == "refused" || certificate);
+    if (offPortal) {
+        EXPECT_EQ(portal.BadCertificateConnections(), 0);
+        EXPECT_NE(Slurp(cli.File("out.csv.failed.tsv")).find("ポータル外へのリダイレクト"),
+                  std::string::npos);
     }
     // How the faulty page ends after its attempts: read after all, unread with an
     // error that lasts, or unread with no response or a momentary error status
     // (tried once more at the end of the run, where it fails again).
     const bool lasting = mode == "status-404" || mode == "redirect-loop" || mode == "downgrade" ||
-                         mode.starts_with("huge");
-    const bool momentary = mode == "refused" || mode == "close-mid-body" || mode == "stall" ||
-                           mode.starts_with("drip") || mode == "status-500";
-    // A listing or detail page read whole that is not what it should be (bytes
-    // that are no page, a page on one line) is reported as unreadable: a detail
-    // page then writes no record, and a listing page without its count line is
-    // no listing.
-    const bool notThePage = cell.Where != Place::Telephone &&
-                            (mode == "binary" || cell.What.Page == Rewrite::OneFiveMegabyteLine);
-    const bool notASalonPage = cell.Where == Place::Detail && notThePage;
+                         mode.starts_with("huge") || offPortal;
+    const bool momentary = (mode == "refused" && !offPortal) || mode == "close-mid-body" ||
+                           mode == "stall" || mode.starts_with("drip") || mode == "status-500";
+    // A page read whole that is not what it should be (bytes that are no page,
+    // a page on one line) is reported as unreadable: a detail or telephone page
+    // then writes no record, and a listing page without its count line is no listing.
+    const bool notThePage = mode == "binary" || cell.What.Page == Rewrite::OneFiveMegabyteLine;
+    const bool notASalonPage = cell.Where != Place::Listing && notThePage;
     // A run that goes through with a page it could not read says so (7), also
     // when it found nothing else: an unread listing is not an empty one.
     const int unreadExit = lasting || momentary || notThePage ? PagesMissing : Written;

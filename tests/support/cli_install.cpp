@@ -31,6 +31,19 @@ ProgramResult CliInstall::Run(const std::vector<std::string>& args) const {
     return RunProgram(program_, args);
 }
 
+ProgramResult CliInstall::Harvest(const SamplePortal& portal,
+                                  const std::vector<std::string>& selection,
+                                  const std::string& output,
+                                  const std::vector<std::string>& extra) const {
+    std::vector<std::string> args = selection;
+    for (const std::string& arg :
+         {std::string("-o"), File(output), std::string("--main-site"), portal.Base(),
+          std::string("--clinic-site"), portal.Base(), std::string("--ca-file"), portal.CaFile()})
+        args.push_back(arg);
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Run(args);
+}
+
 ProgramResult CliInstall::RunWithInput(const std::vector<std::string>& args,
                                        const std::string& input) const {
     WriteFile(dir_.File("stdin.txt"), input);

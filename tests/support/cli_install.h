@@ -18,6 +18,8 @@
 
 namespace kel {
 
+class SamplePortal;
+
 class CliInstall {
 public:
     CliInstall();
@@ -26,6 +28,11 @@ public:
     std::string PageFile() const { return dir_.File("db/tmp.dat"); }
 
     ProgramResult Run(const std::vector<std::string>& args) const;
+    // Runs a harvest of `selection` into the file `output` (in this folder)
+    // against `portal` (its base for both sites, its CA), `extra` after them.
+    ProgramResult Harvest(const SamplePortal& portal, const std::vector<std::string>& selection,
+                          const std::string& output,
+                          const std::vector<std::string>& extra = {}) const;
     // Runs with `input` as standard input.
     ProgramResult RunWithInput(const std::vector<std::string>& args,
                                const std::string& input) const;

@@ -17,7 +17,7 @@
 namespace kel {
 namespace {
 
-using Records = std::vector<std::vector<std::string>>;
+using Records = std::vector<ListRecord>;
 
 // A record of the salon at `url` (UTF-8 or CP932 values as given).
 std::vector<std::string> Salon(const std::string& url, const std::string& name = "salon",
@@ -124,8 +124,10 @@ TEST(WriteChangesFile, WritesTheNewerListsFormWithTheRecordOfEachChange) {
     };
     // The earlier list's record of the salon gone, in the newer list's encoding.
     EXPECT_EQ(ReadFile(dir.File("new.csv.changes.csv")),
-              "\xEF\xBB\xBF" + ChangesHeader() + row("変更", newer[0], "店舗名・営業時間") +
-                  row("新規", newer[1], "") + row("掲載終了", Salon("https://x/b2/", "閉店"), ""));
+              "\xEF\xBB\xBF" + ChangesHeader() +
+                  row("変更", newer[0].Values(), "店舗名・営業時間") +
+                  row("新規", newer[1].Values(), "") +
+                  row("掲載終了", Salon("https://x/b2/", "閉店"), ""));
     EXPECT_FALSE(std::filesystem::exists(dir.File("new.csv.changes.csv.tmp")));
 
     // In Shift-JIS without a byte-order mark; a folder in its place is told.

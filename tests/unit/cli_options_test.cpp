@@ -36,7 +36,9 @@ TEST(CliOptions, AHarvestTakesEachOfItsOptions) {
                                     "ca.pem",
                                     "--encoding",
                                     "utf-8",
-                                    "--postal-literal"});
+                                    "--postal-literal",
+                                    "--previous",
+                                    "old.csv"});
     EXPECT_EQ(options.Kind, Command::Harvest);
     EXPECT_EQ(options.Categories, "0,ネイルサロン");
     EXPECT_EQ(options.Areas, "all");
@@ -50,6 +52,7 @@ TEST(CliOptions, AHarvestTakesEachOfItsOptions) {
     EXPECT_EQ(options.CaFile, "ca.pem");
     EXPECT_EQ(options.Encoding, TextEncoding::Utf8);
     EXPECT_TRUE(options.PostalLiteral);
+    EXPECT_EQ(options.Previous, "old.csv");
 
     // What is not given keeps its default.
     const Options plain = Parsed({"-o", "out", "-a", "0", "-c", "1"});
@@ -94,6 +97,17 @@ TEST(CliOptions, PostalAndExtractTakeTheirOptions) {
     EXPECT_EQ(Parsed({"--extract=hair", "--pages", "list.txt"}).PagesList, "list.txt");
     EXPECT_EQ(
         Parsed({"--extract", "salon", "--page", "p", "--url", "u", "--category", "0"}).Category, 0);
+}
+
+TEST(CliOptions, ACompareTakesTwoListsAndTheChangesFile) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--compare", "old.csv", "new.csv", "-o", "changes"},
+          std::vector<std::string>{"-o", "changes", "--compare", "old.csv", "new.csv"}}) {
+        const Options options = Parsed(args);
+        EXPECT_EQ(options.Kind, Command::Compare);
+        EXPECT_EQ(options.CompareFiles, (std::vector<std::string>{"old.csv", "new.csv"}));
+        EXPECT_EQ(options.Output, "changes");
+    }
 }
 
 TEST(CliOptions, HelpAndVersionEndTheCommandLineWhereTheyStand) {
@@ -160,6 +174,18 @@ TEST(CliOptions, EachUsageErrorSaysWhatIsWrong) {
          "--page には --url でそのページの URL を指定してください。"},
         {{"--extract", "hair", "--pages", "l", "--tel-page", "t"},
          "--pages では --url、--tel-page、--category は一覧ファイルの各行に書いてください。"},
+        {{"--postal", "東京都", "-o", "x"}, "オプション「-o」はこの使い方では指定できません。"},
+        {{"--compare", "old.csv"},
+         "--compare には前回のリストと新しいリストの2つのファイルを指定してください。"},
+        {{"--compare", "old.csv", "new.csv"},
+         "--compare には -o で変化の一覧の保存先を指定してください。"},
+        {{"--compare", "old.csv", "new.csv", "-o", "c", "--encoding", "utf-8"},
+         "--compare の変化の一覧は新しいリストの文字コードで書き出すため、--encoding "
+         "は指定できません。"},
+        {{"-c", "0", "--compare", "old.csv", "new.csv"},
+         "--compare はこの使い方では指定できません。"},
+        {{"--compare", "old.csv", "new.csv", "--previous", "p"},
+         "オプション「--previous」はこの使い方では指定できません。"},
     };
     for (const auto& [args, error] : cases) {
         SCOPED_TRACE(testing::PrintToString(args));

@@ -98,6 +98,43 @@ TEST(FailureReport, AFileThatIsNotAReportIsReplacedWhenCarriedOn) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST(FailureReport, ADroppedLineLeavesTheFileAlsoWhenNoCopyCanBeMade) {
+    TempDir dir;
+    const std::string path = dir.File("list.csv.failed.tsv");
+    FailureReport report(path);
+    report.StartAfresh();
+    const int first = report.Add({"", "", FailedPageKind::Detail, "https://x/1/", "HTTP 503", 4});
+    report.Add({"", "", FailedPageKind::Detail, "https://x/2/", "HTTP 503", 4});
+    // No room for the copy a rewrite is made in (here: its name is taken).
+    std::filesystem::create_directory(path + ".tmp");
+    report.Drop(first);
+    const std::vector<std::string> lines = SplitLines(ReadFile(path).value_or(""));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[1].find("https://x/2/") != std::string::npos) << lines[1];
+    EXPECT_TRUE(report.AllWritten());
+}
+
+TEST(FailureReport, ACarriedOnReportLosesTheDetailPagesTheFileHoldsAndCountsLinksApart) {
+    TempDir dir;
+    const std::string path = dir.File("list.csv.failed.tsv");
+    const std::string line = "2026-01-02 03:04:05\tネイルサロン\t東京都\t";
+    WriteFile(path, "日時\t分類\tエリア\tページの種類\tURL\t問題\t試行回数\r\n" + line +
+                        "詳細\thttps://x/kr/slnH1/\tHTTP 503\t4\r\n" + line +
+                        "電話番号\thttps://x/kr/slnH1/tel/\tHTTP 404\t1\r\n" + line +
+                        "詳細\thttps://x/kr/slnH2/\tHTTP 503\t4\r\n" + line +
+                        "詳細\tjavascript:void(0)\t対象外のリンク\t0\r\n");
+    FailureReport report(path);
+    report.CarryOn();
+    EXPECT_EQ(report.Count(), 4);
+    EXPECT_EQ(report.MissingPages(), 3);
+    report.DropEarlierRecords([](const std::string& url) { return url == "https://x/kr/slnH1/"; });
+    // The salon the file holds leaves; its telephone page's lasting error stays.
+    EXPECT_EQ(report.MissingPages(), 2);
+    const std::string text = ReadFile(path).value_or("");
+    EXPECT_EQ(text.find("詳細\thttps://x/kr/slnH1/\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("https://x/kr/slnH1/tel/"), std::string::npos) << text;
+}
+
 TEST(FailureReport, AReportThatCannotBeCreatedStillCountsThePages) {
     TempDir dir;
     FailureReport report(dir.File("missing/list.csv.failed.tsv"));

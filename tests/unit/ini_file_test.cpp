@@ -57,6 +57,34 @@ TEST(IniFileTest, ReadsValuesFromHandWrittenFiles) {
     EXPECT_EQ(IniFile(dir.File("missing.ini")).ReadString("S", "K", "d"), "d");
 }
 
+// What the start-up names in a damaged settings file: the first line the
+// reader would pass over although it was meant to say something.
+TEST(IniFileTest, FindsTheFirstLineThatIsNoSettingAndTheLineOfAKey) {
+    struct Case {
+        const char* name;
+        std::string content;
+        int line;
+    };
+    const Case cases[] = {
+        {"sections, keys, comments and blanks", "\xEF\xBB\xBF; c\r\n# c\r\n\r\n[S]\r\n K = v \r\n",
+         0},
+        {"a section without its bracket", "[S]\r\nK=1\r\n[Site\r\nM=2\r\n", 3},
+        {"NUL bytes", Bytes("[S]\r\nK=1\0\0\r\n"), 2},
+        {"a line that is no key=value", "[S]\r\nMainSiteBase https://a\r\n", 2},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir.File("config.ini"), c.content);
+        std::string why;
+        EXPECT_EQ(IniFile(dir.File("config.ini")).FirstBadLine(why), c.line);
+        EXPECT_EQ(why.empty(), c.line == 0) << why;
+    }
+    WriteFile(dir.File("config.ini"), "[A]\r\nK=1\r\n[S]\r\n\r\nK=2\r\n");
+    EXPECT_EQ(IniFile(dir.File("config.ini")).LineOf("S", "K"), 5);
+    EXPECT_EQ(IniFile(dir.File("config.ini")).LineOf("S", "X"), 0);
+}
+
 TEST(IniFileTest, ReadsIntegersOrTheDefault) {
     const std::pair<const char*, int> cases[] = {
         {"0", 0},    {"1", 1},   {"-1", -1},   {"+5", 5},   {" 12 ", 12},        {"", -7},

@@ -46,12 +46,14 @@ TEST(PortalWatch, TellsThePortalsFailuresFromThePagesOwn) {
 }
 
 // Feeds `verdicts` and gives, after each, what the run would do next ("r"
-// request, "c" cool down, "x" give up), waiting out each cool-down that falls due.
+// request, "c" cool down, "x" give up), waiting out each cool-down that falls
+// due (with `retryAfter` as the portal's answer).
 std::string Walk(PortalWatch& watch, const std::vector<PageVerdict>& verdicts,
-                 std::vector<milliseconds>* coolDowns = nullptr) {
+                 std::vector<milliseconds>* coolDowns = nullptr,
+                 std::optional<long> retryAfter = std::nullopt) {
     std::string next;
     for (PageVerdict verdict : verdicts) {
-        watch.Note(verdict, {"HTTP 503", std::nullopt});
+        watch.Note(verdict, {"HTTP 503", retryAfter});
         switch (watch.BeforeRequest()) {
             case PortalWatch::Next::Request:
                 next += 'r';
@@ -59,7 +61,7 @@ std::string Walk(PortalWatch& watch, const std::vector<PageVerdict>& verdicts,
             case PortalWatch::Next::CoolDown:
                 next += 'c';
                 if (coolDowns) coolDowns->push_back(watch.CoolDownLength());
-                watch.CooledDown();
+                watch.CooledDown(watch.CoolDownLength());
                 break;
             case PortalWatch::Next::GiveUp:
                 next += 'x';
@@ -79,33 +81,78 @@ TEST(PortalWatch, FivePortalFailuresCoolDownAndThePageAfterEachCoolDownDecides) 
                                                     minutes(30), minutes(60)}));
 }
 
-TEST(PortalWatch, APageReadEndsTheStreakAndTheLadderStartsAgain) {
+TEST(PortalWatch, ReadsEndTheStreakButOnlyARunOfThemStartsTheLadderAgain) {
     struct Case {
         const char* Name;
         std::vector<PageVerdict> Verdicts;
         std::string Next;
+        milliseconds LastCoolDown;
     };
     const auto f = V::PortalFailure;
+    const auto r = V::Read;
     const Case cases[] = {
-        {"read after two cool-downs", {f, f, f, f, f, f, V::Read, f, f, f, f, f}, "rrrrccrrrrrc"},
-        // A 404 is an answer: the portal is there.
-        {"404 between failures", {f, f, f, f, V::OwnFailure, f, f, f, f}, "rrrrrrrrr"},
+        // One page read between failures: the streak starts again, the ladder goes on.
+        {"read after two cool-downs",
+         {f, f, f, f, f, f, r, f, f, f, f, f},
+         "rrrrccrrrrrc",
+         minutes(5)},
+        {"five reads after two cool-downs",
+         {f, f, f, f, f, f, r, r, r, r, r, f, f, f, f, f},
+         "rrrrccrrrrrrrrrc",
+         minutes(1)},
+        // A 404 is the page's own failure: it neither counts nor ends the streak.
+        {"404 between failures", {f, f, f, f, V::OwnFailure, f}, "rrrrrc", minutes(1)},
         // The user's stop says nothing of the portal.
-        {"stop between failures", {f, f, V::Stopped, f, f, f}, "rrrrrc"},
+        {"stop between failures", {f, f, V::Stopped, f, f, f}, "rrrrrc", minutes(1)},
         // Four 403s in a row are members-only pages; the fifth makes all five a block.
-        {"403s", {V::Forbidden, V::Forbidden, V::Forbidden, V::Forbidden, V::Forbidden}, "rrrrc"},
-        {"403s after failures", {f, f, V::Forbidden, V::Forbidden, f}, "rrrrr"},
-        {"one 403 after a cool-down", {f, f, f, f, f, V::Forbidden, f}, "rrrrcrr"},
+        {"403s",
+         {V::Forbidden, V::Forbidden, V::Forbidden, V::Forbidden, V::Forbidden},
+         "rrrrc",
+         minutes(1)},
+        {"403s after failures", {f, f, V::Forbidden, V::Forbidden, f}, "rrrrr", {}},
+        {"one 403 after a cool-down", {f, f, f, f, f, V::Forbidden, f}, "rrrrcrc", minutes(2)},
     };
     for (const Case& c : cases) {
         PortalWatch watch;
         std::vector<milliseconds> coolDowns;
         EXPECT_EQ(Walk(watch, c.Verdicts, &coolDowns), c.Next) << c.Name;
-        // The ladder starts again from its first step after a page read.
-        if (!coolDowns.empty()) {
-            EXPECT_EQ(coolDowns.back(), minutes(1)) << c.Name;
-        }
+        EXPECT_EQ(coolDowns.empty() ? milliseconds() : coolDowns.back(), c.LastCoolDown) << c.Name;
     }
+}
+
+TEST(PortalWatch, AFlappingPortalClimbsTheLadderAndStaysOnItsTopStep) {
+    PortalWatch watch;
+    std::vector<milliseconds> coolDowns;
+    std::vector<PageVerdict> flapping;
+    for (int round = 0; round < 8; ++round) {
+        flapping.insert(flapping.end(), 5, V::PortalFailure);
+        flapping.push_back(V::Read);
+    }
+    const std::string next = Walk(watch, flapping, &coolDowns);
+    EXPECT_EQ(next.find('x'), std::string::npos) << next;
+    EXPECT_EQ(coolDowns,
+              (std::vector<milliseconds>{minutes(1), minutes(2), minutes(5), minutes(10),
+                                         minutes(30), minutes(60), minutes(60), minutes(60)}));
+}
+
+TEST(PortalWatch, AShortRetryAfterShortensEachWaitButNotThePatience) {
+    // The clock moves on by each cool-down waited, as a run's does.
+    PortalWatch::Clock::time_point now{};
+    PortalWatch watch([&] { return now; });
+    int coolDowns = 0;
+    for (int i = 0; i < PortalFailuresBeforeCoolDown - 1; ++i)
+        watch.Note(V::PortalFailure, {"HTTP 503", 1});
+    for (;;) {
+        watch.Note(V::PortalFailure, {"HTTP 503", 1});
+        const PortalWatch::Next next = watch.BeforeRequest();
+        if (next != PortalWatch::Next::CoolDown) break;
+        ASSERT_EQ(watch.CoolDownLength(), seconds(2));
+        now += watch.CoolDownLength();
+        watch.CooledDown(watch.CoolDownLength());
+        ++coolDowns;
+    }
+    // Two seconds at a time until the ladder's 108 minutes have passed.
+    EXPECT_EQ(coolDowns, 108 * 60 / 2);
 }
 
 TEST(PortalWatch, ACoolDownFollowsTheLastAnswersRetryAfterWithinLimits) {

@@ -54,7 +54,8 @@ TEST(SalonLinks, OnlyLinksToThePortalAreRequestedAndTheRestAreReported) {
          Main + "/kr/slnH1/", false},
         {"the clinic site", "https://clinic.test/kr/slnH1/", "https://clinic.test/kr/slnH1/",
          "https://clinic.test/kr/slnH1/", false},
-        // A link that names no scheme nor host was never a salon link.
+        // A link that names no scheme nor host was never a salon link: the count
+        // promised one, so the pair says its salon links were not found.
         {"a path on the page's site", "/kr/slnH1/", "", "", false},
     };
     for (const bool search : {false, true}) {
@@ -70,10 +71,15 @@ TEST(SalonLinks, OnlyLinksToThePortalAreRequestedAndTheRestAreReported) {
             EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
                       fetch.empty() ? std::vector<std::string>{} : std::vector{fetch});
             EXPECT_EQ(rig.Front.Result().Counts.ForeignLinks, c.reported ? 1 : 0);
-            EXPECT_EQ(rig.Front.Result().Counts.FailedPages, 0);
+            const bool noLink = c.href.starts_with("/") && !c.href.starts_with("//");
+            EXPECT_EQ(rig.Front.Result().Counts.FailedPages, noLink ? 1 : 0);
             const std::vector<std::string> report =
                 SplitLines(ReadFile(rig.OutputPath() + ".failed.tsv").value_or(""));
-            if (c.reported) {
+            if (noLink) {
+                ASSERT_EQ(report.size(), 2u);
+                EXPECT_TRUE(report[1].ends_with("\t店舗へのリンクが見つかりませんでした\t1"))
+                    << report[1];
+            } else if (c.reported) {
                 ASSERT_EQ(report.size(), 2u);
                 EXPECT_TRUE(report[1].ends_with(
                     std::string(search ? "\tネイルサロン\t関東エリア" : "\tネイルサロン\t東京都") +

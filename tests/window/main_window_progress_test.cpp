@@ -1,7 +1,9 @@
 // The whole run in the window: its line below the pair's status, the bar over
 // all pairs, and the desktop notification at the end of a long run.
+#ifndef _WIN32
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#endif
 #include <QRegularExpression>
 #include <QTest>
 #include <atomic>
@@ -18,10 +20,12 @@ namespace kel::test {
 namespace {
 
 struct RecordingNotifier : Notifier {
-    QStringList Bodies;
-    void notify(const QString& summary, const QString& body) override {
-        QCOMPARE(summary, QStringLiteral("ケルモラ"));
-        Bodies.append(body);
+    std::vector<Notice> Notices;
+    std::function<void()> Activated;
+    void notify(const Notice& notice, std::function<void()> activated) override {
+        QCOMPARE(notice.Summary, QStringLiteral("ケルモラ"));
+        Notices.push_back(notice);
+        Activated = std::move(activated);
     }
 };
 
@@ -33,13 +37,25 @@ class NotificationService : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
+    static constexpr uint Id = 41;
     QStringList Received;  // "summary|body"
+    QStringList Actions;
+    bool IconSent = false;
+    int Urgency = -1;
+    int Timeout = -2;
+
+signals:
+    void ActionInvoked(uint id, const QString& action);
 
 public slots:
     uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int) {
+                const QStringList& actions, const QVariantMap& hints, int timeout) {
         Received.append(summary + u'|' + body);
-        return 1;
+        Actions = actions;
+        IconSent = hints.contains(QStringLiteral("image-data"));
+        Urgency = hints.value(QStringLiteral("urgency")).toInt();
+        Timeout = timeout;
+        return Id;
     }
 };
 
@@ -133,17 +149,20 @@ private slots:
         Finish();
     }
 
-    void ALongRunEndingBehindOtherWindowsIsNotified_data() {
+    void ARunEndingBehindOtherWindowsWaitsForTheUser_data() {
         QTest::addColumn<bool>("lengthy");
         QTest::addColumn<bool>("behind");
+        QTest::addColumn<bool>("missing");  // a salon's page could not be read
         QTest::addColumn<bool>("notified");
-        QTest::newRow("long, behind") << true << true << true;
-        QTest::newRow("long, in front") << true << false << false;
-        QTest::newRow("short, behind") << false << true << false;
+        QTest::newRow("long, behind") << true << true << false << true;
+        QTest::newRow("long, behind, pages missing") << true << true << true << true;
+        QTest::newRow("long, in front") << true << false << false << false;
+        QTest::newRow("short, behind") << false << true << false << false;
     }
-    void ALongRunEndingBehindOtherWindowsIsNotified() {
+    void ARunEndingBehindOtherWindowsWaitsForTheUser() {
         QFETCH(bool, lengthy);
         QFETCH(bool, behind);
+        QFETCH(bool, missing);
         QFETCH(bool, notified);
         // The run's clock: a minute and a second passes at every look after the first.
         auto looks = std::make_shared<std::atomic<int>>(0);
@@ -152,7 +171,7 @@ private slots:
                 return SteadyClock::now() +
                        std::chrono::seconds(61) * std::min(looks->fetch_add(1), 1000);
             });
-        QWidget other;
+        QWidget other;  // the window the user is typing in
         if (behind) {
             other.show();
             other.activateWindow();
@@ -161,20 +180,41 @@ private slots:
             rig->Window->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(rig->Window.get()));
         }
-        // The notification goes out before the end's box waits for its answer.
-        int notifiedBeforeBox = -1;
+        bool boxOverItsWindow = false;
         rig->Ui.OnMessage = [&](const MessageRequest&) {
-            notifiedBeforeBox = static_cast<int>(notifier->Bodies.size());
+            boxOverItsWindow = rig->Window->isActiveWindow();
         };
-        ServeListing(*rig->Pages, 12, 4);
+        const std::vector<std::string> salons = ServeListing(*rig->Pages, 12, 4);
+        if (missing) rig->Pages->Statuses[salons[0]] = 404;
         rig->StartRun({1}, {12});
+        if (behind) {
+            // The run has ended: its line is there, its box is not.
+            QTRY_VERIFY(w->lblStatus->text().startsWith(QStringLiteral("前回の取得: ")));
+            QTest::qWait(50);
+            QVERIFY(rig->Ui.Messages.empty());
+            QVERIFY(other.isActiveWindow());
+        }
+        QCOMPARE(notifier->Notices.size(), notified ? 1 : 0);
+        if (notified) {
+            const QString first =
+                missing ? QStringLiteral("取得は終わりましたが、読み込めなかったページがあります。")
+                        : QStringLiteral("店舗情報の取得が完了しました。");
+            QCOMPARE(notifier->Notices[0].Body,
+                     first +
+                         QStringLiteral("\n保存したファイルには %1件の店舗情報があります。")
+                             .arg(missing ? 3 : 4) +
+                         (missing ? QStringLiteral("\n読み込めなかったページ: 1件") : QString()) +
+                         QStringLiteral("\nlist.csv"));
+            // Pages missing: the notice stays until dismissed.
+            QCOMPARE(notifier->Notices[0].Lasting, missing);
+            // Picking the notice brings the window forward, and its box opens there.
+            notifier->Activated();
+        } else if (behind) {
+            rig->Window->activateWindow();
+        }
         QVERIFY(rig->WaitForIdle());
-        QCOMPARE(notifier->Bodies.size(), notified ? 1 : 0);
-        QCOMPARE(notifiedBeforeBox, notified ? 1 : 0);
-        if (notified)
-            QCOMPARE(notifier->Bodies[0],
-                     QStringLiteral("店舗情報の取得が完了しました。\n"
-                                    "保存したファイルには 4件の店舗情報があります。"));
+        QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
+        QVERIFY(boxOverItsWindow);
     }
 
     void TheSummaryIsTheRunsOwn() {
@@ -246,22 +286,42 @@ private slots:
     }
 
     void TheDesktopNotifierCallsTheNotificationService() {
+#ifdef _WIN32
+        QSKIP("no session bus on Windows: the notifier shows a balloon in the notification area");
+#else
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) QSKIP("no session bus");
         const QString name = QString::fromLatin1(NotificationsService);
         if (bus.interface()->isServiceRegistered(name))
             QSKIP("the session bus has a notification service of its own");
         // No service: nothing happens and nothing waits.
-        DesktopNotifier().notify(QStringLiteral("ケルモラ"), QStringLiteral("なし"));
+        DesktopNotifier().notify({QStringLiteral("ケルモラ"), QStringLiteral("なし")}, {});
 
         NotificationService service;
-        QVERIFY(bus.registerObject(QString::fromLatin1(NotificationsPath), &service,
-                                   QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerObject(
+            QString::fromLatin1(NotificationsPath), &service,
+            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
         QVERIFY(bus.registerService(name));
-        DesktopNotifier().notify(QStringLiteral("ケルモラ"), QStringLiteral("完了"));
+        DesktopNotifier notifier;
+        bool activated = false;
+        notifier.notify({QStringLiteral("ケルモラ"), QStringLiteral("完了"), true},
+                        [&] { activated = true; });
         QTRY_COMPARE(service.Received, QStringList{QStringLiteral("ケルモラ|完了")});
+        // The program's icon as image data, a lasting notice, the action that
+        // brings the window forward.
+        QVERIFY(service.IconSent);
+        QCOMPARE(service.Timeout, 0);
+        QCOMPARE(service.Urgency, 2);
+        QCOMPARE(service.Actions, (QStringList{QStringLiteral("default"), QStringLiteral("表示")}));
+        // Another notice's action is not ours.
+        emit service.ActionInvoked(7, QStringLiteral("default"));
+        QTest::qWait(50);
+        QVERIFY(!activated);
+        emit service.ActionInvoked(NotificationService::Id, QStringLiteral("default"));
+        QTRY_VERIFY(activated);
         bus.unregisterService(name);
         bus.unregisterObject(QString::fromLatin1(NotificationsPath));
+#endif
     }
 };
 

@@ -1,7 +1,9 @@
 // Run control: validation, the output file, the end of a run for each outcome,
 // cancelling, closing during a run, and the progress display.
 #include <QCursor>
+#ifndef _WIN32
 #include <QDBusConnection>
+#endif
 #include <QEvent>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "common/text.h"
@@ -446,12 +449,17 @@ private slots:
     }
 
     void TheBarMovesWithinAPair() {
+#ifdef _WIN32
+        // Windows' taskbar bar cannot be read back: only the window's own is checked.
+        const bool bus = false;
+#else
         const bool bus = LauncherProgress::isAvailable();
         if (bus)
             QVERIFY(QDBusConnection::sessionBus().connect(
                 QString(), QString::fromLatin1(LauncherEntryPath),
                 QString::fromLatin1(LauncherEntryInterface), QStringLiteral("Update"), this,
                 SLOT(LauncherUpdate(QString, QVariantMap))));
+#endif
         std::vector<int> positions;
         int maximum = 0;
         connect(w->prgBar, &QProgressBar::valueChanged, this, [&](int value) {
@@ -672,9 +680,14 @@ private slots:
 
     void AGiveUpShowsHowFarTheRunGot() {
         // Every other salon of 24 fails: the walk goes through, and its second
-        // try of the 12 meets a portal that stays down through every cool-down.
+        // try of the 12 meets a portal that stays down through every cool-down
+        // (a page asked a second time fails too).
         const std::vector<std::string> salons = Listing(12, 24);
         for (std::size_t i = 1; i < salons.size(); i += 2) rig->Pages->Statuses[salons[i]] = 503;
+        std::set<std::string> asked;
+        rig->Pages->OnFetch = [&](const std::string& url, PageKind) {
+            if (!asked.insert(url).second) rig->Pages->Statuses[url] = 503;
+        };
         int barAtEnd = -1;
         int maximum = 0;
         rig->Ui.OnMessage = [&](const MessageRequest&) {

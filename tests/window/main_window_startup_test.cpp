@@ -43,6 +43,13 @@ private slots:
         QTest::newRow("damaged database") << "database is text"
                                           << "郵便番号データベースが壊れています。"
                                           << "database";
+        // Settings that cannot be read as such, or a site that is no web
+        // address, are named with the file and the line, before any run.
+        const QString wrongConfig = QStringLiteral("設定ファイルに誤りがあります。");
+        QTest::newRow("broken section line")
+            << "[Site without its bracket" << wrongConfig << "config";
+        QTest::newRow("NUL bytes") << "NUL bytes" << wrongConfig << "config";
+        QTest::newRow("site not a web address") << "htps:/" << wrongConfig << "config";
         QTest::newRow("wrong password") << "wrong password"
                                         << "郵便番号データベースを開けませんでした。"
                                         << "config";
@@ -77,6 +84,24 @@ private slots:
             WriteFile(localDatabase, "not a database");
         }
         if (damage == QStringLiteral("wrong password")) rig.WriteConfig(MainBase, "wrong1");
+        // The line named: the third of the config file the rig writes.
+        QString line;
+        const std::string config = ReadFile(rig.Paths.ConfigFiles.back().Path).value_or("");
+        if (damage == QStringLiteral("[Site without its bracket")) {
+            WriteFile(rig.Paths.ConfigFiles.back().Path,
+                      "[Site\r\n" + config.substr(config.find('\n') + 1));
+            line = QStringLiteral(" の 1行目: セクションの行が「]」で閉じていません");
+        }
+        if (damage == QStringLiteral("NUL bytes")) {
+            WriteFile(rig.Paths.ConfigFiles.back().Path,
+                      config + std::string("\0\0\0", 3) + "\r\n");
+            line = QStringLiteral(" の 6行目: NUL 文字（0x00）が含まれています");
+        }
+        if (damage == QStringLiteral("htps:/")) {
+            rig.WriteConfig("htps:/main.example", BuiltDatabasePassword());
+            line = QStringLiteral(
+                " の 2行目: MainSiteBase の値「htps:/main.example」が正しくありません");
+        }
         const std::string settings = "[Config]\r\nAreasel=1\r\nCategory=111111\r\nArea=1\r\n";
         WriteFile(rig.Paths.SettingsFile, settings);
 
@@ -96,6 +121,10 @@ private slots:
                                                               ? rig.Paths.ConfigFiles.back().Path
                                                               : rig.Paths.DatabaseFile)),
                  qPrintable(box.Text));
+        if (!line.isEmpty())
+            QVERIFY2(
+                box.Text.contains(QString::fromStdString(rig.Paths.ConfigFiles.back().Path) + line),
+                qPrintable(box.Text));
         QCOMPARE(box.Caption, QStringLiteral("設定エラー"));
         QVERIFY(box.Icon == MsgIcon::Error && box.Topmost);
         QVERIFY(windowShown);

@@ -1,9 +1,12 @@
 // The settings file: the last selection read at start-up and written on close.
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 
 #include "support/sample_portal.h"
+#include "window_placement.h"
 #include "window_rig.h"
 
 namespace kel::test {
@@ -138,6 +141,11 @@ private slots:
         QTest::newRow("off every screen")
             << QRect(-9000, -9000, 420, 300) << false << QSize(420, 300);
         QTest::newRow("too small") << QRect(120, 90, 20, 10) << true << QSize();
+        // Saved at another scale factor: fitted to the screen it opens on.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("larger than the screen")
+            << QRect(screen.topLeft() + QPoint(100, 80), screen.size() * 2) << false
+            << screen.size();
     }
     void TheWindowsPlaceAndSizeSurviveARestart() {
         QFETCH(QRect, stored);
@@ -162,6 +170,28 @@ private slots:
         rig.Restart();
         QCOMPARE(rig.Window->pos(), place);
         QCOMPARE(rig.Window->size(), QSize(450, 320));
+    }
+
+    // On a 1280 x 800 screen (a second one to its right): a saved place and size
+    // that do not fit are fitted, moved as little as needed.
+    void ASavedPlaceIsFittedToItsScreen_data() {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("fitted");
+        const QRect laptop(0, 0, 1280, 800);
+        const QRect right(1280, 0, 1920, 1080);
+        QTest::newRow("fits") << QRect(100, 50, 700, 560) << laptop << QRect(100, 50, 700, 560);
+        QTest::newRow("scale 2: twice as large")
+            << QRect(100, 50, 1400, 1120) << laptop << QRect(0, 0, 1280, 800);
+        QTest::newRow("bottom edge below the screen")
+            << QRect(600, 500, 700, 560) << laptop << QRect(580, 240, 700, 560);
+        QTest::newRow("on the second screen")
+            << QRect(1200 + 1280, 900, 700, 560) << right << QRect(2480, 520, 700, 560);
+    }
+    void ASavedPlaceIsFittedToItsScreen() {
+        QFETCH(QRect, saved);
+        QFETCH(QRect, available);
+        QTEST(fitToScreen(saved, available), "fitted");
     }
 
     void ModeOutOfRangeIsSavedAsNoSelection() {

@@ -46,6 +46,15 @@ std::optional<SaveFileChoice> ScriptedDialogs::AskSaveFile(QWidget*,
     return SaveFileChoice{answer, filter};
 }
 
+std::optional<QString> ScriptedDialogs::AskOpenFile(QWidget*, const SaveFileRequest& request) {
+    OpenRequests.push_back(request);
+    if (OpenAnswers.empty()) return std::nullopt;
+    const QString answer = OpenAnswers.front();
+    OpenAnswers.pop_front();
+    if (answer.isEmpty()) return std::nullopt;
+    return answer;
+}
+
 QStringList ScriptedDialogs::Texts() const {
     QStringList texts;
     for (const Shown& shown : Messages) texts.append(shown.Request.Text);

@@ -70,12 +70,16 @@ public:
     // The file type chosen with each answer, in order; when none is queued, the
     // one the dialog shows first.
     std::deque<QString> SaveFilters;
+    // Answers for the open dialog in order: a file name, or empty (cancel).
+    std::deque<QString> OpenAnswers;
+    std::vector<SaveFileRequest> OpenRequests;
     // Runs when a box is shown, before it is answered.
     std::function<void(const MessageRequest&)> OnMessage;
 
     MsgAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override;
     std::optional<SaveFileChoice> AskSaveFile(QWidget* owner,
                                               const SaveFileRequest& request) override;
+    std::optional<QString> AskOpenFile(QWidget* owner, const SaveFileRequest& request) override;
     bool OpenDocument(const QString& path) override {
         Opened.push_back(path);
         return DesktopHasProgram;

@@ -106,9 +106,9 @@ CATEGORIES = [
 HAIR, CLINIC = 0, 5
 
 # What --changed alters, as a portal changes between two runs: 東京都's nail
-# listing no longer lists its second salon and lists a new fourth one first, and the
-# second hair salon of 東京都 opens at other hours.
-CHANGED_NAIL_GONE, CHANGED_NAIL_NEW = 1, 3
+# listing no longer lists its second salon and lists a new one first (numbered
+# after the others), and the second hair salon of 東京都 opens at other hours.
+CHANGED_NAIL_GONE = 1
 CHANGED_HAIR_HOURS = (1, "平日 10:00～20:00", "平日 11:00～21:00")
 SEARCH_TAILS = [
     "/CSP/bt/salonSearch/search/?serviceAreaCd={}&freeword=NEWOPEN&searchGender=ALL"
@@ -524,7 +524,7 @@ def main():
             if tokyo and args.changed and category == 1:
                 # The new salon is listed first, as the newest; the search's
                 # salons then keep their places and so the scheme of their links.
-                salons = [Salon(category, pref, CHANGED_NAIL_NEW)] + [
+                salons = [Salon(category, pref, count)] + [
                     s for n, s in enumerate(salons) if n != CHANGED_NAIL_GONE]
             for n, salon in enumerate(salons):
                 details += 1

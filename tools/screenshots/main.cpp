@@ -107,6 +107,9 @@ public:
         if (++asked_ > 2) return std::nullopt;
         return SaveFileChoice{outputFile_, request.SelectedFilter};
     }
+    std::optional<QString> AskOpenFile(QWidget*, const SaveFileRequest&) override {
+        return std::nullopt;
+    }
     bool OpenDocument(const QString&) override { return true; }
 
 private:

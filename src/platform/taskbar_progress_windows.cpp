@@ -1,9 +1,13 @@
 #include "platform/taskbar_progress.h"
 
-#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
+// After windows.h:
 #include <shobjidl.h>
 
 namespace kel {
@@ -12,8 +16,8 @@ void SetTaskbarProgress(std::uintptr_t window, double fraction, bool visible) {
     // The window's thread has COM set up (the window toolkit does that); the
     // taskbar object is cheap to ask for and is let go at once.
     ITaskbarList3* taskbar = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ITaskbarList3, reinterpret_cast<void**>(&taskbar))))
+    if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                reinterpret_cast<void**>(&taskbar))))
         return;
     const HWND handle = reinterpret_cast<HWND>(window);
     if (SUCCEEDED(taskbar->HrInit())) {
@@ -29,4 +33,3 @@ void SetTaskbarProgress(std::uintptr_t window, double fraction, bool visible) {
 }
 
 }  // namespace kel
-#endif
