@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "eliding_label.h"
-#include "harvest/run_outcome.h"
+#include "harvest/run/run_outcome.h"
 
 namespace kel {
 

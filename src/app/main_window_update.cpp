@@ -5,10 +5,10 @@
 #include <QFileInfo>
 
 #include "file_types.h"
-#include "harvest/change_list.h"
-#include "harvest/existing_output.h"
-#include "harvest/list_compare.h"
-#include "harvest/selection_lists.h"
+#include "harvest/output/change_list.h"
+#include "harvest/output/list_compare.h"
+#include "harvest/output/resume.h"
+#include "harvest/run/selection_lists.h"
 #include "main_window.h"
 #include "run_messages.h"
 

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <future>
 
-#include "harvest/run_report.h"
+#include "harvest/run/run_report.h"
 
 namespace kel {
 

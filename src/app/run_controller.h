@@ -9,10 +9,10 @@
 #include <mutex>
 
 #include "eliding_label.h"
-#include "harvest/front_end.h"
-#include "harvest/harvest_worker.h"
-#include "harvest/run_outcome.h"
-#include "harvest/run_state.h"
+#include "harvest/run/front_end.h"
+#include "harvest/run/harvest_worker.h"
+#include "harvest/run/run_outcome.h"
+#include "harvest/run/run_state.h"
 
 namespace kel {
 

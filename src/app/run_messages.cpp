@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "harvest/existing_output.h"
-#include "harvest/run_report.h"
+#include "harvest/output/resume.h"
+#include "harvest/run/run_report.h"
 
 namespace kel {
 

@@ -8,8 +8,8 @@
 
 #include "common/text.h"
 #include "dialogs.h"
-#include "harvest/run_outcome.h"
-#include "harvest/run_preparation.h"
+#include "harvest/run/run_outcome.h"
+#include "harvest/run/run_preparation.h"
 
 namespace kel {
 

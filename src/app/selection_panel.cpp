@@ -11,7 +11,7 @@
 #include "check_list_box.h"
 #include "common/text.h"
 #include "extract/category.h"
-#include "harvest/selection_lists.h"
+#include "harvest/run/selection_lists.h"
 
 namespace kel {
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <string>
 
-#include "harvest/front_end.h"
+#include "harvest/run/front_end.h"
 
 class QCheckBox;
 class QComboBox;

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "check_list_box.h"
-#include "harvest/area_mode.h"
+#include "harvest/run/area_mode.h"
 #include "platform/ini_file.h"
 #include "selection_panel.h"
 

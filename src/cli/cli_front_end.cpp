@@ -1,6 +1,6 @@
 #include "cli/cli_front_end.h"
 
-#include "harvest/run_report.h"
+#include "harvest/run/run_report.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 

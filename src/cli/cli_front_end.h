@@ -10,9 +10,9 @@
 #include <string>
 
 #include "cli/status_lines.h"
-#include "harvest/front_end.h"
-#include "harvest/harvest_worker.h"
-#include "harvest/run_state.h"
+#include "harvest/run/front_end.h"
+#include "harvest/run/harvest_worker.h"
+#include "harvest/run/run_state.h"
 
 namespace kel::cli {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "harvest/area_mode.h"
+#include "harvest/run/area_mode.h"
 
 namespace kel::cli {
 

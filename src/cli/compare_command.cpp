@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "harvest/list_compare.h"
-#include "harvest/selection_lists.h"
+#include "harvest/output/list_compare.h"
+#include "harvest/run/selection_lists.h"
 #include "platform/console.h"
 
 namespace kel::cli {

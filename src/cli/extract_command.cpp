@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "extract/category.h"
 #include "extract/extractors.h"
-#include "harvest/output_file.h"
+#include "harvest/output/output_file.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/line_list.h"

@@ -8,9 +8,9 @@
 #include "cli/cli_front_end.h"
 #include "cli/item_lists.h"
 #include "cli/run_summary.h"
-#include "harvest/run_preparation.h"
-#include "harvest/run_report.h"
-#include "harvest/selection_lists.h"
+#include "harvest/run/run_preparation.h"
+#include "harvest/run/run_report.h"
+#include "harvest/run/selection_lists.h"
 #include "platform/console.h"
 #include "platform/stop_signals.h"
 

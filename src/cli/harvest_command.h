@@ -4,7 +4,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_streams.h"
 #include "common/paths.h"
-#include "harvest/run_outcome.h"
+#include "harvest/run/run_outcome.h"
 
 namespace kel::cli {
 

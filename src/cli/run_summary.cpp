@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "harvest/update_run.h"
+#include "harvest/run/update_run.h"
 
 namespace kel::cli {
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "harvest/run_counts.h"
+#include "harvest/run/run_counts.h"
 
 namespace kel::cli {
 

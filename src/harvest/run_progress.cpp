@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "extract/category.h"
-#include "harvest/run_state.h"
+#include "harvest/run/run_state.h"
 #include "net/pacing.h"
 
 namespace kel {

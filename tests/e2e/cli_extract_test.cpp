@@ -9,7 +9,7 @@
 
 #include "common/text.h"
 #include "extract/salon_record.h"
-#include "harvest/output_file.h"
+#include "harvest/output/output_file.h"
 #include "net/download.h"
 #include "platform/line_list.h"
 #include "platform/native_path.h"

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "common/text.h"
-#include "harvest/output_file.h"
+#include "harvest/output/output_file.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
 #include "support/environment.h"

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "harvest/output_file.h"
-#include "harvest/run_lock.h"
+#include "harvest/output/output_file.h"
+#include "harvest/run/run_lock.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
 #include "support/environment.h"

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "common/text.h"
-#include "harvest/existing_output.h"
-#include "harvest/output_file.h"
-#include "harvest/output_path.h"
-#include "harvest/selection_lists.h"
-#include "harvest/update_run.h"
+#include "harvest/output/output_file.h"
+#include "harvest/output/output_lock.h"
+#include "harvest/output/resume.h"
+#include "harvest/run/selection_lists.h"
+#include "harvest/run/update_run.h"
 #include "platform/line_list.h"
 #include "support/environment.h"
 #include "support/cli_install.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "harvest/output_file.h"
+#include "harvest/output/output_file.h"
 #include "platform/line_list.h"
 #include "support/cli_install.h"
 #include "support/environment.h"

@@ -10,7 +10,7 @@
 
 #include "extract/extractors.h"
 #include "fuzz_support.h"
-#include "harvest/output_file.h"
+#include "harvest/output/output_file.h"
 
 namespace {
 

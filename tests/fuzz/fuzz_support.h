@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "harvest/front_end.h"
+#include "harvest/run/front_end.h"
 #include "net/page_source.h"
 #include "platform/line_list.h"
 #include "postal/postal_lookup.h"

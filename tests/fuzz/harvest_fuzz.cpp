@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "fuzz_support.h"
-#include "harvest/harvesters.h"
+#include "harvest/listings/harvesters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);

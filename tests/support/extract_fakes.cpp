@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "common/text.h"
-#include "harvest/output_file.h"
+#include "harvest/output/output_file.h"
 #include "platform/line_list.h"
 
 namespace kel::test {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "common/text.h"
-#include "harvest/selection_lists.h"
+#include "harvest/run/selection_lists.h"
 #include "platform/line_list.h"
 
 namespace kel::test {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "harvest/front_end.h"
-#include "harvest/harvest_worker.h"
-#include "harvest/run_state.h"
+#include "harvest/run/front_end.h"
+#include "harvest/run/harvest_worker.h"
+#include "harvest/run/run_state.h"
 #include "support/extract_fakes.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include "support/strict_csv.h"
 
-#include "harvest/output_file.h"
+#include "harvest/output/output_file.h"
 
 namespace kel::test {
 

@@ -1,6 +1,6 @@
 // What changed between two lists: the salons matched by page URL, once per
 // listing, and the changes file written in the newer list's form.
-#include "harvest/change_list.h"
+#include "harvest/output/change_list.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/text.h"
-#include "harvest/existing_output.h"
-#include "harvest/list_compare.h"
-#include "harvest/output_file.h"
+#include "harvest/output/list_compare.h"
+#include "harvest/output/output_file.h"
+#include "harvest/output/resume.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "harvest/failure_report.h"
+#include "harvest/output/failure_report.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // errors, over an in-memory portal.
 // CTest labels: threads
 
-#include "harvest/harvest_worker.h"
+#include "harvest/run/harvest_worker.h"
 #include "net/download.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "common/text.h"
-#include "harvest/output_file.h"
-#include "harvest/output_path.h"
+#include "harvest/output/output_file.h"
+#include "harvest/output/output_lock.h"
 #include "platform/file_lock.h"
 #include "support/harvest_fakes.h"
 #include "support/sample_portal.h"

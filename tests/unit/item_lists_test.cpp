@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harvest/selection_lists.h"
+#include "harvest/run/selection_lists.h"
 
 namespace kel::cli {
 namespace {

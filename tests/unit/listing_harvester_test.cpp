@@ -10,8 +10,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "harvest/harvesters.h"
-#include "harvest/listing_steps.h"
+#include "harvest/listings/harvesters.h"
+#include "harvest/listings/listing_steps.h"
 #include "support/harvest_fakes.h"
 
 namespace kel {

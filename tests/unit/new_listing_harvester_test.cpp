@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harvest/harvesters.h"
+#include "harvest/listings/harvesters.h"
 #include "support/harvest_fakes.h"
 
 namespace kel {

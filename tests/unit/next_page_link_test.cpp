@@ -1,5 +1,5 @@
 // Finding a result page's next-page link: rel="next" first, then the anchor text.
-#include "harvest/next_page_link.h"
+#include "harvest/listings/next_page_link.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "harvest/output_file.h"
+#include "harvest/output/output_file.h"
 
 #include <sys/stat.h>
 

@@ -1,12 +1,12 @@
 // Following a pair's result pages with the every-page option: the link forms,
 // each way the following ends, and one hand-over per salon and pair.
-#include "harvest/result_pages.h"
+#include "harvest/listings/result_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "harvest/harvesters.h"
+#include "harvest/listings/harvesters.h"
 #include "support/harvest_fakes.h"
 
 namespace kel {

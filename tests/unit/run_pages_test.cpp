@@ -3,7 +3,7 @@
 // cool-down) before the run carries on, and one that stays down ends the run.
 // CTest labels: threads
 
-#include "harvest/run_pages.h"
+#include "harvest/pages/run_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <numeric>
 
-#include "harvest/failure_report.h"
-#include "harvest/run_report.h"
+#include "harvest/output/failure_report.h"
+#include "harvest/run/run_report.h"
 #include "platform/line_list.h"
 #include "support/harvest_fakes.h"
 #include "support/sample_portal.h"

@@ -1,7 +1,7 @@
 // Preparing a run as both front ends do: the configuration, the data folder's
 // run lock, then the output file's lock and the file to carry on from. A refused
 // run leaves the output file as it was.
-#include "harvest/run_preparation.h"
+#include "harvest/run/run_preparation.h"
 
 #include <sys/stat.h>
 
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "harvest/existing_output.h"
-#include "harvest/output_file.h"
-#include "harvest/output_path.h"
-#include "harvest/run_lock.h"
+#include "harvest/output/output_file.h"
+#include "harvest/output/output_lock.h"
+#include "harvest/output/resume.h"
+#include "harvest/run/run_lock.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "harvest/run_state.h"
+#include "harvest/run/run_state.h"
 
 namespace kel {
 namespace {

@@ -1,6 +1,6 @@
 // What the front ends make of a run: which report of its end wins, its exit
 // code, and the status line while it cools down.
-#include "harvest/run_report.h"
+#include "harvest/run/run_report.h"
 
 #include <gtest/gtest.h>
 

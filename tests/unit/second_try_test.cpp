@@ -3,7 +3,7 @@
 // pair on.
 // CTest labels: threads
 
-#include "harvest/second_try.h"
+#include "harvest/run/second_try.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <set>
 #include <utility>
 
-#include "harvest/failure_report.h"
+#include "harvest/output/failure_report.h"
 #include "platform/line_list.h"
 #include "support/harvest_fakes.h"
 #include "support/sample_portal.h"

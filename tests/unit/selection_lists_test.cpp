@@ -1,5 +1,5 @@
 // The output-name rule shared by the window and the command line.
-#include "harvest/selection_lists.h"
+#include "harvest/run/selection_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "file_refusal.h"
-#include "harvest/output_file.h"
+#include "harvest/output/output_file.h"
 #include "run_messages.h"
 #include "support/sample_portal.h"
 #include "window_rig.h"

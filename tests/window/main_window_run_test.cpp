@@ -21,9 +21,9 @@
 
 #include "common/text.h"
 #include "eliding_label.h"
-#include "harvest/output_file.h"
-#include "harvest/output_path.h"
-#include "harvest/run_lock.h"
+#include "harvest/output/output_file.h"
+#include "harvest/output/output_lock.h"
+#include "harvest/run/run_lock.h"
 #include "launcher_progress.h"
 #include "run_controller.h"
 #include "run_messages.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "file_types.h"
-#include "harvest/output_file.h"
+#include "harvest/output/output_file.h"
 #include "support/sample_portal.h"
 #include "window_rig.h"
 

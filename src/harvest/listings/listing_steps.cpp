@@ -1,0 +1,155 @@
+#include "harvest/listings/listing_steps.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "common/text.h"
+#include "extract/record_frame.h"
+#include "platform/ascii_case.h"
+
+namespace kel {
+
+void BeginPair(HarvestWorker& worker) {
+    RunState& state = worker.State();
+    state.ResultCount = 0;
+    state.DoneCount = 0;
+    state.PageNumber = 0;
+    state.DetailsFound = RunState::NotYetRead;
+    state.LastPage = false;
+    const std::vector<std::string>& items = worker.GetSelection().AreaItems;
+    const int index = state.AreaIndex;
+    state.AreaName = index >= 0 && index < static_cast<int>(items.size()) ? Trim(items[index]) : "";
+}
+
+LineList FetchListingPage(HarvestWorker& worker, const std::string& url) {
+    Page page = worker.Pages().Fetch(url, PageKind::Listing);
+    const HarvestState found = worker.FoundSoFar();
+    if (!page.Responded && found == HarvestState::NothingYet) {
+        worker.SetFoundSoFar(HarvestState::SiteUnreachable);
+    } else if (page.Read && found == HarvestState::SiteUnreachable) {
+        // The site answers after all (a listing read on its second try, or the
+        // next pair's): an earlier page without a response no longer makes the
+        // run one that could not reach it.
+        worker.SetFoundSoFar(HarvestState::NothingYet);
+    }
+    return std::move(page.Lines);
+}
+
+int CountFromText(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return 0;
+    return value;
+}
+
+bool ReadResultCount(HarvestWorker& worker, const LineList& lines,
+                     const std::function<bool(std::string_view)>& isCountLine,
+                     const Pattern& countPattern) {
+    worker.State().DetailsFound = 0;
+    for (std::string_view line : lines) {
+        const std::string trimmed = Trim(line);
+        if (isCountLine(trimmed)) {
+            if (auto match = countPattern.FindFirst(Utf8ToShiftJis(trimmed))) {
+                const std::string digits = Trim(RemoveAll(Trim(StripTags(*match)), KEL_SJIS("件")));
+                worker.State().ResultCount = CountFromText(digits);
+            }
+            return false;
+        }
+        if (worker.stopRequested()) return false;
+    }
+    // A page without any count line is no listing (a maintenance page served as
+    // one, an empty body), not a listing of no salons.
+    return worker.Pages().RejectPage() != RunPageSource::NoFailure;
+}
+
+void FoundDetails(HarvestWorker& worker, int count) {
+    RunState& state = worker.State();
+    state.DetailsFound = std::max(state.DetailsFound, 0) + std::max(count, 0);
+}
+
+int CountMarkedLines(const LineList& lines, std::string_view marker) {
+    int count = 0;
+    for (std::string_view line : lines) count += HasMarker(line, marker) ? 1 : 0;
+    return count;
+}
+
+void ShowStatus(HarvestWorker& worker) { worker.runOnMainThread(&FrontEnd::ShowProgressStatus); }
+
+namespace {
+
+void WriteRecordLine(RunState& state, const std::vector<std::string>& values) {
+    if (!state.OutputFile.WriteLine(BuildCsvLine(values)))
+        throw OutputFileError(
+            "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してください。");
+}
+
+}  // namespace
+
+bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url,
+              const std::string& shown) {
+    RunState& state = worker.State();
+    bool written = true;
+    const std::string& fileUrl = shown.empty() ? url : shown;
+    const HarvestWorker::SalonSource source = worker.SourceOf(fileUrl);
+    if (source.InFile) {
+        // Carrying on from an earlier run: this salon is in the file already.
+        worker.SetFoundSoFar(HarvestState::RecordWritten);
+    } else if (source.Previous) {
+        // An update run: the earlier list's line, as it stands.
+        WriteRecordLine(state, source.Previous->Values());
+        worker.SetFoundSoFar(HarvestState::RecordWritten);
+    } else {
+        const SteadyClock::time_point started = worker.Progress().Now();
+        worker.Pages().BeginSalon();
+        Extraction extraction = extract(worker.Extraction(), url, state.CategoryIndex);
+        if (!shown.empty()) SetPageUrl(extraction.Record, shown);
+        // A salon that lost a page it needs, or whose reading the stop request cut
+        // short, writes no record: a resume (or the second try, when the portal
+        // failed) fetches it again. Nor does a page without a salon name, which
+        // is no salon's page (a maintenance page) and is tried again as such.
+        const RecordFate fate = FateOf(extraction);
+        int failure = RunPageSource::NoFailure;
+        switch (fate) {
+            case RecordFate::Written:
+                WriteRecordLine(state, extraction.Record.Values);
+                worker.SetFoundSoFar(HarvestState::RecordWritten);
+                worker.Progress().DetailRead(started);
+                break;
+            case RecordFate::PageLost:
+                if (const FetchedPage* lost = FailedPageOf(extraction))
+                    failure = lost->Ending == PageEnding::NotThePage
+                                  ? worker.Pages().RejectPage(lost->Kind)
+                                  : worker.Pages().FailureOf(lost->Url, lost->Kind);
+                break;
+            case RecordFate::CutShort:
+                break;
+            case RecordFate::NoSalon:
+                failure = worker.Pages().RejectPage(PageKind::Detail);
+                break;
+        }
+        written = fate == RecordFate::Written;
+        worker.Pages().EndSalon(written, failure);
+        if (failure != RunPageSource::NoFailure)
+            worker.NoteRetry(
+                {failure, state.CategoryIndex, state.AreaIndex, extract, url, {}, shown});
+    }
+    ++state.DoneCount;
+    ShowStatus(worker);
+    return written;
+}
+
+std::optional<std::string> HrefValue(std::string_view text) {
+    constexpr std::string_view attribute = "href=\"";
+    for (std::size_t at = 0; at + attribute.size() <= text.size(); ++at) {
+        if (!EqualsIgnoringAsciiCase(text.substr(at, attribute.size()), attribute)) continue;
+        const std::size_t start = at + attribute.size();
+        const std::size_t quote = text.find('"', start);
+        if (quote == std::string_view::npos) return std::nullopt;
+        return std::string(text.substr(start, quote - start));
+    }
+    return std::nullopt;
+}
+
+std::string CutAtQuery(const std::string& url) { return url.substr(0, url.find('?')); }
+
+}  // namespace kel

@@ -1,0 +1,339 @@
+#include "harvest/run/harvest_worker.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "common/text.h"
+#include "extract/category.h"
+#include "harvest/listings/harvesters.h"
+#include "harvest/listings/listing_steps.h"
+#include "harvest/output/output_lock.h"
+#include "harvest/run/run_lock.h"
+#include "net/download_retry.h"
+#include "platform/file_lock.h"
+#include "platform/file_system.h"
+#include "platform/native_path.h"
+
+namespace kel {
+
+namespace {
+
+std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup,
+                                           const std::atomic<bool>& terminated, PageStop& pageStop,
+                                           NetworkPageSource::RetryWaitObserver onRetryWait) {
+    if (setup.Pages) return setup.Pages;
+    DownloadOptions options;
+    options.CaFile = setup.Sites.CaFile;
+    options.Stop = &terminated;
+    // A redirect stays on the portal, as its links do.
+    options.RedirectSites = {setup.Sites.MainSiteBase, setup.Sites.ClinicSiteBase};
+    return std::make_shared<NetworkPageSource>(setup.PageFilePath, options, &pageStop,
+                                               std::move(onRetryWait));
+}
+
+std::vector<int> CheckedIndexes(const std::vector<bool>& checked) {
+    std::vector<int> indexes;
+    for (std::size_t i = 0; i < checked.size(); ++i)
+        if (checked[i]) indexes.push_back(static_cast<int>(i));
+    return indexes;
+}
+
+// Plain Japanese for an error that stopped the run part-way.
+std::string RunFailureText(const RunSetup& setup, RunOutcome& runError) {
+    const char* const kept = "それまでに取得した店舗情報はファイルに保存されています。";
+    try {
+        throw;
+    } catch (const PageFileError& e) {
+        // A full disk that also holds the output file is the output's fault too.
+        runError = OnSameFileSystem(e.Path(), setup.OutputPath) && e.Error() != EACCES &&
+                           e.Error() != EPERM
+                       ? RunOutcome::OutputFileError
+                       : RunOutcome::RunFailed;
+        return "ページの一時ファイルを保存するフォルダー「" + FolderOf(e.Path()) +
+               "」に書き込めないため、取得処理を中止しました。\n" + FileErrorText(e.Error()) +
+               "\n" + kept;
+    } catch (const OutputFileError&) {
+        runError = RunOutcome::OutputFileError;
+        return std::string(
+                   "出力ファイルへの書き込みに失敗したため、取得処理を中止しました。\n"
+                   "ディスクの空き容量を確認してください。\n") +
+               kept;
+    } catch (const CertificateError& e) {
+        runError = RunOutcome::RunFailed;
+        return std::string(e.what()) + "\n取得処理を中止しました。\n" + kept;
+    } catch (const PostalDatabaseError& e) {
+        runError = RunOutcome::RunFailed;
+        return std::string(
+                   "郵便番号データベースを読み込めなかったため、取得処理を中止しました。\n") +
+               e.what() + "\n" + kept;
+    } catch (const std::bad_alloc&) {
+        runError = RunOutcome::RunFailed;
+        return std::string("メモリが不足したため、取得処理を中止しました。\n") + kept;
+    } catch (const std::exception& e) {
+        runError = RunOutcome::RunFailed;
+        return std::string("予期しないエラーのため、取得処理を中止しました。\n") + e.what() + "\n" +
+               kept;
+    } catch (...) {
+        runError = RunOutcome::RunFailed;
+        return std::string("予期しないエラーのため、取得処理を中止しました。\n") + kept;
+    }
+}
+
+}  // namespace
+
+HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection selection,
+                             RunSetup setup)
+    : WorkerThread(frontEnd),
+      frontEnd_(frontEnd),
+      state_(state),
+      selection_(std::move(selection)),
+      setup_(std::move(setup)),
+      pageStop_(stopFlag(), setup_.PageStopGrace),
+      pages_(MakePageSource(setup_, stopFlag(), pageStop_,
+                            [this](std::chrono::milliseconds wait) { RetryWaiting(wait); })),
+      report_(FailureReportPath(setup_.OutputPath)),
+      runPages_(
+          *pages_, state_, selection_.Mode, report_,
+          {[this] { runOnMainThread(&FrontEnd::ShowProgressStatus); }, [this] { requestStop(); },
+           [this](std::chrono::milliseconds step) {
+               return setup_.CoolDownWait ? setup_.CoolDownWait(step, stopFlag())
+                                          : WaitUnlessStopped(step, &stopFlag());
+           }}),
+      extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)},
+      progress_(setup_.Clock) {
+    if (setup_.Previous) previous_ = std::make_unique<PreviousList>(setup_.Previous);
+}
+
+HarvestWorker::~HarvestWorker() {
+    requestStop();
+    join();
+}
+
+HarvestWorker::SalonSource HarvestWorker::SourceOf(const std::string& url) {
+    if (!setup_.Resume && !previous_) return {};
+    const int nth = ++handedOver_[url];
+    if (setup_.Resume) {
+        const auto done = setup_.Resume->DoneUrls.find(url);
+        if (done != setup_.Resume->DoneUrls.end() && nth <= done->second) {
+            ++counts_.DetailsSkipped;
+            return {true, nullptr};
+        }
+    }
+    if (previous_)
+        if (const ListRecord* record = previous_->Record(url, nth)) {
+            ++counts_.CopiedFromPrevious;
+            return {false, record};
+        }
+    return {};
+}
+
+void HarvestWorker::NoteWalk(bool whole) {
+    const std::pair<int, int> pair{state_.CategoryIndex, state_.AreaIndex};
+    if (whole)
+        partialPairs_.erase(pair);
+    else
+        partialPairs_.insert(pair);
+}
+
+int HarvestWorker::RecordsInFile() const {
+    if (!outputOpened_) return 0;
+    return counts_.RecordsBefore + static_cast<int>(state_.OutputFile.LinesWritten()) -
+           (headerWritten_ ? 1 : 0);
+}
+
+void HarvestWorker::RetryWaiting(std::chrono::milliseconds wait) {
+    if (wait > std::chrono::milliseconds::zero()) {
+        progress_.BeginWait(RunWait::Retry, wait);
+        runOnMainThread(&FrontEnd::ShowProgressStatus);
+    } else if (progress_.Waiting() == RunWait::Retry) {
+        progress_.EndWait();
+    }
+}
+
+void HarvestWorker::BeginSecondTry(const std::vector<RetryPoint>& points) {
+    secondTryDue_.clear();
+    for (const RetryPoint& point : points) secondTryDue_.push_back(DueOf(point));
+}
+
+void HarvestWorker::NoteProgress() {
+    using namespace std::chrono;
+    if (!state_.CoolDownCause.empty()) {
+        if (progress_.Waiting() != RunWait::CoolDown || coolDownUntil_ != state_.CoolDownUntil) {
+            ++counts_.CoolDowns;
+            coolDownUntil_ = state_.CoolDownUntil;
+            progress_.BeginWait(RunWait::CoolDown,
+                                duration_cast<milliseconds>(coolDownUntil_ - system_clock::now()));
+        }
+    } else if (progress_.Waiting() == RunWait::CoolDown) {
+        progress_.EndWait();
+    }
+
+    std::vector<RetryDue> due;
+    if (!secondTry_) {
+        for (const RetryPoint& point : retries_)
+            if (runPages_.IsPortalFailure(point.FailureId)) due.push_back(DueOf(point));
+    } else if (state_.RetryTotal > 0) {
+        // From the page being tried again on; a salon handed over is done.
+        const auto current = static_cast<std::size_t>(std::max(state_.RetryNumber - 1, 0));
+        if (current < secondTryDue_.size())
+            due.assign(secondTryDue_.begin() + static_cast<std::ptrdiff_t>(current),
+                       secondTryDue_.end());
+        if (!due.empty() && !due.front().Listing && state_.DoneCount > 0)
+            due.erase(due.begin());
+        else if (!due.empty() && due.front().Listing && state_.DetailsFound >= 0)
+            due.front().Salons = std::max((selection_.AllPages && !state_.LastPage
+                                               ? std::max(state_.ResultCount, state_.DetailsFound)
+                                               : state_.DetailsFound) -
+                                              state_.DoneCount,
+                                          0);
+    }
+    progress_.SetRetriesDue(std::move(due));
+}
+
+void HarvestWorker::CallFrontEnd(const std::function<void()>& call) {
+    NoteProgress();
+    state_.Whole = progress_.Snapshot(state_, RecordsInFile());
+    WorkerThread::runOnMainThread(call);
+}
+
+void HarvestWorker::runOnMainThread(void (FrontEnd::*routine)()) {
+    CallFrontEnd([this, routine] { (frontEnd_.*routine)(); });
+}
+
+void HarvestWorker::NoteRetry(RetryPoint point) {
+    if (!secondTry_) retries_.push_back(std::move(point));
+}
+
+void HarvestWorker::run() {
+    RunResult result;
+    // Every page passes through the one page file: a second run over the same
+    // data folder (another window or command line) would read this run's pages.
+    // Nor may two runs of any data folders write one output file.
+    std::string refusal;
+    RunOutcome refusedAs = RunOutcome::RunFailed;
+    if (!setup_.RunLock)
+        setup_.RunLock = TakeRunLock(setup_.RunLockPath, setup_.PageFilePath, refusal);
+    if (setup_.RunLock && !setup_.OutputLock)
+        setup_.OutputLock = TakeOutputLock(setup_.OutputPath, refusal, refusedAs);
+    if (!setup_.RunLock || !setup_.OutputLock) {
+        result.ErrorText = refusal;
+        result.Error = refusedAs;
+    } else {
+        // Whatever escapes the harvest ends the run, never the program: the file
+        // keeps every line written so far and the front end still hears of the end.
+        try {
+            if (!RunHarvest()) {
+                result.ErrorText =
+                    "出力ファイル「" + setup_.OutputPath +
+                    "」を開けませんでした。\n"
+                    "保存先のフォルダーが存在し、書き込みできることを確認してください。";
+                result.Error = RunOutcome::OutputFileError;
+            }
+        } catch (...) {
+            result.ErrorText = RunFailureText(setup_, result.Error);
+        }
+        const bool finished = !stopRequested() && result.Error == RunOutcome::Normal;
+        FinishCounts();
+        if (previous_ && outputOpened_)
+            FinishUpdate(*previous_, setup_.OutputPath, finished, partialPairs_.empty(), counts_);
+        // A portal that stopped answering ends the run as unreachable, whatever
+        // was written before.
+        result.Found = runPages_.GaveUp() ? HarvestState::SiteUnreachable : found_;
+
+        RemoveFile(setup_.PageFilePath);
+    }
+    result.Counts = counts_;
+    // The data folder and the file are free for the next run as soon as this one has ended.
+    setup_.OutputLock.reset();
+    setup_.PreviousLock.reset();
+    setup_.RunLock.reset();
+
+    running_ = false;
+    requestStop();
+    CallFrontEnd([this, &result] { frontEnd_.EndRunOnMainThread(result); });
+}
+
+void HarvestWorker::FinishCounts() {
+    counts_.RecordsWritten = state_.OutputFile.LinesWritten() - (headerWritten_ ? 1 : 0);
+    state_.OutputFile.Close();
+    counts_.ForeignLinks = runPages_.ForeignLinks();
+    report_.Finish();
+    counts_.FailedPages = report_.MissingPages();
+    if (report_.Exists()) counts_.ReportPath = report_.Path();
+    if (!report_.AllWritten())
+        counts_.ReportProblem = "読み込めなかったページの一覧「" + report_.Path() +
+                                (report_.Exists() ? "」に書き込めなかった行があります。\n"
+                                                  : "」を作成できませんでした。\n") +
+                                FileErrorText(report_.Error());
+}
+
+// Opens the output: appended to when the run carries on from a file of ours,
+// otherwise created afresh with the header line.
+bool HarvestWorker::OpenOutput() {
+    if (setup_.Resume && setup_.Resume->HasHeader) {
+        counts_.RecordsBefore = setup_.Resume->Records;
+        return state_.OutputFile.OpenForAppend(setup_.OutputPath, setup_.Resume->WholeSize);
+    }
+    if (!state_.OutputFile.Open(setup_.OutputPath)) return false;
+    const std::string start = CsvFileStart(setup_.Encoding);  // WriteLine adds the CR LF
+    if (!state_.OutputFile.WriteLine(start.substr(0, start.size() - 2)))
+        throw OutputFileError("the header line could not be written");
+    headerWritten_ = true;
+    return true;
+}
+
+bool HarvestWorker::RunHarvest() {
+    state_.PagesRead = 0;
+    // The report is touched only once the output is open: a run refused for its
+    // output leaves an earlier run's report as it was.
+    if (!OpenOutput()) return false;
+    outputOpened_ = true;
+    // A run carried on from its file keeps the earlier report's pages it does not
+    // read again; a run written afresh speaks of itself only.
+    if (headerWritten_) {
+        report_.StartAfresh();
+    } else {
+        report_.CarryOn();
+        const auto& done = setup_.Resume->DoneUrls;
+        report_.DropEarlierRecords([&](const std::string& url) {
+            return done.contains(url) || done.contains(Utf8ToShiftJis(url));
+        });
+    }
+    // Skipping the salons the file holds brings the pages that failed before
+    // back to back.
+    runPages_.TellPagesFromPortal(setup_.Resume && !setup_.Resume->DoneUrls.empty());
+
+    const std::vector<int> categories = CheckedIndexes(selection_.CategoryChecked);
+    const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);
+    if (!categories.empty() && !areas.empty()) {
+        state_.ProgressTotal = static_cast<int>(categories.size() * areas.size());
+        progress_.BeginRun(categories, areas, selection_.AllPages,
+                           selection_.Mode == AreaMode::NewListings);
+        runOnMainThread(&FrontEnd::ResetProgress);
+        for (int category : categories) {
+            state_.CategoryIndex = category;
+            for (int area : areas) {
+                state_.AreaIndex = area;
+                // The front end names the pair from its start on, not the pair before.
+                BeginPair(*this);
+                progress_.BeginPair();
+                runOnMainThread(&FrontEnd::StepProgress);
+                HarvestPair(*this);
+                if (stopRequested()) break;
+                progress_.EndPair();
+            }
+            if (stopRequested()) break;
+        }
+    }
+    if (!stopRequested()) {
+        secondTry_ = true;
+        RunSecondTry(*this, std::move(retries_));
+    }
+    if (!state_.OutputFile.Close()) throw OutputFileError("the output file could not be closed");
+    return true;
+}
+
+}  // namespace kel
