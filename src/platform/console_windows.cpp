@@ -1,17 +1,11 @@
 #include "platform/console.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <string>
 
+#include "platform/windows_api.h"
 #include "platform/windows_support.h"
 
 namespace kel {

@@ -1,16 +1,9 @@
 #include <signal.h>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <stdexcept>
 
 #include "platform/native_path.h"
+#include "platform/windows_api.h"
 #include "support/cli_install.h"
 
 namespace kel {

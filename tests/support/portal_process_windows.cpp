@@ -1,15 +1,9 @@
 // Under wine a Windows program can start a Linux program (CreateProcess takes its
 // Linux path) but gets no handle to wait on or end it: the server is started
 // through a shell that records its Linux process id, and ended with kill.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
+// After windows_api.h:
 #include <winsock2.h>
-// After windows.h:
 #include <ws2tcpip.h>
 
 #include <chrono>
