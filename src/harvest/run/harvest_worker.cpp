@@ -1,5 +1,6 @@
 #include "harvest/run/harvest_worker.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <new>
@@ -321,9 +322,12 @@ bool HarvestWorker::RunHarvest() {
                 BeginPair(*this);
                 progress_.BeginPair();
                 runOnMainThread(&FrontEnd::StepProgress);
+                const std::size_t noted = retries_.size();
                 HarvestPair(*this);
                 if (stopRequested()) break;
-                progress_.EndPair();
+                progress_.EndPair(std::none_of(
+                    retries_.begin() + static_cast<std::ptrdiff_t>(noted), retries_.end(),
+                    [](const RetryPoint& point) { return point.Pages.has_value(); }));
             }
             if (stopRequested()) break;
         }
