@@ -50,16 +50,12 @@ RunPageSource::RunPageSource(PageSource& inner, RunState& state, AreaMode areaMo
       state_(state),
       areaMode_(areaMode),
       report_(report),
-      coolDown_(inner, state, timer, std::move(hooks)) {}
+      coolDown_(inner, state, timer, std::move(hooks)),
+      fetchedAgain_(report) {}
 
 int RunPageSource::FailureOf(const std::string& url, PageKind kind) const {
     const auto failure = failureOf_.find({kind, url});
     return failure == failureOf_.end() ? NoFailure : failure->second;
-}
-
-void RunPageSource::Settle(bool written) {
-    if (again_ != NoFailure && (written || failedSinceAgain_)) report_.Drop(again_);
-    again_ = NoFailure;
 }
 
 void RunPageSource::ReportForeignLink(const std::string& link, std::string_view problem) {
@@ -97,25 +93,9 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     lastFailure_ = NoFailure;
     // A transfer ended by the user's stop is no failure of the portal, and no fetch.
     const bool stopped = page.Failure == DownloadFailure::Stopped;
-    if (!stopped && (report_.HasEarlier() || again_ != NoFailure)) {
-        // The page has been fetched again: what an earlier try said of it goes,
-        // a salon's page once its salon has ended (written, or failed anew).
-        const FailedPage fetched = Described(url, kind, page.Problem, page.Attempts);
-        const bool salonPage = kind != PageKind::Listing;
-        if (salonPage) {
-            if (const int earlier = report_.EarlierLineOf(fetched); earlier >= 0)
-                pendingDrops_.push_back(earlier);
-        } else {
-            report_.DropEarlier(fetched);
-        }
-        if (again_ != NoFailure && report_.UrlOf(again_) == fetched.Url) {
-            if (salonPage)
-                pendingDrops_.push_back(again_);
-            else
-                report_.Drop(again_);
-            again_ = NoFailure;
-        }
-    }
+    if (!stopped && fetchedAgain_.Pending())
+        fetchedAgain_.Fetched(Described(url, kind, page.Problem, page.Attempts),
+                              kind != PageKind::Listing);
     if (page.Read) {
         ++state_.PagesRead;
         // A page is judged once it is known not to be rejected: a listing at the
@@ -158,9 +138,7 @@ void RunPageSource::EndSalon(bool written, int failure) {
                        verdict->second.Answer);
     }
     // Written, or failed anew with a line of its own: the earlier lines go.
-    if (written || failure != NoFailure)
-        for (int id : pendingDrops_) report_.Drop(id);
-    pendingDrops_.clear();
+    fetchedAgain_.EndSalon(written || failure != NoFailure);
     salonVerdicts_.clear();
     salonPages_ = {};
 }
@@ -183,7 +161,7 @@ int RunPageSource::Report(const std::string& url, PageKind kind, const std::stri
     const int id = report_.Add(Described(url, kind, problem, attempts));
     lastFailure_ = id;
     failureOf_[{kind, url}] = id;
-    failedSinceAgain_ = true;
+    fetchedAgain_.Failed();
     if (kind == PageKind::Listing) {
         coolDown_.Note(verdict, id, kind, answer);
     } else {

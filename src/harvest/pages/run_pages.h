@@ -18,6 +18,7 @@
 #include "common/timer.h"
 #include "harvest/output/failure_report.h"
 #include "harvest/pages/cool_down.h"
+#include "harvest/pages/fetched_again.h"
 #include "harvest/run/area_mode.h"
 #include "harvest/run/run_state.h"
 #include "net/page_source.h"
@@ -55,7 +56,7 @@ public:
     void ReportNoSalonLinks(const std::string& url);
 
     // A salon's pages are about to be fetched.
-    void BeginSalon() { pendingDrops_.clear(); }
+    void BeginSalon() { fetchedAgain_.BeginSalon(); }
     // The salon's record was `written`, or was lost to the page whose report
     // line is `failure` (NoFailure when the stop request cost it): what the
     // portal watch learns of it, and the report's earlier lines for its pages
@@ -75,14 +76,11 @@ public:
     // The page `id` is about to be tried again: its line leaves the report once
     // a fetch of its URL has ended (read, or failed anew with a line of its
     // own), or when Settle is called.
-    void FetchAgain(int id) {
-        again_ = id;
-        failedSinceAgain_ = false;
-    }
+    void FetchAgain(int id) { fetchedAgain_.Expect(id); }
     // Ends the try of FetchAgain: when its page was not fetched, its line still
     // leaves the report if the salon it belonged to has now been `written`, or
     // if another of that salon's pages failed and has a line of its own.
-    void Settle(bool written);
+    void Settle(bool written) { fetchedAgain_.Settle(written); }
 
     // Where failures come back to back (the second try, or a run that skips the
     // salons its file holds), a streak of them is first told from an outage by
@@ -116,8 +114,7 @@ private:
     int foreignLinks_ = 0;
     std::map<std::pair<PageKind, std::string>, int> failureOf_;  // by kind and URL
     int lastFailure_ = NoFailure;
-    int again_ = NoFailure;
-    bool failedSinceAgain_ = false;
+    FetchedAgain fetchedAgain_;
     // The verdicts of salons' pages that failed, by report id, until their salon ends.
     struct SalonVerdict {
         PageVerdict Verdict;
@@ -125,7 +122,6 @@ private:
         PageKind Kind;
     };
     std::map<int, SalonVerdict> salonVerdicts_;
-    std::vector<int> pendingDrops_;          // report lines of the salon's pages fetched again
     std::array<std::string, 3> salonPages_;  // the salon's pages read so far, by kind
 };
 
