@@ -22,13 +22,13 @@ namespace kel {
 
 namespace {
 
-std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup,
-                                           const std::atomic<bool>& terminated, PageStop& pageStop,
+std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup, const std::atomic<bool>& stop,
+                                           PageStop& pageStop,
                                            NetworkPageSource::RetryWaitObserver onRetryWait) {
     if (setup.Pages) return setup.Pages;
     DownloadOptions options;
     options.CaFile = setup.Sites.CaFile;
-    options.Stop = &terminated;
+    options.Stop = &stop;
     // A redirect stays on the portal, as its links do.
     options.RedirectSites = {setup.Sites.MainSiteBase, setup.Sites.ClinicSiteBase};
     options.Time = setup.Time;

@@ -79,7 +79,7 @@ public:
     const Selection& GetSelection() const { return selection_; }
     const Config& Sites() const { return setup_.Sites; }
     RunPageSource& Pages() { return runPages_; }
-    ExtractContext& Extraction() { return extraction_; }
+    ExtractContext& ExtractorContext() { return extraction_; }
     RunProgress& Progress() { return progress_; }
     // Where the record of the salon at `url` comes from. Asked once per
     // hand-over, in walk order: the nth hand-over of a URL is answered by the
