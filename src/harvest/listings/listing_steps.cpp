@@ -16,7 +16,7 @@ void BeginPair(HarvestWorker& worker) {
     state.PageNumber = 0;
     state.DetailsFound = RunState::NotYetRead;
     state.LastPage = false;
-    const std::vector<std::string>& items = worker.GetSelection().AreaItems;
+    const std::vector<std::string>& items = worker.RunSelection().AreaItems;
     const int index = state.AreaIndex;
     state.AreaName = index >= 0 && index < static_cast<int>(items.size()) ? Trim(items[index]) : "";
 }

@@ -76,7 +76,7 @@ public:
 
     // What the harvesters use.
     RunState& State() { return state_; }
-    const Selection& GetSelection() const { return selection_; }
+    const Selection& RunSelection() const { return selection_; }
     const Config& Sites() const { return setup_.Sites; }
     RunPageSource& Pages() { return runPages_; }
     ExtractContext& ExtractorContext() { return extraction_; }
