@@ -130,7 +130,7 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
     Config& config = preparation.Sites();
     if (!ApplyCliConfig(options, config, streams.Err)) return ExitCode::Usage;
     const std::unique_ptr<PostalDatabase> postal =
-        OpenCliPostalDatabase(paths, config, streams.Err);
+        OpenCliPostalDatabase(paths, config, options.Waits, streams.Err);
     if (!postal) return ExitCode::Usage;
 
     const auto started = std::chrono::steady_clock::now();
@@ -145,6 +145,7 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
         return Refused(streams.Err, *refused, outputPath);
     RunSetup setup = preparation.TakeSetup();
     setup.Postal = postal.get();
+    setup.Time.Waits = options.Waits;
     return RunAndReport(std::move(*selection), std::move(setup), outputPath, started, streams.Err);
 }
 

@@ -155,6 +155,7 @@ TEST_F(PostalDatabaseTest, GoodDatabasePassesCheck) {
     EXPECT_EQ(PostalDatabase(path_, kPassword).Open(), "");
 }
 
+#ifndef _WIN32  // moves the open database away, which Windows refuses
 TEST_F(PostalDatabaseTest, TheDatabaseOpenedUpFrontIsTheOneTheLookupsUse) {
     PostalDatabase lookup(path_, kPassword);
     ASSERT_EQ(lookup.Open(), "");
@@ -164,6 +165,7 @@ TEST_F(PostalDatabaseTest, TheDatabaseOpenedUpFrontIsTheOneTheLookupsUse) {
               "〒060-0001");
     EXPECT_EQ(lookup.Open(), "");  // already open
 }
+#endif
 
 TEST_F(PostalDatabaseTest, ProblemsAreReportedByCheckAndLookup) {
     const std::string noTable = folder_.File("no_table.db");
@@ -226,12 +228,12 @@ TEST_F(PostalDatabaseTest, LockedDatabaseIsAnErrorNotAnEmptyCode) {
 
 TEST(PostalBusyTimeout, OnlyATestPortalOnThisMachineShortensIt) {
     test::SetEnvironment("KELMORA_TEST_BUSY_WAIT_MS", "100");
-    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443"), 100ms);
-    EXPECT_EQ(PostalBusyTimeout("https://portal.example"), 5s);
+    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443", TestWaits::FromEnvironment()), 100ms);
+    EXPECT_EQ(PostalBusyTimeout("https://portal.example", TestWaits::FromEnvironment()), 5s);
     test::SetEnvironment("KELMORA_TEST_BUSY_WAIT_MS", "60000");  // never longer
-    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443"), 5s);
+    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443", TestWaits::FromEnvironment()), 5s);
     test::UnsetEnvironment("KELMORA_TEST_BUSY_WAIT_MS");
-    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443"), 5s);
+    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443", TestWaits::FromEnvironment()), 5s);
 }
 
 }  // namespace

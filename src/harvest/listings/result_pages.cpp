@@ -216,8 +216,8 @@ void ResultPages::Hand(Extractor extract, const PageLink& link, std::string_view
     // The file keeps the characters as its encoding writes the page's text (a
     // character the code page lacks as "?").
     const std::string shown =
-        worker_.Extraction().Text.IsUtf8() ? link.Utf8 : Utf8ToShiftJis(link.Utf8);
-    kel::HandOver(worker_, extract, url, shown == url ? std::string() : shown);
+        worker_.ExtractorContext().Text.IsUtf8() ? link.Utf8 : Utf8ToShiftJis(link.Utf8);
+    kel::HandOverSalon(worker_, extract, url, shown == url ? std::string() : shown);
 }
 
 }  // namespace kel
