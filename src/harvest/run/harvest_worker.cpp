@@ -241,9 +241,7 @@ void HarvestWorker::run() {
         FinishCounts();
         if (previous_ && outputOpened_)
             FinishUpdate(*previous_, setup_.OutputPath, finished, partialPairs_.empty(), counts_);
-        // A portal that stopped answering ends the run as unreachable, whatever
-        // was written before.
-        result.Found = runPages_.GaveUp() ? HarvestState::SiteUnreachable : found_;
+        result.Found = FoundSoFar();
 
         RemoveFile(setup_.PageFilePath);
     }
