@@ -12,8 +12,6 @@ QString outcomeWord(RunOutcome outcome) {
         case RunOutcome::NothingFound:
             return QStringLiteral("該当なし");
         case RunOutcome::Cancelled:
-        case RunOutcome::CloseRequested:
-        case RunOutcome::ClosePending:
             return QStringLiteral("中断");
         case RunOutcome::SiteUnreachable:
             return QStringLiteral("サイトに接続できず中断");

@@ -195,9 +195,7 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     lblWholeRun_->clear();
     lblWholeRun_->setToolTip(QString());
     lblWholeRun_->hide();
-    const bool closing =
-        outcome == RunOutcome::CloseRequested || outcome == RunOutcome::ClosePending;
-    if (closing) {
+    if (run_->closeRequested()) {
         // Closing during a run tells what a cancel tells before the program ends.
         btnCancel_->setEnabled(false);
         showEndBox(RunOutcome::Cancelled, endFile());

@@ -27,6 +27,7 @@ RunController::~RunController() {
 void RunController::start(Selection selection, RunSetup setup) {
     endedWorker_.reset();  // the previous run's worker has made its last call
     outcome_ = RunOutcome::Normal;
+    closeRequested_ = false;
     result_ = {};  // also when the worker cannot start: no earlier run's figures
     state_.Whole = {};
     coolingDown_ = false;
@@ -38,7 +39,7 @@ void RunController::start(Selection selection, RunSetup setup) {
         worker_.reset();
         RunResult failed;
         failed.ErrorText = std::string("取得処理を開始できませんでした。\n") + error.what();
-        failed.Error = RunOutcome::RunFailed;
+        failed.Error = RunError::RunFailed;
         EndRunOnMainThread(failed);
     }
 }
@@ -50,8 +51,9 @@ void RunController::cancel() {
 }
 
 void RunController::requestClose() {
-    // Once the worker has left its run, its end (still on its way) ends the program.
-    outcome_ = workerRunning() ? RunOutcome::ClosePending : RunOutcome::CloseRequested;
+    // Also once the worker has left its run: its end (still on its way) ends the program.
+    outcome_ = RunOutcome::Cancelled;
+    closeRequested_ = true;
     if (worker_) worker_->requestStop();
 }
 

@@ -46,9 +46,11 @@ public:
     void start(Selection selection, RunSetup setup);
     // The user confirmed the cancel question.
     void cancel();
-    // The user confirmed closing the window during the run: the end of the run
-    // then carries a close outcome.
+    // The user confirmed closing the window during the run: the run stops as on
+    // a cancel, and its end then closes the window.
     void requestClose();
+    // The window is to close once the run has ended.
+    bool closeRequested() const { return closeRequested_; }
 
 signals:
     void progressReset(int pairs);
@@ -73,6 +75,7 @@ private:
 
     RunState state_;
     RunOutcome outcome_ = RunOutcome::Normal;  // how the run was asked to end, then how it ended
+    bool closeRequested_ = false;
     RunResult result_;
     std::unique_ptr<HarvestWorker> worker_;
     std::unique_ptr<HarvestWorker> endedWorker_;  // ended, joined once its last call has returned

@@ -348,7 +348,7 @@ TEST_F(CliUpdateOnLinux, NoRunWritesTheEarlierListWhileAnUpdateReadsItNorTheOthe
     {
         // Another copy of the program writing the earlier list.
         std::string refusal;
-        RunOutcome refusedAs = RunOutcome::Normal;
+        RunError refusedAs = RunError::None;
         const std::unique_ptr<FileLock> writer =
             TakeOutputLock(cli_.File("old.csv"), refusal, refusedAs);
         ASSERT_TRUE(writer);

@@ -169,7 +169,7 @@ TEST(RunLoop, RunWithoutRecordsLeavesHeaderOnlyAndResultZero) {
     const std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, CsvHeaderLine() + "\r\n");
     EXPECT_EQ(rig.Front.Result().Found, HarvestState::NothingYet);
-    EXPECT_EQ(rig.Front.Result().Error, RunOutcome::Normal);
+    EXPECT_EQ(rig.Front.Result().Error, RunError::None);
     EXPECT_FALSE(std::filesystem::exists(rig.PageFilePath()));
 }
 
@@ -196,7 +196,7 @@ TEST(RunLoop, OutputFileThatCannotBeOpenedHarvestsNothing) {
     worker.start();
     worker.join();
 
-    EXPECT_EQ(rig.Front.Result().Error, RunOutcome::OutputFileError);
+    EXPECT_EQ(rig.Front.Result().Error, RunError::OutputFile);
     EXPECT_NE(rig.Front.Result().ErrorText.find(rig.OutputPath()), std::string::npos);
     EXPECT_TRUE(rig.Pages->Fetched().empty());
     EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
@@ -210,7 +210,7 @@ TEST(RunLoop, SecondRunOverTheSamePageFileDoesNotStart) {
     WriteFile(rig.PageFilePath(), "the other run's page");
     rig.Run(MakeSelection({1}, {0}));
 
-    EXPECT_EQ(rig.Front.Result().Error, RunOutcome::RunFailed);
+    EXPECT_EQ(rig.Front.Result().Error, RunError::RunFailed);
     EXPECT_TRUE(rig.Pages->Fetched().empty());
     EXPECT_FALSE(std::filesystem::exists(rig.OutputPath()));
     EXPECT_TRUE(std::filesystem::exists(rig.PageFilePath()));  // not this run's to remove
@@ -221,12 +221,12 @@ TEST(RunLoop, ARunOfAnotherDataFolderWritingTheSameFileKeepsThisOneFromStarting)
     HarvestRig rig;
     WriteFile(rig.OutputPath(), "the other run's list\r\n");
     std::string refusal;
-    RunOutcome refusedAs = RunOutcome::Normal;
+    RunError refusedAs = RunError::None;
     const std::unique_ptr<FileLock> otherRun = TakeOutputLock(rig.OutputPath(), refusal, refusedAs);
     ASSERT_TRUE(otherRun);
     rig.Run(MakeSelection({1}, {0}));
 
-    EXPECT_EQ(rig.Front.Result().Error, RunOutcome::RunFailed);
+    EXPECT_EQ(rig.Front.Result().Error, RunError::RunFailed);
     EXPECT_NE(rig.Front.Result().ErrorText.find("「" + rig.OutputPath() + "」に書き込み中"),
               std::string::npos)
         << rig.Front.Result().ErrorText;
@@ -248,7 +248,7 @@ TEST(RunLoop, AReportThatCannotBeMadeIsToldOnceWithItsPathAndReasonAndTheRunGoes
     rig.Pages->Bodies[base + "/kr/slnH2/"] = test::NamedSalonPage;  // 1 and 3 get no response
     rig.Run(MakeSelection({1}, {0}));
 
-    EXPECT_EQ(rig.Front.Result().Error, RunOutcome::Normal);
+    EXPECT_EQ(rig.Front.Result().Error, RunError::None);
     EXPECT_EQ(rig.Front.Result().Found, HarvestState::RecordWritten);
     EXPECT_EQ(rig.Front.Result().Counts.RecordsWritten, 1);
     EXPECT_EQ(rig.Front.Result().Counts.FailedPages, 2);
@@ -280,7 +280,7 @@ TEST(RunLoop, ErrorEscapingAHarvesterEndsTheRunWithTheFileKept) {
         };
         rig.Run(MakeSelection({1}, {0, 1, 2}));
 
-        EXPECT_EQ(rig.Front.Result().Error, RunOutcome::RunFailed);
+        EXPECT_EQ(rig.Front.Result().Error, RunError::RunFailed);
         EXPECT_FALSE(rig.Front.Result().ErrorText.empty());
         EXPECT_EQ(rig.OutputLines().size(), 2u);  // header and the first pair's record
         EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 2u);
@@ -293,8 +293,8 @@ TEST(RunLoop, ErrorEscapingAHarvesterEndsTheRunWithTheFileKept) {
 TEST(RunLoop, PageFileThatCannotBeWrittenStopsTheRunWithoutARecordFromThatPage) {
     // A full disk under the page file is the output's disk too (both in one
     // temporary folder here): the output's exit; no permission is another error.
-    const std::pair<int, RunOutcome> cases[] = {{ENOSPC, RunOutcome::OutputFileError},
-                                                {EACCES, RunOutcome::RunFailed}};
+    const std::pair<int, RunError> cases[] = {{ENOSPC, RunError::OutputFile},
+                                              {EACCES, RunError::RunFailed}};
     const std::string base = MainBase;
     for (const auto& [error, runError] : cases) {
         SCOPED_TRACE(error);
@@ -328,7 +328,7 @@ TEST(RunLoop, DataFolderThatCannotBeWrittenIsNamedNotTakenForAnotherRun) {
     std::filesystem::create_directory(rig.PageFilePath() + ".lock");
     rig.Run(MakeSelection({1}, {0}));
 
-    EXPECT_EQ(rig.Front.Result().Error, RunOutcome::RunFailed);
+    EXPECT_EQ(rig.Front.Result().Error, RunError::RunFailed);
     const std::string folder = std::filesystem::path(rig.PageFilePath()).parent_path().string();
     EXPECT_NE(rig.Front.Result().ErrorText.find("「" + folder + "」に書き込めない"),
               std::string::npos)

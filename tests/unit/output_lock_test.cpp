@@ -20,13 +20,13 @@ TEST(OutputLock, ASecondRunIsRefusedAndTheFileIsNeverTruncated) {
     const std::string path = dir.File("list.csv");
     WriteFile(path, "an earlier list\r\n");
     std::string refusal;
-    RunOutcome refusedAs = RunOutcome::Normal;
+    RunError refusedAs = RunError::None;
     std::unique_ptr<FileLock> first = TakeOutputLock(path, refusal, refusedAs);
     ASSERT_TRUE(first) << refusal;
     EXPECT_EQ(ReadFile(path), "an earlier list\r\n");
 
     EXPECT_FALSE(TakeOutputLock(path, refusal, refusedAs));
-    EXPECT_EQ(refusedAs, RunOutcome::RunFailed);
+    EXPECT_EQ(refusedAs, RunError::RunFailed);
     EXPECT_NE(refusal.find("別の取得処理が出力ファイル「" + path + "」に書き込み中"),
               std::string::npos)
         << refusal;
@@ -76,9 +76,9 @@ TEST(OutputPath, EachReasonAPathCannotBeUsedIsSaidWithThePath) {
         }
         if (root && *c.cause == '\0') continue;
         std::string refusal;
-        RunOutcome refusedAs = RunOutcome::Normal;
+        RunError refusedAs = RunError::None;
         EXPECT_FALSE(TakeOutputLock(c.path, refusal, refusedAs));
-        EXPECT_EQ(refusedAs, RunOutcome::OutputFileError);
+        EXPECT_EQ(refusedAs, RunError::OutputFile);
         EXPECT_NE(refusal.find(c.path), std::string::npos) << refusal;
         EXPECT_NE(refusal.find(c.cause), std::string::npos) << refusal;
     }

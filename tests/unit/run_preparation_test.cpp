@@ -146,7 +146,7 @@ TEST(RunPreparation, TakesTheLocksAndReadsTheFileToCarryOnFrom) {
         const std::string output = dir.File("out.csv"), pageFile = dir.File("tmp.dat");
         if (test.content) WriteFile(output, *test.content);
         std::string ignored;
-        RunOutcome ignoredOutcome = RunOutcome::Normal;
+        RunError ignoredOutcome = RunError::None;
         const std::unique_ptr<FileLock> held =
             test.held == Held::RunLock      ? TakeRunLock("", pageFile, ignored)
             : test.held == Held::OutputLock ? TakeOutputLock(output, ignored, ignoredOutcome)

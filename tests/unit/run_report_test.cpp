@@ -14,31 +14,31 @@
 namespace kel {
 namespace {
 
-TEST(RunReport, CloseThenErrorThenCancelThenWhatWasFoundDecideTheOutcome) {
+TEST(RunReport, ErrorThenCancelThenWhatWasFoundDecideTheOutcome) {
     using O = RunOutcome;
+    using E = RunError;
     using H = HarvestState;
     struct Case {
-        O requested, runError;
+        O requested;
+        E runError;
         H found;
         int failedPages;
         O outcome;
         ExitCode exit;
     };
     const Case cases[] = {
-        {O::Normal, O::Normal, H::RecordWritten, 0, O::Normal, ExitCode::RecordsWritten},
-        {O::Normal, O::Normal, H::NothingYet, 0, O::NothingFound, ExitCode::NothingFound},
-        {O::Normal, O::Normal, H::SiteUnreachable, 0, O::SiteUnreachable, ExitCode::Unreachable},
+        {O::Normal, E::None, H::RecordWritten, 0, O::Normal, ExitCode::RecordsWritten},
+        {O::Normal, E::None, H::NothingYet, 0, O::NothingFound, ExitCode::NothingFound},
+        {O::Normal, E::None, H::SiteUnreachable, 0, O::SiteUnreachable, ExitCode::Unreachable},
         // Pages left in the report outrank what was found, nothing included.
-        {O::Normal, O::Normal, H::RecordWritten, 2, O::PagesMissing, ExitCode::PagesMissing},
-        {O::Normal, O::Normal, H::NothingYet, 1, O::PagesMissing, ExitCode::PagesMissing},
-        {O::Normal, O::Normal, H::SiteUnreachable, 5, O::SiteUnreachable, ExitCode::Unreachable},
-        {O::Cancelled, O::Normal, H::RecordWritten, 1, O::Cancelled, ExitCode::Cancelled},
-        {O::Normal, O::OutputFileError, H::RecordWritten, 1, O::OutputFileError,
-         ExitCode::OutputFile},
-        {O::Cancelled, O::Normal, H::NothingYet, 0, O::Cancelled, ExitCode::Cancelled},
+        {O::Normal, E::None, H::RecordWritten, 2, O::PagesMissing, ExitCode::PagesMissing},
+        {O::Normal, E::None, H::NothingYet, 1, O::PagesMissing, ExitCode::PagesMissing},
+        {O::Normal, E::None, H::SiteUnreachable, 5, O::SiteUnreachable, ExitCode::Unreachable},
+        {O::Cancelled, E::None, H::RecordWritten, 1, O::Cancelled, ExitCode::Cancelled},
+        {O::Normal, E::OutputFile, H::RecordWritten, 1, O::OutputFileError, ExitCode::OutputFile},
+        {O::Cancelled, E::None, H::NothingYet, 0, O::Cancelled, ExitCode::Cancelled},
         // A write that failed while the run was stopping is still reported.
-        {O::Cancelled, O::RunFailed, H::RecordWritten, 0, O::RunFailed, ExitCode::RunFailed},
-        {O::ClosePending, O::RunFailed, H::RecordWritten, 0, O::ClosePending, ExitCode::Cancelled},
+        {O::Cancelled, E::RunFailed, H::RecordWritten, 0, O::RunFailed, ExitCode::RunFailed},
     };
     for (const Case& c : cases) {
         RunResult result;

@@ -217,7 +217,7 @@ private slots:
         WriteFile(rig->File("list.csv"), earlier.toStdString());
         WriteFile(rig->File("list.csv.failed.tsv"), "an earlier report");
         std::string refusal;
-        RunOutcome refusedAs = RunOutcome::Normal;
+        RunError refusedAs = RunError::None;
         const std::unique_ptr<FileLock> otherRun =
             TakeOutputLock(rig->File("list.csv"), refusal, refusedAs);
         QVERIFY(otherRun);

@@ -20,9 +20,9 @@ std::string OutputUnusableText(const std::string& outputPath, int error);
 // write one file. A front end takes it after the run lock and before it
 // touches the file in any other way. Null when it cannot be had: `refusal`
 // then says why in plain Japanese (UTF-8), naming the file, and `refusedAs`
-// is RunFailed when another run holds it, OutputFileError when the file cannot
+// is RunFailed when another run holds it, OutputFile when the file cannot
 // be opened for writing.
 std::unique_ptr<FileLock> TakeOutputLock(const std::string& outputPath, std::string& refusal,
-                                         RunOutcome& refusedAs);
+                                         RunError& refusedAs);
 
 }  // namespace kel

@@ -172,7 +172,7 @@ void HarvestWorker::run() {
     // data folder (another window or command line) would read this run's pages.
     // Nor may two runs of any data folders write one output file.
     std::string refusal;
-    RunOutcome refusedAs = RunOutcome::RunFailed;
+    RunError refusedAs = RunError::RunFailed;
     if (!setup_.RunLock)
         setup_.RunLock = TakeRunLock(setup_.RunLockPath, setup_.PageFilePath, refusal);
     if (setup_.RunLock && !setup_.OutputLock)
@@ -189,12 +189,12 @@ void HarvestWorker::run() {
                     "出力ファイル「" + setup_.OutputPath +
                     "」を開けませんでした。\n"
                     "保存先のフォルダーが存在し、書き込みできることを確認してください。";
-                result.Error = RunOutcome::OutputFileError;
+                result.Error = RunError::OutputFile;
             }
         } catch (...) {
             result.ErrorText = RunFailureText(setup_.OutputPath, result.Error);
         }
-        const bool finished = !stopRequested() && result.Error == RunOutcome::Normal;
+        const bool finished = !stopRequested() && result.Error == RunError::None;
         FinishCounts();
         if (previous_ && outputOpened_)
             FinishUpdate(*previous_, setup_.OutputPath, finished, partialPairs_.empty(), counts_);

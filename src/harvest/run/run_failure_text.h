@@ -9,8 +9,8 @@
 namespace kel {
 
 // Within a catch block: the text for the exception being handled (UTF-8), with
-// `runError` set to OutputFileError when the output's disk or file failed, else
+// `runError` set to OutputFile when the output's disk or file failed, else
 // RunFailed. `outputPath` tells a full disk under the page file from the output's.
-std::string RunFailureText(const std::string& outputPath, RunOutcome& runError);
+std::string RunFailureText(const std::string& outputPath, RunError& runError);
 
 }  // namespace kel

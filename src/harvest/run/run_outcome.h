@@ -1,20 +1,25 @@
-// The typed codes of a run: how it ends, what its harvest has found, and the
-// command line's exit codes.
+// The typed codes of a run: how it ends, the error that ended it, what its
+// harvest has found, and the command line's exit codes.
 #pragma once
 
 namespace kel {
 
-// How a run ends (the window's Outcome).
+// How a run ends, as both front ends tell it.
 enum class RunOutcome {
     Normal,
     NothingFound,
     Cancelled,
-    CloseRequested,
-    ClosePending,
     SiteUnreachable,
     PagesMissing,     // the run went through, but pages stay in the failure report
     OutputFileError,  // the output file could not be opened (nothing harvested) or written
     RunFailed,        // an error stopped the run; the file keeps what was written
+};
+
+// The error that ended a run, as its worker reports it.
+enum class RunError {
+    None,
+    OutputFile,  // the output file could not be opened (nothing harvested) or written
+    RunFailed,   // an error stopped the run; the file keeps what was written
 };
 
 // What the harvest has found so far.

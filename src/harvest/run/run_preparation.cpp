@@ -82,12 +82,11 @@ std::optional<RunRefusal> RunPreparation::TakeOutput(const std::string& outputPa
     // The data folder's lock keeps out runs of the same data folder only; a copy
     // of the program with another one may be writing the file.
     std::string refusal;
-    RunOutcome refusedAs = RunOutcome::RunFailed;
+    RunError refusedAs = RunError::RunFailed;
     setup_.OutputLock = TakeOutputLock(outputPath, refusal, refusedAs);
     if (!setup_.OutputLock)
-        return RunRefusal{refusedAs == RunOutcome::OutputFileError
-                              ? RunRefusal::Kind::OutputUnusable
-                              : RunRefusal::Kind::OutputBusy,
+        return RunRefusal{refusedAs == RunError::OutputFile ? RunRefusal::Kind::OutputUnusable
+                                                            : RunRefusal::Kind::OutputBusy,
                           std::move(refusal)};
     if (!resume) return std::nullopt;
     // Read now that no other run can add to it.

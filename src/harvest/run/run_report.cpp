@@ -9,9 +9,8 @@
 namespace kel {
 
 RunOutcome OutcomeOfRun(RunOutcome requested, const RunResult& result) {
-    if (requested == RunOutcome::CloseRequested || requested == RunOutcome::ClosePending)
-        return requested;
-    if (result.Error != RunOutcome::Normal) return result.Error;
+    if (result.Error == RunError::OutputFile) return RunOutcome::OutputFileError;
+    if (result.Error == RunError::RunFailed) return RunOutcome::RunFailed;
     if (requested != RunOutcome::Normal) return requested;
     if (result.Found == HarvestState::SiteUnreachable) return RunOutcome::SiteUnreachable;
     if (result.Counts.FailedPages > 0) return RunOutcome::PagesMissing;
@@ -26,8 +25,6 @@ ExitCode ExitCodeFor(RunOutcome outcome) {
         case RunOutcome::NothingFound:
             return ExitCode::NothingFound;
         case RunOutcome::Cancelled:
-        case RunOutcome::CloseRequested:
-        case RunOutcome::ClosePending:
             return ExitCode::Cancelled;
         case RunOutcome::SiteUnreachable:
             return ExitCode::Unreachable;
@@ -49,9 +46,6 @@ std::string EndMessage(RunOutcome outcome, const std::string& errorText) {
             return "該当する店舗情報は見つかりませんでした。";
         case RunOutcome::Cancelled:
             return "取得処理を中断しました。";
-        case RunOutcome::CloseRequested:
-        case RunOutcome::ClosePending:
-            return {};
         case RunOutcome::SiteUnreachable:
             return "サイトへのアクセスができませんでした。\r\n"
                    "しばらく時間を置いてから再度実行してください。";

@@ -13,10 +13,10 @@
 namespace kel {
 
 // The outcome of a run that has ended. `requested` is what the user asked for
-// during the run (Normal, Cancelled or a close), `result` what the worker
-// handed over at its end: the error that ended it (Normal when none), what the
-// harvest found and the pages its failure report lists. A close stays a close;
-// an error outranks a cancel, so a failed write is never lost. A run that went
+// during the run (Normal or Cancelled), `result` what the worker handed over at
+// its end: the error that ended it (None when none), what the harvest found and
+// the pages its failure report lists. An error outranks a cancel, so a failed
+// write is never lost. A run that went
 // through with pages in the report ends as PagesMissing, also when it wrote
 // nothing: a portal that failed is not a portal without salons.
 RunOutcome OutcomeOfRun(RunOutcome requested, const RunResult& result);
@@ -25,7 +25,7 @@ ExitCode ExitCodeFor(RunOutcome outcome);
 
 // The message (UTF-8) that tells the end of a run; the front ends add their own
 // lines (the question to open the file, where the file is). `errorText` is the
-// worker's detail of an error. Empty for a close.
+// worker's detail of an error.
 std::string EndMessage(RunOutcome outcome, const std::string& errorText);
 
 // A piece of a status line, with the shorter form it takes when the line is too

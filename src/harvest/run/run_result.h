@@ -9,8 +9,8 @@
 namespace kel {
 
 struct RunResult {
-    RunOutcome Error = RunOutcome::Normal;  // Normal, OutputFileError or RunFailed
-    std::string ErrorText;                  // plain Japanese (UTF-8) detail of Error
+    RunError Error = RunError::None;
+    std::string ErrorText;  // plain Japanese (UTF-8) detail of Error
     HarvestState Found = HarvestState::NothingYet;
     RunCounts Counts;  // what the run did, the pages its failure report lists included
 };
