@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo: Windows has no named pipes in its file system
+#endif
 
 #include "file_refusal.h"
 #include "harvest/output/output_file.h"
@@ -221,15 +223,19 @@ private slots:
 
     void APathThatIsNoRegularFileIsRefused_data() {
         QTest::addColumn<QString>("kind");
+#ifndef _WIN32
         QTest::newRow("named pipe") << "fifo";
+#endif
         QTest::newRow("folder") << "folder";
     }
     void APathThatIsNoRegularFileIsRefused() {
         QFETCH(QString, kind);
         const std::string path = rig->File("list.csv");
+#ifndef _WIN32
         if (kind == QStringLiteral("fifo"))
             QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
         else
+#endif
             std::filesystem::create_directories(path + "/inside");
         rig->StartRun({1}, {12});  // the dialog is then asked again, and cancelled
 

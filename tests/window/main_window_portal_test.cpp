@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/environment.h"
 #include "support/sample_portal.h"
 #include "window_rig.h"
 
@@ -25,7 +26,7 @@ class PortalRunTest : public QObject {
 
 private slots:
     void initTestCase() {
-        setenv("KELMORA_TEST_PAUSE_MS", "0", 1);  // honoured for 127.0.0.1 only
+        SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");  // honoured for 127.0.0.1 only
         portal = std::make_unique<SamplePortal>(KELMORA_SAMPLE_SITE_DIR,
                                                 std::vector<std::string>{"--bad-certificates"});
     }
