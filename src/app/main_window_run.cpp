@@ -230,6 +230,7 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
         QApplication::alert(this, 0);  // until the window comes to the front
         notifyEnd(outcome, endDue_->File);
         setStatus(lastRun);
+        btnCancel_->setEnabled(false);  // nothing left to cancel
         return;
     }
     if (walked) QApplication::alert(this, 0);

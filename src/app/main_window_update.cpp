@@ -6,8 +6,8 @@
 
 #include "file_types.h"
 #include "harvest/output/change_list.h"
-#include "harvest/output/resume.h"
 #include "harvest/output/list_compare.h"
+#include "harvest/output/resume.h"
 #include "harvest/run/selection_lists.h"
 #include "main_window.h"
 #include "run_messages.h"

@@ -12,10 +12,10 @@ constexpr int WakeWaitMs = 2000;
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& lockFile)
-    : lock_(lockFile),
+    : lockFile_(lockFile),
       socketPath_(QFileInfo(lockFile).absolutePath() + QStringLiteral("/Kelmora_Search.socket")) {}
 
-bool SingleInstance::claim() { return lock_.tryLock(0); }
+bool SingleInstance::claim() { return lock_.TryLock(lockFile_.toStdString()); }
 
 void SingleInstance::listen() {
     // The lock is ours: a socket left by an instance that crashed can go.

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
+
+#include "platform/file_lock.h"
 
 namespace kel {
 
@@ -28,7 +29,10 @@ signals:
     void anotherStartRequested();
 
 private:
-    QLockFile lock_;
+    // Held by the system for this process: a window that was killed leaves no lock
+    // behind that the next start would have to wait out.
+    FileLock lock_;
+    QString lockFile_;
     QString socketPath_;
     QLocalServer server_;
 };

@@ -39,6 +39,8 @@ std::string RunSummary(const RunCounts& counts, const std::string& outputPath,
             "ポータル外を指すため読み込まなかったリンク: " + std::to_string(counts.ForeignLinks) +
             "件\n";
     if (!counts.ReportProblem.empty()) text += counts.ReportProblem + "\n";
+    if (counts.CoolDowns > 0)
+        text += "サイトのメンテナンスで待機: " + std::to_string(counts.CoolDowns) + "回\n";
     text += UpdateSummaryText(counts);
     text += "所要時間: " + Elapsed(elapsed) + "\n";
     return text;

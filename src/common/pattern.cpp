@@ -3,7 +3,10 @@
 
 #include <pcre2.h>
 
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "common/cp932.h"
 #include "common/text.h"
@@ -18,7 +21,7 @@ constexpr std::uint32_t kDepthLimit = 100'000;
 constexpr std::uint32_t kHeapLimitKiB = 64 * 1024;
 constexpr std::size_t kJitStackMax = 4 * 1024 * 1024;
 
-// Match context and JIT stack, one set per thread.
+// A match context and its JIT stack, for one search at a time.
 class MatchResources {
 public:
     MatchResources()
@@ -44,10 +47,40 @@ private:
     pcre2_jit_stack* jitStack_;
 };
 
-pcre2_match_context* ThreadMatchContext() {
-    thread_local MatchResources resources;
-    return resources.context();
-}
+// The sets made so far, lent to one search at a time and given back after it, so
+// that there are never more than searches at once. (Sets owned by thread_local
+// objects would be freed at a thread's end after their storage under Windows'
+// emulation of thread-local storage, which crashed the program.)
+class LentResources {
+public:
+    LentResources() {
+        const std::lock_guard<std::mutex> hold(Guard());
+        if (!Idle().empty()) {
+            resources_ = std::move(Idle().back());
+            Idle().pop_back();
+        }
+        if (!resources_) resources_ = std::make_unique<MatchResources>();
+    }
+    ~LentResources() {
+        const std::lock_guard<std::mutex> hold(Guard());
+        Idle().push_back(std::move(resources_));
+    }
+    LentResources(const LentResources&) = delete;
+    LentResources& operator=(const LentResources&) = delete;
+
+    pcre2_match_context* context() const { return resources_->context(); }
+
+private:
+    static std::mutex& Guard() {
+        static std::mutex guard;
+        return guard;
+    }
+    static std::vector<std::unique_ptr<MatchResources>>& Idle() {
+        static std::vector<std::unique_ptr<MatchResources>> idle;
+        return idle;
+    }
+    std::unique_ptr<MatchResources> resources_;
+};
 
 // Walks CP932 text and its UTF-8 form side by side, to turn a UTF-8 offset of a
 // match back into the offset of the same character in the CP932 text.
@@ -112,7 +145,8 @@ struct Pattern::Impl {
         const std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
             pcre2_match_data_create_from_pattern(code.get(), nullptr));
         if (!data) throw std::bad_alloc();
-        pcre2_match_context* context = ThreadMatchContext();
+        const LentResources resources;
+        pcre2_match_context* context = resources.context();
         std::size_t start = 0;
         while (start <= utf8.size()) {
             const int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(utf8.data()),

@@ -2,17 +2,7 @@
 
 #include <algorithm>
 
-#include "net/download_failure.h"
-
 namespace kel {
-
-PageEnding EndingOf(const Page& page) {
-    if (page.Read) return PageEnding::Read;
-    if (page.Failure == DownloadFailure::Stopped) return PageEnding::Stopped;
-    if (IsNoResponse(page.Failure)) return PageEnding::NoResponse;
-    if (IsTransient(page.Failure, page.HttpStatus)) return PageEnding::TransientError;
-    return PageEnding::LastingError;
-}
 
 bool LosesRecord(const FetchedPage& page) {
     switch (page.Kind) {

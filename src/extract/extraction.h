@@ -7,22 +7,10 @@
 #include <vector>
 
 #include "extract/salon_record.h"
+#include "net/page_outcome.h"
 #include "net/page_source.h"
 
 namespace kel {
-
-// How the fetch of one page ended, after all its attempts.
-enum class PageEnding {
-    Read,            // the whole page arrived
-    LastingError,    // an answer that a later try would give again (404, 403, too large...)
-    TransientError,  // a momentary error status after every attempt (503, 429...)
-    NoResponse,      // no answer at all (connection dropped or refused, timeout)
-    NotThePage,  // read whole, but not the page it should be (a telephone page without its table)
-    Stopped,     // the stop request ended it, or it was never asked for
-};
-
-// The ending of `page` as a page source returned it.
-PageEnding EndingOf(const Page& page);
 
 // A page of the salon that was fetched, and how its fetch ended.
 struct FetchedPage {

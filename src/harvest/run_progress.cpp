@@ -94,18 +94,26 @@ void RunProgress::BeginPair() {
     pairWaits_.clear();
 }
 
-void RunProgress::EndPair() {
+void RunProgress::EndPair(bool whole) {
     EndWait();
     if (!pairOpen_) return;
     pairOpen_ = false;
     ++pairsDone_;
     // A search reads no clinics: such a pair tells nothing of the others.
-    if (searching_ && IsClinic(CategoryOf(pairIndex_))) return;
+    if ((searching_ && IsClinic(CategoryOf(pairIndex_))) || !whole) return;
     // An outage says nothing of the time the pairs after it take.
     beyondSalons_.Add(std::max(Now() - pairStart_ - pairDetails_.Sum - WaitedSince(pairStart_),
                                Duration::zero()));
     detailsPerPair_.Add(pairDetails_.Count);
     byArea_[AreaOf(pairIndex_)].Add(pairDetails_.Count);
+    pairsDoneList_.push_back({CategoryOf(pairIndex_), AreaOf(pairIndex_), pairDetails_.Count});
+    std::map<int, std::pair<double, double>> sums;  // by category: its salons, its areas' means
+    for (const PairDone& done : pairsDoneList_) {
+        sums[done.Category].first += done.Salons;
+        sums[done.Category].second += byArea_[done.Area].Value();
+    }
+    for (const auto& [category, sum] : sums)
+        categoryScale_[category] = sum.second > 0 ? sum.first / sum.second : 1.0;
 }
 
 void RunProgress::DetailRead(SteadyClock::time_point started) {
@@ -161,7 +169,9 @@ RunProgress::Duration RunProgress::DetailTime(int category) const {
 RunProgress::Duration RunProgress::PairTime(int category, int area) const {
     if (searching_ && IsClinic(category)) return {};
     const auto seen = byArea_.find(area);
-    const double salons = seen != byArea_.end() ? seen->second.Value() : detailsPerPair_.Value();
+    const auto scale = categoryScale_.find(category);
+    const double salons = (seen != byArea_.end() ? seen->second.Value() : detailsPerPair_.Value()) *
+                          (scale != categoryScale_.end() ? scale->second : 1.0);
     return beyondSalons_.Value() +
            std::chrono::duration_cast<Duration>(DetailTime(category) * salons);
 }

@@ -96,7 +96,8 @@ std::string ClockText(std::chrono::seconds duration);
 // shown, or with every page followed the count they report). A pair not
 // started has the detail pages of the pairs done in its area (a big prefecture
 // is big in every category), or of all pairs done when none of its area is,
-// besides the time a pair takes beyond its salons. A salon takes what the
+// scaled by how its category's pairs done compare with their areas, besides
+// the time a pair takes beyond its salons. A salon takes what the
 // salons of its category took; in a category not reached yet, what the run's
 // salons took, scaled by the pauses its pages are due (a salon category's
 // salon also has a telephone sub-page). A wait under way (a cool-down, a page's
@@ -113,7 +114,10 @@ public:
     void BeginRun(std::vector<int> categories, std::vector<int> areas, bool allPages,
                   bool searching);
     void BeginPair();
-    void EndPair();
+    // `whole`: its result pages were all read. A pair cut short by a listing or
+    // search page that failed says nothing of how many salons pairs hold (the
+    // second try reads the rest of it).
+    void EndPair(bool whole = true);
     // A salon's pages were read and its record written; `started` is when its
     // first page was asked for.
     void DetailRead(SteadyClock::time_point started);
@@ -165,9 +169,19 @@ private:
     bool pairOpen_ = false;
     bool allPages_ = false;
     bool searching_ = false;
-    Mean<Duration> beyondSalons_;               // of each pair done, its time beyond its salons
-    Mean<double> detailsPerPair_;               // salons read by each pair done
-    std::map<int, Mean<double>> byArea_;        // the same, by area
+    Mean<Duration> beyondSalons_;         // of each pair done, its time beyond its salons
+    Mean<double> detailsPerPair_;         // salons read by each pair done
+    std::map<int, Mean<double>> byArea_;  // the same, by area
+    // Each pair done: its category, its area and the salons it read.
+    struct PairDone {
+        int Category;
+        int Area;
+        int Salons;
+    };
+    std::vector<PairDone> pairsDoneList_;
+    // How many salons a category's pairs have against the mean of their areas
+    // (a category of few salons has few in every area); 1 when none is done.
+    std::map<int, double> categoryScale_;
     Mean<Duration> details_;                    // every salon read
     Mean<Duration> detailPauses_;               // the pauses their pages were due
     std::map<int, Mean<Duration>> byCategory_;  // the salons read, by category

@@ -6,4 +6,6 @@ void WriteText(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+void UseBinaryStandardStreams() {}
+
 }  // namespace kel

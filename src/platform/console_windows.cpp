@@ -1,16 +1,11 @@
 #include "platform/console.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+#include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <string>
 
+#include "platform/windows_api.h"
 #include "platform/windows_support.h"
 
 namespace kel {
@@ -29,6 +24,10 @@ void WriteText(std::FILE* stream, std::string_view text) {
     const std::wstring wide = windows::Wide(text);
     DWORD written = 0;
     ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
+void UseBinaryStandardStreams() {
+    for (std::FILE* stream : {stdin, stdout, stderr}) ::_setmode(::_fileno(stream), _O_BINARY);
 }
 
 }  // namespace kel

@@ -1,15 +1,8 @@
 #include "platform/file_lock.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <cerrno>
 
+#include "platform/windows_api.h"
 #include "platform/windows_support.h"
 
 namespace kel {

@@ -1,15 +1,8 @@
 #include "platform/file_system.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/native_path.h"
+#include "platform/windows_api.h"
 #include "platform/windows_support.h"
 
 namespace kel {

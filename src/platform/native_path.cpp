@@ -23,7 +23,11 @@ std::string Utf8Path(const std::filesystem::path& path) {
 #endif
 }
 
-bool IsAbsolutePath(std::string_view path) { return NativePath(path).is_absolute(); }
+bool IsAbsolutePath(std::string_view path) {
+    // On Windows also a path from the root of the current drive ("\\folder"): it is
+    // no folder's relative either.
+    return NativePath(path).has_root_directory();
+}
 
 std::size_t FolderPartLength(std::string_view path) {
     for (std::size_t i = path.size(); i > 0; --i)

@@ -15,8 +15,9 @@ std::filesystem::path NativePath(std::string_view utf8);
 // The UTF-8 form of a std::filesystem path.
 std::string Utf8Path(const std::filesystem::path& path);
 
-// Whether `path` is absolute: from "/" on Linux; from a drive and a separator, or
-// a network share, on Windows.
+// Whether `path` starts at a root rather than in some folder: from "/" on Linux;
+// on Windows from a drive and a separator, a network share, or a separator alone
+// (the current drive's root).
 bool IsAbsolutePath(std::string_view path);
 // Whether `c` separates folders: '/', and on Windows also '\'.
 constexpr bool IsPathSeparator(char c) {

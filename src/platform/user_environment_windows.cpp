@@ -1,13 +1,7 @@
 #include "platform/user_environment.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// After windows.h:
+#include "platform/windows_api.h"
+// After windows_api.h:
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shellapi.h>

@@ -1,13 +1,6 @@
 #include "platform/write_access.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
+#include "platform/windows_api.h"
 #include "platform/windows_support.h"
 
 namespace kel {

@@ -231,8 +231,12 @@ TEST_F(CliEncoding, ExtractTakesTheEncodingAndRefusesAnUnknownOne) {
     }
 }
 
-// LibreOffice's converter, when the machine has it.
+// LibreOffice's converter, when the machine has it (never for the Windows build
+// under wine: the Linux one cannot take its paths).
 std::optional<std::string> Soffice() {
+#ifdef _WIN32
+    return std::nullopt;
+#endif
     for (const char* path : {"/usr/bin/soffice", "/usr/bin/libreoffice"})
         if (std::filesystem::exists(path)) return std::string(path);
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include "harvest/output/output_file.h"
 #include "net/download.h"
 #include "platform/line_list.h"
+#include "platform/native_path.h"
 #include "support/cli_install.h"
 #include "support/environment.h"
 #include "support/sample_portal.h"
@@ -125,7 +126,9 @@ TEST_F(CliExtract, PageListGivesOneLinePerEntryInOrderAndNamesUnreadablePages) {
     const ProgramResult result =
         install_->Run({"--extract", "salon", "--pages", install_->File("pages.txt")});
     EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_NE(result.Errors.find(install_->File("gone.html")), std::string::npos) << result.Errors;
+    // Named as the system writes paths (on Windows with its own separators).
+    const std::string gone = Utf8Path(NativePath(install_->File("gone.html")).make_preferred());
+    EXPECT_NE(result.Errors.find(gone), std::string::npos) << result.Errors;
     const std::string listed =
         RunLine(portal_->Url(relax)) + RunLine(portal_->Url(nail)) + RunLine(portal_->Url(eyelash));
     ASSERT_TRUE(result.Output.starts_with(listed)) << result.Output;

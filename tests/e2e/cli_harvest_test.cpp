@@ -250,7 +250,12 @@ TEST_F(CliHarvest, SalonLinksOffThePortalAreReportedWithoutARequest) {
               std::string::npos);
 }
 
-TEST_F(CliHarvest, InterruptStopsLikeCancelAndKeepsAWholeFile) {
+// A stop signal sent to the running program: Windows has no such thing (its
+// console's Ctrl+C is checked by the windows stage of the test command).
+// CTest labels of CliHarvestInterrupt: linux_only
+class CliHarvestInterrupt : public CliHarvest {};
+
+TEST_F(CliHarvestInterrupt, InterruptStopsLikeCancelAndKeepsAWholeFile) {
     test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "150");
     BackgroundProgram run(cli_.Program(), Args({"-c", "all", "-a", "all", "-o", cli_.File("stop")}),
                           "", cli_.File("out.txt"), cli_.File("err.txt"));

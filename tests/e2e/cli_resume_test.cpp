@@ -2,7 +2,7 @@
 // carried on with --resume: every resumed file must be byte for byte the file
 // of a run that was never cut short. Also a refused resume, the run lock, and
 // the stop before a portal that has gone away.
-// CTest labels: threads
+// CTest labels: threads linux_only
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -17,12 +17,13 @@
 #include <vector>
 
 #include "common/text.h"
-#include "harvest/output/resume.h"
 #include "harvest/output/output_file.h"
 #include "harvest/output/output_lock.h"
+#include "harvest/output/resume.h"
 #include "harvest/run/selection_lists.h"
 #include "harvest/run/update_run.h"
 #include "platform/line_list.h"
+#include "support/environment.h"
 #include "support/cli_install.h"
 #include "support/environment.h"
 #include "support/portal_suite.h"
@@ -285,7 +286,11 @@ TEST_F(CliUpdate, CompareSetsTwoListsSideBySideWithoutARequest) {
     }
 }
 
-TEST_F(CliUpdate, ARefusedUpdateNamesBothFilesAndTouchesNothing) {
+// The cases that need Linux: a symbolic link, a stop signal sent to the program.
+// CTest labels of CliUpdateOnLinux: linux_only
+class CliUpdateOnLinux : public CliUpdate {};
+
+TEST_F(CliUpdateOnLinux, ARefusedUpdateNamesBothFilesAndTouchesNothing) {
     ASSERT_EQ(cli_.Run(Args("old.csv")).ExitCode, 0);
     const std::string earlier = Slurp(cli_.File("old.csv"));
     WriteFile(cli_.File("other.csv"), "店舗名,電話番号\r\nA,1\r\n");
@@ -337,7 +342,7 @@ TEST_F(CliUpdate, ARefusedUpdateNamesBothFilesAndTouchesNothing) {
     }
 }
 
-TEST_F(CliUpdate, NoRunWritesTheEarlierListWhileAnUpdateReadsItNorTheOtherWayRound) {
+TEST_F(CliUpdateOnLinux, NoRunWritesTheEarlierListWhileAnUpdateReadsItNorTheOtherWayRound) {
     ASSERT_EQ(cli_.Run(Args("old.csv")).ExitCode, 0);
     const std::string earlier = Slurp(cli_.File("old.csv"));
     {
@@ -378,7 +383,7 @@ TEST_F(CliUpdate, NoRunWritesTheEarlierListWhileAnUpdateReadsItNorTheOtherWayRou
 
 // Updates cut short at points spread over the run, then carried on with
 // --resume: the new list and the changes file are those of an uncut update.
-// CTest labels of KilledUpdates: long
+// CTest labels of KilledUpdates: long linux_only
 class KilledUpdates : public CliUpdate {
 protected:
     void CutAndResumeAtEveryPoint(const std::vector<std::string>& options);

@@ -5,7 +5,7 @@
 // quoted fields ending in CR LF), the records not touched by the fault are byte
 // for byte those of the run without it, and the page file is gone. The stop request is moved
 // through every stage of an in-memory run at the engine level.
-// CTest labels: threads
+// CTest labels: threads linux_only
 
 #include <fcntl.h>
 #include <signal.h>

@@ -8,6 +8,7 @@
 // The local faults need a private mount namespace (unshare -m): a small tmpfs
 // over db/ stands in for a full disk and a read-only bind mount for a data
 // folder owned by someone else, which works for root as well.
+// CTest labels: linux_only
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>

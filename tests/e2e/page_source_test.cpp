@@ -128,6 +128,20 @@ TEST_F(RetryTest, MomentaryFailuresAreTriedAgainUpToThreeTimes) {
     }
 }
 
+// The run's time left counts a wait before a retry: each is told as it begins
+// (its length) and when it is over (zero).
+TEST_F(RetryTest, EachWaitBeforeARetryIsToldAsItBeginsAndEnds) {
+    test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "20");
+    std::vector<std::chrono::milliseconds> told;
+    NetworkPageSource source(work_.File("tmp.dat"), {.CaFile = portal_.CaFile()}, nullptr,
+                             [&](std::chrono::milliseconds wait) { told.push_back(wait); });
+    portal_.SetFault("/a/", "flaky:2:503");
+    EXPECT_TRUE(source.Fetch(portal_.Url("/a/"), PageKind::Detail).Read);
+    ASSERT_EQ(told.size(), 4u);
+    for (std::size_t i = 0; i < told.size(); ++i)
+        EXPECT_EQ(told[i] > std::chrono::milliseconds::zero(), i % 2 == 0) << i;
+}
+
 TEST_F(RetryTest, StopRequestEndsTheWaitBeforeARetry) {
     test::UnsetEnvironment("KELMORA_TEST_RETRY_WAIT_MS");  // the server's 60 s are waited in full
     std::thread stopper([this] {

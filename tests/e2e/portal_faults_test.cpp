@@ -265,7 +265,11 @@ TEST_F(PortalFaults, PagesBrokenForGoodStayTheirOwnAfterAResumeAndADownPortalIsS
     EXPECT_EQ(Records("out.csv").size(), 87u);
 }
 
-TEST_F(PortalFaults, AfterAFullDiskTheReportListsWhatTheFileLacksAndAResumeCompletesIt) {
+// A full disk stood in for by a file-size limit (prlimit): Linux only.
+// CTest labels of PortalFaultsOnLinux: linux_only
+class PortalFaultsOnLinux : public PortalFaults {};
+
+TEST_F(PortalFaultsOnLinux, AfterAFullDiskTheReportListsWhatTheFileLacksAndAResumeCompletesIt) {
     SamplePortal portal(site_->Path());
     ASSERT_EQ(Harvest(portal, Hundred, "healthy.csv").ExitCode, Written);
     const std::vector<std::string> healthy = Records("healthy.csv");

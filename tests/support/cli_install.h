@@ -3,14 +3,18 @@
 // to run it in the background (to stop it with a signal) or with given input.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+
+#ifndef SIGKILL
+#define SIGKILL 9  // Windows has none: BackgroundProgram ends the program at once for it
+#endif
 
 namespace kel {
 
@@ -48,8 +52,10 @@ public:
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
+    // Sends `signal` (on Windows only SIGKILL, which ends the program at once:
+    // there are no signals to send another process).
     void Signal(int signal) const;
-    pid_t Pid() const { return pid_; }
+    std::intptr_t Pid() const { return pid_; }  // the process id, on Windows its handle
     // Waits for the end; the exit code, or -1 when it did not exit normally.
     int Wait();
     // The same, killing the program when it has not ended within `limit`
@@ -57,7 +63,7 @@ public:
     int WaitAtMost(std::chrono::milliseconds limit, bool& timedOut);
 
 private:
-    pid_t pid_ = -1;
+    std::intptr_t pid_ = -1;
 };
 
 }  // namespace kel

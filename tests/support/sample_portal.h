@@ -15,8 +15,6 @@
 // is destroyed.
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
 #include <optional>
 #include <string>
@@ -76,7 +74,7 @@ private:
 
     std::string root_;
     TempDir state_;
-    pid_t pid_ = -1;
+    int pid_ = -1;  // the server process, as portal_process numbers it
     int port_ = 0;
     std::string base_;
     std::string caFile_;

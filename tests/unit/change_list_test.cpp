@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/text.h"
-#include "harvest/output/resume.h"
 #include "harvest/output/list_compare.h"
 #include "harvest/output/output_file.h"
+#include "harvest/output/resume.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 

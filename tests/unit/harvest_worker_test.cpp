@@ -235,6 +235,7 @@ TEST(RunLoop, ARunOfAnotherDataFolderWritingTheSameFileKeepsThisOneFromStarting)
     EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
 }
 
+#ifndef _WIN32  // wine reports a name too long as a missing folder
 TEST(RunLoop, AReportThatCannotBeMadeIsToldOnceWithItsPathAndReasonAndTheRunGoesOn) {
     HarvestRig rig;
     // The list's name fits the file system; its report's, 11 bytes longer, does not.
@@ -256,6 +257,7 @@ TEST(RunLoop, AReportThatCannotBeMadeIsToldOnceWithItsPathAndReasonAndTheRunGoes
     EXPECT_EQ(problem, "読み込めなかったページの一覧「" + rig.OutputPath() +
                            ".failed.tsv」を作成できませんでした。\nファイル名が長すぎます。");
 }
+#endif
 
 TEST(RunLoop, ErrorEscapingAHarvesterEndsTheRunWithTheFileKept) {
     struct Case {
@@ -308,7 +310,7 @@ TEST(RunLoop, PageFileThatCannotBeWrittenStopsTheRunWithoutARecordFromThatPage) 
         rig.Run(MakeSelection({1}, {0, 1, 2}));
 
         EXPECT_EQ(rig.Front.Result().Error, runError);
-        const std::string folder = std::filesystem::path(rig.PageFilePath()).parent_path();
+        const std::string folder = std::filesystem::path(rig.PageFilePath()).parent_path().string();
         EXPECT_NE(rig.Front.Result().ErrorText.find("「" + folder + "」"), std::string::npos)
             << rig.Front.Result().ErrorText;
         const std::vector<std::string> lines = rig.OutputLines();
@@ -327,7 +329,7 @@ TEST(RunLoop, DataFolderThatCannotBeWrittenIsNamedNotTakenForAnotherRun) {
     rig.Run(MakeSelection({1}, {0}));
 
     EXPECT_EQ(rig.Front.Result().Error, RunOutcome::RunFailed);
-    const std::string folder = std::filesystem::path(rig.PageFilePath()).parent_path();
+    const std::string folder = std::filesystem::path(rig.PageFilePath()).parent_path().string();
     EXPECT_NE(rig.Front.Result().ErrorText.find("「" + folder + "」に書き込めない"),
               std::string::npos)
         << rig.Front.Result().ErrorText;

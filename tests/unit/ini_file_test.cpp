@@ -120,6 +120,7 @@ TEST(IniFileTest, CreatesAMissingFileInTheUsualForm) {
     EXPECT_EQ(ReadFile(dir.File("kel.ini")), "[Config]\r\nAreasel=0\r\nCategory=100001\r\n");
 }
 
+#ifndef _WIN32  // a read-only folder needs a mount namespace: Linux only
 TEST(IniFileTest, RefusedWritesLeaveTheFileAsItWas) {
     TempDir dir;
     const std::string path = dir.File("kel.ini");
@@ -142,7 +143,9 @@ TEST(IniFileTest, RefusedWritesLeaveTheFileAsItWas) {
     EXPECT_EQ(ReadFile(path), "[S]\r\nK=1\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
+#endif
 
+#ifndef _WIN32  // POSIX file modes: Linux only
 TEST(IniFileTest, RewriteKeepsTheFilePermissions) {
     TempDir dir;
     const std::string path = dir.File("config.ini");
@@ -153,6 +156,7 @@ TEST(IniFileTest, RewriteKeepsTheFilePermissions) {
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
+#endif
 
 }  // namespace
 }  // namespace kel

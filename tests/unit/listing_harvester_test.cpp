@@ -3,7 +3,9 @@
 // CTest labels: threads
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -195,6 +197,7 @@ TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
     EXPECT_EQ(rig.Front.StatusEvents().size(), 1u);
 }
 
+#ifndef _WIN32  // a full disk stood in for by a file-size limit: Linux only
 TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
     HarvestRig rig;
     HarvestWorker& worker = rig.MakeForPair(5, 12);
@@ -213,6 +216,7 @@ TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
     EXPECT_EQ(rig.Worker->FoundSoFar(), HarvestState::NothingYet);
     EXPECT_TRUE(rig.Front.StatusEvents().empty());
 }
+#endif
 
 TEST(HandOver, ASalonWhosePageCouldNotBeReadWritesNoRecordButIsCounted) {
     HarvestRig rig;

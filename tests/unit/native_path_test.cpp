@@ -29,7 +29,8 @@ TEST(PathText, TellsAbsolutePathsAndFindsTheFolderPart) {
         {"ケルモラ/出力.csv", false, 13},
         {"", false, 0},
 #ifdef _WIN32
-        {"C:\\Users\\a\\出力.csv", true, 12},
+        {"C:\\Users\\a\\出力.csv", true, 11},
+        {"\\Users\\a.csv", true, 7},
         {"C:/Users/a.csv", true, 9},
         {"\\\\server\\share\\a.csv", true, 15},
         {"C:a.csv", false, 0},
@@ -61,18 +62,20 @@ TEST(JapaneseFolders, FilesAreOpenedLockedReplacedAndReadByTheirUtf8Names) {
     ASSERT_TRUE(LoadLines(csv, lines));
     EXPECT_EQ(lines.Strings(), (std::vector<std::string>{"一行目", "二行目"}));
 
-    // A lock on the file leaves the program's own writes to it alone.
-    FileLock lock;
-    ASSERT_TRUE(lock.TryLock(csv, LockedFile::Document));
-    FileLock second;
-    EXPECT_FALSE(second.TryLock(csv, LockedFile::Document));
-    EXPECT_TRUE(second.HeldElsewhere());
-    std::FILE* append = OpenFile(csv, "ab");
-    ASSERT_NE(append, nullptr);
-    EXPECT_GE(std::fputs("三行目\r\n", append), 0);
-    std::fclose(append);
-    ASSERT_TRUE(LoadLines(csv, lines));
-    EXPECT_EQ(lines.size(), 3u);
+    {
+        // A lock on the file leaves the program's own writes to it alone.
+        FileLock lock;
+        ASSERT_TRUE(lock.TryLock(csv, LockedFile::Document));
+        FileLock second;
+        EXPECT_FALSE(second.TryLock(csv, LockedFile::Document));
+        EXPECT_TRUE(second.HeldElsewhere());
+        std::FILE* append = OpenFile(csv, "ab");
+        ASSERT_NE(append, nullptr);
+        EXPECT_GE(std::fputs("三行目\r\n", append), 0);
+        std::fclose(append);
+        ASSERT_TRUE(LoadLines(csv, lines));
+        EXPECT_EQ(lines.size(), 3u);
+    }
 
     // Replacing a file that exists, as the settings and the report do.
     const std::string written = folder + "/設定.tmp";

@@ -88,6 +88,7 @@ TEST_F(CsvFileTest, ReportsFailuresInsteadOfSuccess) {
     EXPECT_FALSE(missingFolder.WriteLine("x"));
 }
 
+#ifndef _WIN32  // named pipes in a folder: Linux only
 TEST_F(CsvFileTest, OpensOnlyARegularFileAndNeverWaitsForAPipeReader) {
     const auto pipe = dir_ / "pipe.csv";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
@@ -98,6 +99,7 @@ TEST_F(CsvFileTest, OpensOnlyARegularFileAndNeverWaitsForAPipeReader) {
     }
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
+#endif
 
 TEST_F(CsvFileTest, CountsTheLinesWrittenWhole) {
     CsvFile file;

@@ -39,6 +39,7 @@ TEST(OutputLock, ASecondRunIsRefusedAndTheFileIsNeverTruncated) {
     EXPECT_EQ(ReadFile(dir.File("new.csv")), "");
 }
 
+#ifndef _WIN32  // named pipes and folder permissions: Linux only
 TEST(OutputPath, EachReasonAPathCannotBeUsedIsSaidWithThePath) {
     TempDir dir;
     WriteFile(dir.File("plain"), "a file, not a folder");
@@ -86,6 +87,7 @@ TEST(OutputPath, EachReasonAPathCannotBeUsedIsSaidWithThePath) {
               std::string::npos);
     ::chmod(dir.File("closed").c_str(), 0700);
 }
+#endif
 
 }  // namespace
 }  // namespace kel

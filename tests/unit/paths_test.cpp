@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/native_path.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 
@@ -21,9 +22,10 @@ TEST(PathsTest, FilesAreFoundBesideTheExecutableFromAnyWorkingFolder) {
     const ProgramPaths paths = DecidePaths(ReadPathEnvironment());
     ASSERT_EQ(chdir(before.c_str()), 0);
     EXPECT_TRUE(paths.Portable);
-    EXPECT_EQ(paths.PageFile, binDir + "db/tmp.dat");
+    EXPECT_EQ(NativePath(paths.PageFile), NativePath(binDir + "db/tmp.dat"));
 }
 
+#ifndef _WIN32  // the XDG layout and folder modes of Linux
 TEST(PathsTest, EachEnvironmentGivesItsFiles) {
     const std::string exe = "/opt/k/bin/";
     struct Case {
@@ -91,7 +93,9 @@ TEST(PathsTest, EachEnvironmentGivesItsFiles) {
                   paths.UserFolders.end());
     }
 }
+#endif
 
+#ifndef _WIN32  // the XDG layout and folder modes of Linux
 TEST(PathsTest, NoHomeAndNoAbsoluteXdgFolderIsAnError) {
     for (const char* home : {"", "relative/home"}) {
         SCOPED_TRACE(home);
@@ -100,7 +104,9 @@ TEST(PathsTest, NoHomeAndNoAbsoluteXdgFolderIsAnError) {
         EXPECT_TRUE(paths.PageFile.empty());
     }
 }
+#endif
 
+#ifndef _WIN32  // the XDG layout and folder modes of Linux
 TEST(PathsTest, PrivateFoldersAreMadeWithTheirMissingParents) {
     TempDir dir;
     const std::string folder = dir.File("config/kelmora/");
@@ -114,6 +120,7 @@ TEST(PathsTest, PrivateFoldersAreMadeWithTheirMissingParents) {
     WriteFile(dir.File("file"), "");
     EXPECT_FALSE(MakePrivateFolder(dir.File("file/sub")));
 }
+#endif
 
 }  // namespace
 }  // namespace kel

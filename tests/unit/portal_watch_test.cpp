@@ -1,6 +1,7 @@
 // What the pages of a run say about the portal: which failures are the
 // portal's, when the run cools down and for how long, and when it gives up.
 #include "harvest/pages/portal_watch.h"
+#include "net/page_source.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,13 @@ TEST(PortalWatch, TellsThePortalsFailuresFromThePagesOwn) {
         {DownloadFailure::RefusedRedirect, 302, V::OwnFailure},
         {DownloadFailure::Stopped, 0, V::Stopped},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(VerdictOf(c.Failure, c.Status), c.Verdict)
-            << static_cast<int>(c.Failure) << " " << c.Status;
+    for (const Case& c : cases) {
+        Page page;
+        page.Read = c.Failure == DownloadFailure::None;
+        page.Failure = c.Failure;
+        page.HttpStatus = c.Status;
+        EXPECT_EQ(VerdictOf(page), c.Verdict) << static_cast<int>(c.Failure) << " " << c.Status;
+    }
 }
 
 // Feeds `verdicts` and gives, after each, what the run would do next ("r"

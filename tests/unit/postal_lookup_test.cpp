@@ -155,6 +155,7 @@ TEST_F(PostalDatabaseTest, GoodDatabasePassesCheck) {
     EXPECT_EQ(PostalDatabase(path_, kPassword).Open(), "");
 }
 
+#ifndef _WIN32  // moves the open database away, which Windows refuses
 TEST_F(PostalDatabaseTest, TheDatabaseOpenedUpFrontIsTheOneTheLookupsUse) {
     PostalDatabase lookup(path_, kPassword);
     ASSERT_EQ(lookup.Open(), "");
@@ -164,6 +165,7 @@ TEST_F(PostalDatabaseTest, TheDatabaseOpenedUpFrontIsTheOneTheLookupsUse) {
               "〒060-0001");
     EXPECT_EQ(lookup.Open(), "");  // already open
 }
+#endif
 
 TEST_F(PostalDatabaseTest, ProblemsAreReportedByCheckAndLookup) {
     const std::string noTable = folder_.File("no_table.db");

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "harvest/output/resume.h"
 #include "harvest/output/output_file.h"
+#include "harvest/output/resume.h"
 #include "support/harvest_fakes.h"
 #include "support/sample_portal.h"
 

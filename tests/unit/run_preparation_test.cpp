@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "harvest/output/resume.h"
 #include "harvest/output/output_file.h"
 #include "harvest/output/output_lock.h"
+#include "harvest/output/resume.h"
 #include "harvest/run/run_lock.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
@@ -223,10 +223,15 @@ TEST(RunPreparation, RefusalsSayWhatTheEngineSays) {
     }
     // Neither a named pipe (opening it would wait for a reader) nor a folder is
     // opened: both are refused at once, however the front end came to them.
-    const std::string pipe = dir.File("pipe.csv"), folder = dir.File("folder.csv");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = dir.File("folder.csv");
     std::filesystem::create_directory(folder);
-    for (const std::string& path : {pipe, folder}) {
+    std::vector<std::string> notFiles = {folder};
+#ifndef _WIN32  // named pipes in a folder: Linux only
+    const std::string pipe = dir.File("pipe.csv");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    notFiles.push_back(pipe);
+#endif
+    for (const std::string& path : notFiles) {
         RunPreparation preparation(pageFile, "");
         ASSERT_FALSE(preparation.TakeDataFolder());
         const std::optional<RunRefusal> refused = preparation.TakeOutput(path, false, {});

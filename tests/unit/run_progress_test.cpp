@@ -131,6 +131,16 @@ TEST(RunProgressTest, EstimatesTheTimeLeftFromPairsDoneAndPagesDue) {
          OpenPair{},
          seconds((1 + 1) + (1 + 10)),
          0.0},
+        // Nail salons gave 2 where their area's mean is 3: 東京都's 8 become 16/3.
+        {"a pair left is scaled by how its category's pairs compare with their areas",
+         {0, 1},
+         {0, 1},
+         false,
+         {{seconds(1), std::vector(4, s1)}, {seconds(1), std::vector(8, s1)},
+          {seconds(1), std::vector(2, s1)}},
+         std::nullopt,
+         seconds(1 + 16 / 3),
+         0.0},
         {"an area without a pair done has the mean of all",
          {0},
          {0, 1, 2},
@@ -291,6 +301,26 @@ TEST(RunProgressTest, WaitsAndTheSecondTryCountInTheTimeLeft) {
     EXPECT_EQ(progress.Snapshot(state, 1).Left, seconds(40 + 4 + 1 + (1 + 3)));
     progress.EndWait();
     EXPECT_EQ(progress.Snapshot(state, 1).Waiting, RunWait::None);
+}
+
+// A pair whose listing failed (the second try reads it) tells nothing of what
+// the pairs after it hold.
+TEST(RunProgressTest, APairCutShortByItsListingIsNotLearnedFrom) {
+    FakeClock clock;
+    RunProgress progress(clock.Source());
+    progress.BeginRun({0}, {0, 1, 2}, false, false);
+    progress.BeginPair();
+    clock.Now += seconds(1);
+    for (int salon = 0; salon < 4; ++salon) {
+        const SteadyClock::time_point started = clock.Now;
+        clock.Now += seconds(1);
+        progress.DetailRead(started);
+    }
+    progress.EndPair();
+    progress.BeginPair();
+    clock.Now += milliseconds(100);
+    progress.EndPair(false);
+    EXPECT_EQ(progress.Snapshot(RunState(), 4).Left, seconds(1 + 4));
 }
 
 // With every page followed, a listing whose count says more than its pages

@@ -24,6 +24,7 @@ TEST(RunSummary, TellsWhatTheRunWroteAndWhatItLeftOut) {
     resumed.ForeignLinks = 4;
     resumed.ReportPath = "/d/out.failed.tsv";
     resumed.ReportProblem = "失敗ページの一覧を書き込めませんでした。";
+    resumed.CoolDowns = 2;
     const struct {
         const char* name;
         RunCounts counts;
@@ -41,6 +42,7 @@ TEST(RunSummary, TellsWhatTheRunWroteAndWhatItLeftOut) {
          "読み込めなかったページ: 2件（一覧: /d/out.failed.tsv）\n"
          "ポータル外を指すため読み込まなかったリンク: 4件\n"
          "失敗ページの一覧を書き込めませんでした。\n"
+         "サイトのメンテナンスで待機: 2回\n"
          "所要時間: 42秒\n"},
     };
     for (const auto& test : cases) {

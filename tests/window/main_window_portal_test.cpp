@@ -26,7 +26,7 @@ class PortalRunTest : public QObject {
 
 private slots:
     void initTestCase() {
-        SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");  // honoured for 127.0.0.1 only
+        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");  // honoured for 127.0.0.1 only
         portal = std::make_unique<SamplePortal>(KELMORA_SAMPLE_SITE_DIR,
                                                 std::vector<std::string>{"--bad-certificates"});
     }

@@ -179,6 +179,28 @@ private slots:
         QVERIFY(first.waitForFinished(10000));
     }
 
+    // A window that was killed leaves no lock the next start has to wait out.
+    void AKilledWindowsLockIsFreeAtOnce() {
+        TempDir runtime;
+        std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                           QString::fromStdString(runtime.Path()));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.start(QStringLiteral(KELMORA_BIN_DIR "/kelmora"), {});
+        QVERIFY(first.waitForStarted());
+        const std::string lock = runtime.File("Kelmora_Search.lock");
+        QVERIFY(QTest::qWaitFor([&] { return std::filesystem::exists(lock); }, 10000));
+        SingleInstance held(QString::fromStdString(lock));
+        QVERIFY(!held.claim());
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+        SingleInstance next(QString::fromStdString(lock));
+        QVERIFY(next.claim());
+    }
+
     // A second start while the window is minimised brings the running window
     // forward instead of seeming to do nothing.
     void ASecondStartBringsTheRunningWindowForward() {

@@ -6,7 +6,10 @@
 // and only the idle window is pictured (window-dark.png); with "scale2" (run with
 // QT_SCALE_FACTOR=2) only the idle window as window-scale2.png; with "large"
 // (also run at scale factor 2) an 18 pt application font, the idle window as
-// window-large.png and the save dialog as save-dialog-large.png.
+// window-large.png and the save dialog as save-dialog-large.png; with "cooldown"
+// a run whose first five listings answer 503, pictured during its cool-down
+// (window-cooldown.png), at its end box with the pages missing
+// (window-missing.png) and after it, with the last run's line (window-after.png).
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -38,27 +41,38 @@ constexpr const char* Base = "https://main.test";
 constexpr int Salons = 120;
 
 // A portal in memory: each listing page reports 120 salons; a detail page takes
-// a moment until Fast is set, and every 40th answers 503 whatever the attempt.
+// a moment until Fast is set, and every 40th answers 404 (gone: not tried again).
 class ShowcasePages : public PageSource {
 public:
     std::atomic<bool> Fast{false};
+    // The listings of the first five prefectures answer 503 (a maintenance).
+    std::atomic<bool> ListingsDown{false};
 
     Page Fetch(const std::string& url, PageKind kind) override {
         Page page;
         page.Responded = true;
         page.Attempts = 1;
+        const std::size_t prefecture = url.find("/pre0");
+        if (kind == PageKind::Listing && ListingsDown && prefecture != std::string::npos &&
+            url[prefecture + 5] <= '5') {
+            page.HttpStatus = 503;
+            page.Failure = DownloadFailure::HttpStatus;
+            page.Problem = "HTTP 503";
+            page.Attempts = 4;
+            return page;
+        }
         if (kind != PageKind::Listing) {
             if (!Fast) std::this_thread::sleep_for(std::chrono::milliseconds(150));
             if (std::stoi(url.substr(url.find("slnH") + 4)) % 40 == 7) {
-                page.HttpStatus = 503;
+                page.HttpStatus = 404;
                 page.Failure = DownloadFailure::HttpStatus;
-                page.Problem = "HTTP 503";
-                page.Attempts = 4;
+                page.Problem = "HTTP 404";
                 return page;
             }
             page.Read = true;
             page.HttpStatus = 200;
-            page.Lines = LineList(std::string("<html>\n</html>\n"));
+            page.Lines =
+                LineList(std::string("<html>\n<p class=\"detailTitle\">サロン</p>\n</html>\n"));
             return page;
         }
         std::string body = "<option><span class=\"numberOfResult\">" + std::to_string(Salons) +
@@ -87,6 +101,8 @@ class ShowcaseDialogs : public Dialogs {
 public:
     ShowcaseDialogs(QString outputFile, QString pictureFolder)
         : outputFile_(std::move(outputFile)), pictureFolder_(std::move(pictureFolder)) {}
+    // The picture of the end box, in the picture folder.
+    QString EndPicture = QStringLiteral("/window-complete.png");
 
     MsgAnswer ShowMessage(QWidget* owner, const MessageRequest& request) override {
         const bool existingFile = request.Buttons == MsgButtons::ResumeOverwriteBack;
@@ -97,8 +113,8 @@ public:
             const QRect area =
                 owner->frameGeometry().united(box->frameGeometry()).adjusted(-8, -8, 8, 8);
             Save(owner->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()),
-                 pictureFolder_ + (existingFile ? QStringLiteral("/window-resume.png")
-                                                : QStringLiteral("/window-complete.png")));
+                 pictureFolder_ +
+                     (existingFile ? QStringLiteral("/window-resume.png") : EndPicture));
         }
         box->close();
         return existingFile ? MsgAnswer::Back : MsgAnswer::No;
@@ -138,6 +154,43 @@ QPalette DarkPalette() {
 template <typename Widget>
 Widget* Find(QWidget& window, const char* name) {
     return window.findChild<Widget*>(QString::fromLatin1(name));
+}
+
+// Nail salons of 北海道 to 山形県, the first five listings down: the run cools
+// down before the sixth (held there for its picture), reads it, and ends with
+// the five pages missing.
+int ShowCoolDown(MainWindow& window, ShowcasePages& pages, ShowcaseDialogs& dialogs,
+                 const QString& outputFolder) {
+    pages.ListingsDown = true;
+    pages.Fast = true;
+    dialogs.EndPicture = QStringLiteral("/window-missing.png");
+    std::atomic<bool> cooling{false};
+    std::atomic<bool> release{false};
+    window.setCoolDownWait([&](std::chrono::milliseconds, const std::atomic<bool>& stop) {
+        cooling = true;
+        while (!release && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !stop;
+    });
+    auto* categories = Find<CheckListBox>(window, "lstCtgr");
+    auto* areas = Find<CheckListBox>(window, "lstArea");
+    for (int category = 0; category < 6; ++category)
+        categories->setItemChecked(category, category == 1);
+    for (int prefecture = 0; prefecture < 47; ++prefecture)
+        areas->setItemChecked(prefecture, prefecture < 6);
+    areas->scrollToItem(areas->item(0), QAbstractItemView::PositionAtTop);
+    Find<QPushButton>(window, "btnAction")->click();
+    if (!QTest::qWaitFor([&] { return cooling.load(); }, 20000)) return 1;
+    QTest::qWait(300);
+    bool saved = Save(window.grab(), outputFolder + QStringLiteral("/window-cooldown.png"));
+    // The portal is back for the rest of the run and its second try.
+    pages.ListingsDown = false;
+    release = true;
+    window.activateWindow();  // the end box opens over the window in front
+    auto* action = Find<QPushButton>(window, "btnAction");
+    if (!QTest::qWaitFor([&] { return action->isEnabled(); }, 60000)) return 1;
+    QTest::qWait(200);
+    saved = Save(window.grab(), outputFolder + QStringLiteral("/window-after.png")) && saved;
+    return saved && QFile::exists(outputFolder + dialogs.EndPicture) ? 0 : 1;
 }
 
 int Showcase(const QString& outputFolder, const QString& variant) {
@@ -188,6 +241,8 @@ int Showcase(const QString& outputFolder, const QString& variant) {
         saved =
             Save(dialog->grab(), outputFolder + QStringLiteral("/save-dialog-large.png")) && saved;
     }
+    if (variant == QStringLiteral("cooldown"))
+        return ShowCoolDown(window, *pages, dialogs, outputFolder);
     if (!variant.isEmpty()) return saved ? 0 : 1;
 
     Find<QCheckBox>(window, "chkAllPages")->setChecked(true);
@@ -200,6 +255,7 @@ int Showcase(const QString& outputFolder, const QString& variant) {
     saved = Save(window.grab(), outputFolder + QStringLiteral("/window-running.png")) && saved;
 
     pages->Fast = true;
+    window.activateWindow();  // the end box opens over the window in front
     auto* action = Find<QPushButton>(window, "btnAction");
     if (!QTest::qWaitFor([&] { return action->isEnabled(); }, 60000)) return 1;
     // The same file chosen again: the question whether to carry on from it.
@@ -218,8 +274,10 @@ int main(int argc, char** argv) {
     const QString variant = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (argc < 2 || argc > 3 ||
         !(variant.isEmpty() || variant == QStringLiteral("dark") ||
-          variant == QStringLiteral("scale2") || variant == QStringLiteral("large"))) {
-        std::fprintf(stderr, "usage: kelmora-screenshots OUTPUT-FOLDER [dark|scale2|large]\n");
+          variant == QStringLiteral("scale2") || variant == QStringLiteral("large") ||
+          variant == QStringLiteral("cooldown"))) {
+        std::fprintf(stderr,
+                     "usage: kelmora-screenshots OUTPUT-FOLDER [dark|scale2|large|cooldown]\n");
         return 2;
     }
     if (variant == QStringLiteral("large")) {

@@ -4,7 +4,8 @@
 # question with pages that could not be read), window-resume.png (the question
 # when the chosen file is one of ours), window-dark.png (a dark theme) and
 # window-scale2.png (scale factor 2), window-large.png and save-dialog-large.png
-# (scale factor 2 and an 18 pt font),
+# (scale factor 2 and an 18 pt font), window-cooldown.png, window-missing.png and
+# window-after.png (a run through a cool-down that ends with pages missing),
 # in the Japanese locale on a virtual X server with a real window manager, with a
 # run over an in-memory portal.
 #
@@ -24,6 +25,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     "$1" "$2" dark || status=1
     QT_SCALE_FACTOR=2 "$1" "$2" scale2 || status=1
     QT_SCALE_FACTOR=2 "$1" "$2" large || status=1
+    "$1" "$2" cooldown || status=1
     kill $wm
     exit $status
 ' take "$tool" "$PWD/docs"

@@ -71,6 +71,7 @@ void FailureReport::CarryOn() {
     std::ostringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
+    in.close();  // Windows removes no file that is still open
     if (!text.starts_with(kHeader + "\r\n")) {
         StartAfresh();
         return;

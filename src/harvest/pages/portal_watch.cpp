@@ -8,14 +8,6 @@
 
 namespace kel {
 
-PageVerdict VerdictOf(DownloadFailure failure, long httpStatus) {
-    if (failure == DownloadFailure::None) return PageVerdict::Read;
-    if (failure == DownloadFailure::Stopped) return PageVerdict::Stopped;
-    if (IsTransient(failure, httpStatus)) return PageVerdict::PortalFailure;
-    if (failure == DownloadFailure::HttpStatus && httpStatus == 403) return PageVerdict::Forbidden;
-    return PageVerdict::OwnFailure;
-}
-
 PortalWatch::PortalWatch(std::function<Clock::time_point()> now)
     : now_(std::move(now)), lastRead_(now_()) {}
 
@@ -23,37 +15,42 @@ PortalWatch::Clock::duration PortalWatch::LadderTime() {
     return std::accumulate(CoolDownLadder.begin(), CoolDownLadder.end(), Clock::duration::zero());
 }
 
-int PortalWatch::Note(PageVerdict verdict, const PortalAnswer& answer) {
+int PortalWatch::Note(PageVerdict verdict, const PortalAnswer& answer, int id) {
+    became_.clear();
     switch (verdict) {
         case PageVerdict::Stopped:
             return 0;
         case PageVerdict::Read:
             // The portal works: the streak ends, and a run of reads restarts the ladder.
             failures_ = 0;
-            forbidden_ = 0;
+            forbidden_.clear();
             lastRead_ = now_();
             waited_ = {};
             if (++readsInARow_ >= ReadsInARowRestartTheLadder) coolDowns_ = 0;
             return 0;
         case PageVerdict::OwnFailure:
             // The page's own failure neither adds to the streak nor ends it.
-            forbidden_ = 0;
+            forbidden_.clear();
             return 0;
-        case PageVerdict::Forbidden:
+        case PageVerdict::Forbidden: {
             last_ = answer;
-            ++forbidden_;
-            if (forbidden_ < ForbiddenInARowIsABlock) return 0;
-            {
-                const int became = forbidden_ == ForbiddenInARowIsABlock ? forbidden_ : 1;
-                failures_ += became;
-                readsInARow_ = 0;
-                return became;
-            }
+            forbidden_.push_back(id);
+            const int row = static_cast<int>(forbidden_.size());
+            if (row < ForbiddenInARowIsABlock) return 0;
+            // The 403 that makes a block makes the answers before it in the row
+            // the portal's too.
+            const int became = row == ForbiddenInARowIsABlock ? row : 1;
+            became_.assign(forbidden_.end() - became, forbidden_.end());
+            failures_ += became;
+            readsInARow_ = 0;
+            return became;
+        }
         case PageVerdict::PortalFailure:
-            forbidden_ = 0;
+            forbidden_.clear();
             last_ = answer;
             ++failures_;
             readsInARow_ = 0;
+            became_.push_back(id);
             return 1;
     }
     return 0;
@@ -83,7 +80,7 @@ void PortalWatch::CooledDown(Clock::duration waited) {
 
 void PortalWatch::StreakWasThePages() {
     failures_ = 0;
-    forbidden_ = 0;
+    forbidden_.clear();
 }
 
 }  // namespace kel

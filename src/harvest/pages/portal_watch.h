@@ -9,22 +9,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "net/download_failure.h"
+#include "net/page_outcome.h"
 
 namespace kel {
-
-// How one page (or a salon, by the page that cost its record) speaks of the portal.
-enum class PageVerdict {
-    Read,           // a listing page read, or a salon's record written: the portal works
-    OwnFailure,     // the page's own failure (404, 410, another lasting status)
-    Forbidden,      // 403: the page's own failure, unless it is one of a run of 403s (a block)
-    PortalFailure,  // no response, a momentary status (408, 429, 5xx), or not the page it should be
-    Stopped,        // the stop request ended it: says nothing of the portal
-};
-
-// The verdict on a page that ended with `failure` and `httpStatus`.
-PageVerdict VerdictOf(DownloadFailure failure, long httpStatus);
 
 // Portal failures in a row after which the run cools down.
 inline constexpr int PortalFailuresBeforeCoolDown = 5;
@@ -57,10 +46,13 @@ public:
 
     explicit PortalWatch(std::function<Clock::time_point()> now = Clock::now);
 
-    // Notes a verdict. Returns how many pages became portal failures by it: 1
-    // for a portal failure, 5 for the fifth 403 in a row (the four before it
-    // were a block too), 1 for each 403 after that, else 0.
-    int Note(PageVerdict verdict, const PortalAnswer& answer = {});
+    // Notes a verdict, of the page whose report line is `id` (-1: none). Returns
+    // how many pages became portal failures by it: 1 for a portal failure, 5 for
+    // the fifth 403 in a row (the four before it were a block too), 1 for each
+    // 403 after that, else 0.
+    int Note(PageVerdict verdict, const PortalAnswer& answer = {}, int id = -1);
+    // The report lines of the pages the last Note made portal failures.
+    const std::vector<int>& BecamePortalFailures() const { return became_; }
 
     // What the run does before its next request. It gives up only once the
     // ladder has been climbed and `patience` (the ladder's time, unless tests
@@ -86,8 +78,9 @@ public:
 
 private:
     std::function<Clock::time_point()> now_;
-    int failures_ = 0;     // portal failures in a row
-    int forbidden_ = 0;    // 403 answers in a row
+    int failures_ = 0;            // portal failures in a row
+    std::vector<int> forbidden_;  // the report lines of the 403 answers in a row
+    std::vector<int> became_;
     int coolDowns_ = 0;    // the ladder's step: cool-downs since it last started again
     int readsInARow_ = 0;  // pages read in a row
     Clock::time_point lastRead_;

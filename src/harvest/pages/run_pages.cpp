@@ -42,20 +42,6 @@ std::string RejectionText(FailedPageKind kind, std::string_view why) {
     return "店舗ページとして読めませんでした";
 }
 
-// The cause a cool-down names on the status line, from a page's last answer.
-std::string CauseOf(const Page& page) {
-    switch (page.Failure) {
-        case DownloadFailure::HttpStatus:
-            return "HTTP " + std::to_string(page.HttpStatus);
-        case DownloadFailure::Timeout:
-            return "タイムアウト";
-        case DownloadFailure::Refused:
-            return "接続を拒否されました";
-        default:
-            return "応答なし";
-    }
-}
-
 std::size_t KindIndex(PageKind kind) { return static_cast<std::size_t>(kind); }
 
 }  // namespace
@@ -154,7 +140,7 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     page.Lines = {};
     if (stopped) return page;
 
-    Report(url, kind, page.Problem, page.Attempts, VerdictOf(page.Failure, page.HttpStatus),
+    Report(url, kind, page.Problem, page.Attempts, VerdictOf(page),
            {CauseOf(page), page.RetryAfterSeconds});
     return page;
 }
@@ -164,7 +150,7 @@ int RunPageSource::RejectPage(PageKind kind, std::string_view why) {
     if (!slot) return NoFailure;
     const ReadPage page = *std::exchange(slot, std::nullopt);
     return Report(page.Url, page.Kind, RejectionText(ReportKind(page.Kind, areaMode_), why),
-                  page.Attempts, PageVerdict::PortalFailure,
+                  page.Attempts, VerdictOf(PageEnding::NotThePage, 0),
                   {"正しいページが返されません", std::nullopt});
 }
 
@@ -276,28 +262,16 @@ FailedPage RunPageSource::Described(const std::string& url, PageKind kind,
 }
 
 void RunPageSource::Note(PageVerdict verdict, int id, const PortalAnswer& answer) {
-    if (verdict == PageVerdict::Forbidden)
-        forbiddenInARow_.push_back(id);
-    else if (verdict != PageVerdict::Stopped)
-        forbiddenInARow_.clear();
-    const int became = watch_.Note(verdict, answer);
+    watch_.Note(verdict, answer, id);
     if (verdict == PageVerdict::Read) {
         streak_.clear();
         outageSeen_ = false;
     }
     if (id == NoFailure) return;
     if (static_cast<int>(portal_.size()) <= id) portal_.resize(id + 1, false);
-    if (verdict != PageVerdict::Forbidden) {
-        portal_[id] = became > 0;
-        if (became > 0) streak_.push_back(id);
-        return;
-    }
-    // The 403 that makes a block makes the answers before it in the row the
-    // portal's too.
-    const int row = static_cast<int>(forbiddenInARow_.size());
-    for (int k = std::max(0, row - became); k < row; ++k) {
-        portal_[forbiddenInARow_[k]] = true;
-        streak_.push_back(forbiddenInARow_[k]);
+    for (const int became : watch_.BecamePortalFailures()) {
+        portal_[became] = true;
+        streak_.push_back(became);
     }
 }
 

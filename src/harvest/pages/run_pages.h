@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "harvest/run/area_mode.h"
 #include "harvest/output/failure_report.h"
 #include "harvest/pages/portal_watch.h"
+#include "harvest/run/area_mode.h"
 #include "harvest/run/run_state.h"
 #include "net/page_source.h"
 
@@ -28,7 +28,7 @@ namespace kel {
 // What the page source needs of the run around it.
 struct RunPageHooks {
     std::function<void()> ShowStatus;  // runs the front end's ShowProgressStatus
-    std::function<void()> GiveUp;      // the portal stayed down: the run ends as unreachable
+    std::function<void()> GiveUp;      // the portal stayed down: the run stops (see GaveUp)
     // Waits a cool-down's step; false when the stop request ended it.
     std::function<bool(std::chrono::milliseconds)> Wait;
 };
@@ -49,6 +49,8 @@ public:
     // portal; a text that begins with it for another reason).
     void ReportForeignLink(const std::string& link, std::string_view problem = ForeignLinkProblem);
     int ForeignLinks() const { return foreignLinks_; }
+    // The portal stayed down through every cool-down: the run ends as unreachable.
+    bool GaveUp() const { return gaveUp_; }
     // The listing, search, detail or telephone page of `kind` read last is not
     // such a page (a maintenance page served as a page, an empty body): it is
     // reported as unreadable and counts as a portal failure (and so gets the
@@ -133,8 +135,7 @@ private:
     int lastFailure_ = NoFailure;
     int again_ = NoFailure;
     bool failedSinceAgain_ = false;
-    std::vector<bool> portal_;          // by report id
-    std::vector<int> forbiddenInARow_;  // report ids of the 403 answers in a row
+    std::vector<bool> portal_;  // by report id
     // The verdicts of salons' pages that failed, by report id, until their salon ends.
     struct SalonVerdict {
         PageVerdict Verdict;

@@ -1,5 +1,6 @@
 #include "harvest/run/harvest_worker.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <new>
@@ -95,16 +96,13 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
       pages_(MakePageSource(setup_, stopFlag(), pageStop_,
                             [this](std::chrono::milliseconds wait) { RetryWaiting(wait); })),
       report_(FailureReportPath(setup_.OutputPath)),
-      runPages_(*pages_, state_, selection_.Mode, report_,
-                {[this] { runOnMainThread(&FrontEnd::ShowProgressStatus); },
-                 [this] {
-                     gaveUp_ = true;
-                     requestStop();
-                 },
-                 [this](std::chrono::milliseconds step) {
-                     return setup_.CoolDownWait ? setup_.CoolDownWait(step, stopFlag())
-                                                : WaitUnlessStopped(step, &stopFlag());
-                 }}),
+      runPages_(
+          *pages_, state_, selection_.Mode, report_,
+          {[this] { runOnMainThread(&FrontEnd::ShowProgressStatus); }, [this] { requestStop(); },
+           [this](std::chrono::milliseconds step) {
+               return setup_.CoolDownWait ? setup_.CoolDownWait(step, stopFlag())
+                                          : WaitUnlessStopped(step, &stopFlag());
+           }}),
       extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)},
       progress_(setup_.Clock) {
     if (setup_.Previous) previous_ = std::make_unique<PreviousList>(setup_.Previous);
@@ -244,7 +242,7 @@ void HarvestWorker::run() {
             FinishUpdate(*previous_, setup_.OutputPath, finished, partialPairs_.empty(), counts_);
         // A portal that stopped answering ends the run as unreachable, whatever
         // was written before.
-        result.Found = gaveUp_ ? HarvestState::SiteUnreachable : found_;
+        result.Found = runPages_.GaveUp() ? HarvestState::SiteUnreachable : found_;
 
         RemoveFile(setup_.PageFilePath);
     }
@@ -324,9 +322,12 @@ bool HarvestWorker::RunHarvest() {
                 BeginPair(*this);
                 progress_.BeginPair();
                 runOnMainThread(&FrontEnd::StepProgress);
+                const std::size_t noted = retries_.size();
                 HarvestPair(*this);
                 if (stopRequested()) break;
-                progress_.EndPair();
+                progress_.EndPair(std::none_of(
+                    retries_.begin() + static_cast<std::ptrdiff_t>(noted), retries_.end(),
+                    [](const RetryPoint& point) { return point.Pages.has_value(); }));
             }
             if (stopRequested()) break;
         }

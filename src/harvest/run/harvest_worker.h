@@ -13,14 +13,14 @@
 
 #include "common/config.h"
 #include "extract/extract_context.h"
-#include "harvest/output/resume.h"
 #include "harvest/output/failure_report.h"
-#include "harvest/run/front_end.h"
+#include "harvest/output/resume.h"
 #include "harvest/pages/run_pages.h"
-#include "harvest/run_progress.h"
+#include "harvest/run/front_end.h"
 #include "harvest/run/run_state.h"
 #include "harvest/run/second_try.h"
 #include "harvest/run/update_run.h"
+#include "harvest/run_progress.h"
 #include "platform/file_lock.h"
 #include "platform/thread.h"
 
@@ -153,7 +153,6 @@ private:
     std::atomic<bool> running_{true};
     HarvestState found_ = HarvestState::NothingYet;
     RunCounts counts_;            // as far as the run has gone
-    bool gaveUp_ = false;         // the portal stayed down through every cool-down
     bool headerWritten_ = false;  // the file was written afresh
     bool outputOpened_ = false;
     std::vector<RetryPoint> retries_;

@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
-#include "harvest/output/resume.h"
 #include "harvest/output/list_compare.h"
 #include "harvest/output/output_lock.h"
+#include "harvest/output/resume.h"
 #include "harvest/run/run_lock.h"
 #include "platform/file_system.h"
 

@@ -35,6 +35,8 @@ void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
         ++state.RetryNumber;
         state.CategoryIndex = point.CategoryIndex;
         state.AreaIndex = point.AreaIndex;
+        // The point's own pair from the start: no counts of the one tried before.
+        BeginPair(worker);
         worker.runOnMainThread(&FrontEnd::StepProgress);
         pages.FetchAgain(point.FailureId);
         bool written = false;
@@ -43,7 +45,6 @@ void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
             HarvestPair(worker);
             worker.SetCarriedOn(nullptr);
         } else {
-            BeginPair(worker);
             written = HandOver(worker, point.Extract, point.Url, point.Shown);
         }
         pages.Settle(written);
