@@ -87,7 +87,8 @@ void MainWindow::startRun() {
     setup.Postal = postalDatabase_.get();
     setup.Pages = pages_;
     setup.CoolDownWait = coolDownWait_;
-    setup.Clock = runClock_;
+    setup.Time.Now = runClock_;
+    setup.Time.Waits = TestWaits::FromEnvironment();
     salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
     Selection selection = panel_->takeSelection();
     allPagesRun_ = selection.AllPages;

@@ -26,7 +26,7 @@ RunController::~RunController() {
 
 void RunController::start(Selection selection, RunSetup setup) {
     endedWorker_.reset();  // the previous run's worker has made its last call
-    state_.Outcome = RunOutcome::Normal;
+    outcome_ = RunOutcome::Normal;
     result_ = {};  // also when the worker cannot start: no earlier run's figures
     state_.Whole = {};
     coolingDown_ = false;
@@ -45,13 +45,13 @@ void RunController::start(Selection selection, RunSetup setup) {
 
 void RunController::cancel() {
     if (!canCancel()) return;
-    state_.Outcome = RunOutcome::Cancelled;
+    outcome_ = RunOutcome::Cancelled;
     worker_->requestStop();
 }
 
 void RunController::requestClose() {
     // Once the worker has left its run, its end (still on its way) ends the program.
-    state_.Outcome = workerRunning() ? RunOutcome::ClosePending : RunOutcome::CloseRequested;
+    outcome_ = workerRunning() ? RunOutcome::ClosePending : RunOutcome::CloseRequested;
     if (worker_) worker_->requestStop();
 }
 
@@ -88,8 +88,8 @@ void RunController::ShowProgressStatus() {
 void RunController::EndRunOnMainThread(const RunResult& result) {
     endedWorker_ = std::move(worker_);
     result_ = result;
-    state_.Outcome = OutcomeOfRun(state_.Outcome, result_);
-    emit ended(state_.Outcome);
+    outcome_ = OutcomeOfRun(outcome_, result_);
+    emit ended(outcome_);
 }
 
 void RunController::RunOnMainThread(const std::function<void()>& call) {

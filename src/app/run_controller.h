@@ -27,7 +27,7 @@ public:
     // A run has started and its end has not been handled yet.
     bool isActive() const { return worker_ != nullptr; }
     // The user may still ask this run to stop: it is going and no stop is under way.
-    bool canCancel() const { return workerRunning() && state_.Outcome == RunOutcome::Normal; }
+    bool canCancel() const { return workerRunning() && outcome_ == RunOutcome::Normal; }
     // The run's worker is still inside its run: false once it has left it, also
     // while its end is being handled.
     bool workerRunning() const;
@@ -72,6 +72,7 @@ private:
     QString statusText();
 
     RunState state_;
+    RunOutcome outcome_ = RunOutcome::Normal;  // how the run was asked to end, then how it ended
     RunResult result_;
     std::unique_ptr<HarvestWorker> worker_;
     std::unique_ptr<HarvestWorker> endedWorker_;  // ended, joined once its last call has returned

@@ -39,9 +39,10 @@ bool ApplyCliConfig(const Options& options, Config& config, std::FILE* err) {
 }
 
 std::unique_ptr<PostalDatabase> OpenCliPostalDatabase(const ProgramPaths& paths,
-                                                      const Config& config, std::FILE* err) {
+                                                      const Config& config, const TestWaits& waits,
+                                                      std::FILE* err) {
     auto postal = std::make_unique<PostalDatabase>(paths.DatabaseFile, config.DatabasePassword,
-                                                   PostalBusyTimeout(config.MainSiteBase));
+                                                   PostalBusyTimeout(config.MainSiteBase, waits));
     postal->SetMatching(PostalMatchingFor(config));
     if (const std::string why = postal->Open(); !why.empty()) {
         Fail(err, why);

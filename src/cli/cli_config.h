@@ -27,6 +27,7 @@ std::optional<Config> LoadCliConfig(const Options& options, const ProgramPaths& 
 // missing file or a wrong password is said before any work starts; null (after
 // a message on `err`) when it cannot be opened.
 std::unique_ptr<PostalDatabase> OpenCliPostalDatabase(const ProgramPaths& paths,
-                                                      const Config& config, std::FILE* err);
+                                                      const Config& config, const TestWaits& waits,
+                                                      std::FILE* err);
 
 }  // namespace kel::cli

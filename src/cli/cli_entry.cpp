@@ -21,7 +21,9 @@ int RunCli(const std::vector<std::string>& args, CliStreams streams) {
         WriteText(streams.Err, "kelmora-cli: " + parsed.Error + "\n\n" + UsageText());
         return static_cast<int>(ExitCode::Usage);
     }
-    const Options& options = *parsed.Value;
+    Options options = *parsed.Value;
+    // The test waits are read here alone and handed to the engine with the options.
+    options.Waits = TestWaits::FromEnvironment();
     if (options.Kind != Command::Harvest) UnblockStopSignals();
     try {
         if (options.Kind == Command::Help) {

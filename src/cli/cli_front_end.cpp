@@ -55,8 +55,8 @@ void CliFrontEnd::RunMainLoop(HarvestWorker& worker) {
 
 void CliFrontEnd::HandleCancel(HarvestWorker& worker) {
     // As the cancel button: only a running harvest that is not stopping yet.
-    if (state_.Outcome != RunOutcome::Normal || !worker.Running()) return;
-    state_.Outcome = RunOutcome::Cancelled;
+    if (requested_ != RunOutcome::Normal || !worker.Running()) return;
+    requested_ = RunOutcome::Cancelled;
     worker.requestStop();
     lines_.End();
     WriteText(statusOut_,

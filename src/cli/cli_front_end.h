@@ -37,11 +37,14 @@ public:
 
     // How the run ended, once its end has been handled.
     const RunResult& Result() const { return result_; }
+    // How the run was asked to end: Normal, or Cancelled by the stop request.
+    RunOutcome Requested() const { return requested_; }
 
 private:
     void HandleCancel(HarvestWorker& worker);
 
     RunState& state_;
+    RunOutcome requested_ = RunOutcome::Normal;  // main thread only
     std::FILE* statusOut_;
     StatusLines lines_;  // main thread only
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "common/timer.h"
 #include "harvest/run/area_mode.h"
 
 namespace kel::cli {
@@ -40,6 +41,8 @@ struct Options {
     std::string Page, Url, TelPage, PagesList;
     std::optional<int> Category;
     bool Utf8 = false;
+    // Not an option: the environment's test waits, read once by RunCli.
+    TestWaits Waits;
 };
 
 struct ParsedOptions {

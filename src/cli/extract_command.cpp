@@ -136,7 +136,7 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths, Cl
     const std::optional<Config> config = LoadCliConfig(options, paths, streams.Err);
     if (!config) return ExitCode::Usage;
     const std::unique_ptr<PostalDatabase> postal =
-        OpenCliPostalDatabase(paths, *config, streams.Err);
+        OpenCliPostalDatabase(paths, *config, options.Waits, streams.Err);
     if (!postal) return ExitCode::Usage;
 
     for (const SavedPage& page : pages) {

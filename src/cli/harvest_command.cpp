@@ -28,9 +28,9 @@ ExitCode Message(std::FILE* err, ExitCode exitCode, std::string text) {
 
 // The end of the run, told as the window tells it, with how many salons the
 // file holds and where it is.
-ExitCode ReportEnd(std::FILE* err, const RunResult& result, const RunState& state,
+ExitCode ReportEnd(std::FILE* err, const RunResult& result, RunOutcome requested,
                    const std::string& outputPath) {
-    const RunOutcome outcome = OutcomeOfRun(state.Outcome, result);
+    const RunOutcome outcome = OutcomeOfRun(requested, result);
     std::string text = EndMessage(outcome, result.ErrorText);
     const std::string saved = std::to_string(result.Counts.RecordsInFile()) + "件の店舗情報を " +
                               outputPath + " に保存しました。";
@@ -105,13 +105,12 @@ ExitCode RunAndReport(Selection selection, RunSetup setup, const std::string& ou
     {
         StopSignals signals([&front] { front.RequestCancel(); });
         HarvestWorker worker(front, state, std::move(selection), std::move(setup));
-        state.Outcome = RunOutcome::Normal;
         worker.start();
         front.RunMainLoop(worker);
         worker.join();
     }
     const RunResult& result = front.Result();
-    const ExitCode exitCode = ReportEnd(err, result, state, outputPath);
+    const ExitCode exitCode = ReportEnd(err, result, front.Requested(), outputPath);
     WriteText(err,
               RunSummary(result.Counts, outputPath, std::chrono::steady_clock::now() - started));
     return exitCode;
@@ -130,7 +129,7 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
     Config& config = preparation.Sites();
     if (!ApplyCliConfig(options, config, streams.Err)) return ExitCode::Usage;
     const std::unique_ptr<PostalDatabase> postal =
-        OpenCliPostalDatabase(paths, config, streams.Err);
+        OpenCliPostalDatabase(paths, config, options.Waits, streams.Err);
     if (!postal) return ExitCode::Usage;
 
     const auto started = std::chrono::steady_clock::now();
@@ -145,6 +144,7 @@ ExitCode RunHarvestCommand(const Options& options, const ProgramPaths& paths, Cl
         return Refused(streams.Err, *refused, outputPath);
     RunSetup setup = preparation.TakeSetup();
     setup.Postal = postal.get();
+    setup.Time.Waits = options.Waits;
     return RunAndReport(std::move(*selection), std::move(setup), outputPath, started, streams.Err);
 }
 

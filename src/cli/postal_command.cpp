@@ -43,7 +43,7 @@ ExitCode RunPostalCommand(const Options& options, const ProgramPaths& paths, Cli
     const std::optional<Config> config = LoadCliConfig(options, paths, streams.Err);
     if (!config) return ExitCode::Usage;
     const std::unique_ptr<PostalDatabase> postal =
-        OpenCliPostalDatabase(paths, *config, streams.Err);
+        OpenCliPostalDatabase(paths, *config, options.Waits, streams.Err);
     if (!postal) return ExitCode::Usage;
 
     const auto answer = [&](const std::string& address) {

@@ -1,8 +1,6 @@
 #include "common/loopback_setting.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <string_view>
 
 #include "common/url.h"
@@ -24,16 +22,6 @@ bool IsLoopbackUrl(const std::string& url) {
             return false;
     }
     return host == "127.0.0.1" || EqualsIgnoringAsciiCase(host, "localhost");
-}
-
-std::optional<long> LoopbackTestSetting(const char* variable, const std::string& url) {
-    const char* text = std::getenv(variable);
-    if (text == nullptr || *text == '\0' || !IsLoopbackUrl(url)) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < 0) return std::nullopt;
-    return value;
 }
 
 }  // namespace kel

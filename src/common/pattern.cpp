@@ -3,10 +3,9 @@
 
 #include <pcre2.h>
 
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
-#include <vector>
 
 #include "common/cp932.h"
 #include "common/text.h"
@@ -47,23 +46,19 @@ private:
     pcre2_jit_stack* jitStack_;
 };
 
-// The sets made so far, lent to one search at a time and given back after it, so
-// that there are never more than searches at once. (Sets owned by thread_local
-// objects would be freed at a thread's end after their storage under Windows'
-// emulation of thread-local storage, which crashed the program.)
+// A set lent to one search: the one kept from the last search when it is free,
+// else a new one; afterwards it is kept for the next search (a set that finds
+// the place taken is freed). One thread searching at a time, as in a run, never
+// makes a second set. (Sets owned by thread_local objects would be freed at a
+// thread's end after their storage under Windows' emulation of thread-local
+// storage, which crashed the program.)
 class LentResources {
 public:
-    LentResources() {
-        const std::lock_guard<std::mutex> hold(Guard());
-        if (!Idle().empty()) {
-            resources_ = std::move(Idle().back());
-            Idle().pop_back();
-        }
+    LentResources() : resources_(Kept().exchange(nullptr)) {
         if (!resources_) resources_ = std::make_unique<MatchResources>();
     }
     ~LentResources() {
-        const std::lock_guard<std::mutex> hold(Guard());
-        Idle().push_back(std::move(resources_));
+        const std::unique_ptr<MatchResources> displaced(Kept().exchange(resources_.release()));
     }
     LentResources(const LentResources&) = delete;
     LentResources& operator=(const LentResources&) = delete;
@@ -71,13 +66,9 @@ public:
     pcre2_match_context* context() const { return resources_->context(); }
 
 private:
-    static std::mutex& Guard() {
-        static std::mutex guard;
-        return guard;
-    }
-    static std::vector<std::unique_ptr<MatchResources>>& Idle() {
-        static std::vector<std::unique_ptr<MatchResources>> idle;
-        return idle;
+    static std::atomic<MatchResources*>& Kept() {
+        static std::atomic<MatchResources*> kept{nullptr};
+        return kept;
     }
     std::unique_ptr<MatchResources> resources_;
 };

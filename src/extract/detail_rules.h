@@ -51,7 +51,7 @@ struct TableRowReading {
 // Reads the row whose label is `label` (the label's unit is `i`).
 template <class Reader>
 void ReadTableRow(const TableRowReading& how, Reader& reader, int i, const std::string& label,
-                  SalonRecord& record, const PageStop& terminated, const TextForm& form) {
+                  SalonRecord& record, const PageStop& stop, const TextForm& form) {
     const int field = TableRowField(form, label);
     const int count = reader.Count();
     if (field < 0) return;
@@ -68,7 +68,7 @@ void ReadTableRow(const TableRowReading& how, Reader& reader, int i, const std::
         }
     } else if (field == sfHomePage) {
         std::string link;
-        for (int k = how.LinkFirst; k <= how.LinkLast && !terminated && i + k < count - 1; ++k) {
+        for (int k = how.LinkFirst; k <= how.LinkLast && !stop && i + k < count - 1; ++k) {
             if (std::optional<std::string> found = reader.LinkText(i + k)) {
                 link = std::move(*found);
                 break;
@@ -77,7 +77,7 @@ void ReadTableRow(const TableRowReading& how, Reader& reader, int i, const std::
         record[sfHomePage] = std::move(link);
     } else {
         std::string collected;
-        for (int k = how.ValueFirst; k <= how.ValueLast && !terminated && i + k < count - 1; ++k) {
+        for (int k = how.ValueFirst; k <= how.ValueLast && !stop && i + k < count - 1; ++k) {
             const std::string unit = reader.Trimmed(i + k);
             if (EndsTableRow(unit)) break;
             const std::string text = reader.CellText(i + k, unit);
@@ -95,11 +95,11 @@ void ReadTableRow(const TableRowReading& how, Reader& reader, int i, const std::
 // The feature list after the kana (unit i): up to nine units from i+3 on, until
 // `endMark` or a "<div"; returns the collected list, not trimmed.
 template <class Reader>
-std::string CollectFeatures(Reader& reader, int i, std::string_view endMark,
-                            const PageStop& terminated, const TextForm& form) {
+std::string CollectFeatures(Reader& reader, int i, std::string_view endMark, const PageStop& stop,
+                            const TextForm& form) {
     std::string collected;
     const int count = reader.Count();
-    for (int k = 1; k <= 9 && !terminated && i + k < count - 3; ++k) {
+    for (int k = 1; k <= 9 && !stop && i + k < count - 3; ++k) {
         const int j = i + k + 2;
         const std::string unit = reader.Trimmed(j);
         if (unit == endMark || HasMarker(unit, "<div")) break;

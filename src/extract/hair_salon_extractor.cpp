@@ -29,11 +29,11 @@ constexpr int StopCheckInterval = 4096;
 class PieceWindow {
 public:
     // A stop request ends the count early: the walk stops at once then anyway.
-    PieceWindow(std::string text, const PageStop& terminated)
+    PieceWindow(std::string text, const PageStop& stop)
         : text_(std::move(text)), cutter_(text_, '>', '"') {
         DelimitedCutter counter(text_, '>', '"');
         while (counter.Next(nullptr))
-            if (++count_ % StopCheckInterval == 0 && terminated) break;
+            if (++count_ % StopCheckInterval == 0 && stop) break;
     }
     PieceWindow(const PieceWindow&) = delete;
     PieceWindow& operator=(const PieceWindow&) = delete;
@@ -71,14 +71,14 @@ private:
 };
 
 // The page's lines trimmed, converted and joined (as far as a stop request lets).
-std::string JoinedText(const LineList& lines, const PageStop& terminated, const TextForm& form) {
+std::string JoinedText(const LineList& lines, const PageStop& stop, const TextForm& form) {
     std::size_t size = 0;
     for (std::string_view line : lines) size += line.size();
     std::string text;
     text.reserve(size);
     std::size_t n = 0;
     for (std::string_view line : lines) {
-        if (++n % StopCheckInterval == 0 && terminated) break;
+        if (++n % StopCheckInterval == 0 && stop) break;
         const std::string_view trimmed = TrimmedView(line);
         if (!trimmed.empty()) text += form.FromPage(trimmed);
     }

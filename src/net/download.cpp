@@ -14,6 +14,7 @@
 #include <random>
 #include <utility>
 
+#include "common/loopback_setting.h"
 #include "common/url.h"
 #include "net/download_retry.h"
 #include "net/pacing.h"
@@ -258,7 +259,7 @@ DownloadResult Downloader::Fetch(const std::string& url, const std::string& path
     curl_easy_reset(curl);
 
     long lowSpeedSeconds = options_.LowSpeedSeconds;
-    if (const auto shortened = LoopbackTestSetting("KELMORA_TEST_STALL_SECONDS", url))
+    if (const auto shortened = options_.Time.Waits.StallSeconds; shortened && IsLoopbackUrl(url))
         lowSpeedSeconds = std::min(lowSpeedSeconds, *shortened);
 
     char errorText[CURL_ERROR_SIZE] = "";

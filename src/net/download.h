@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/timer.h"
 #include "net/download_failure.h"
 
 namespace kel {
@@ -30,6 +31,8 @@ struct DownloadOptions {
     // that a cancel never waits out the stall limit of a silent server.
     const std::atomic<bool>* Stop = nullptr;
     long StopGraceSeconds = 5;
+    // The clock and the waits of the pages fetched (the stall limit, the retries, the pauses).
+    Timer Time;
 };
 
 // The page file could not be written whole (disk full, no permission): a fault

@@ -39,16 +39,4 @@ std::optional<std::chrono::milliseconds> RetryWait(int retry,
     return std::chrono::seconds(seconds);
 }
 
-bool WaitUnlessStopped(std::chrono::milliseconds wait, const std::atomic<bool>* stop) {
-    using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + wait;
-    constexpr auto slice = std::chrono::milliseconds(20);
-    while (stop == nullptr || !stop->load()) {
-        const auto now = Clock::now();
-        if (now >= end) return true;
-        std::this_thread::sleep_for(std::min<Clock::duration>(slice, end - now));
-    }
-    return false;
-}
-
 }  // namespace kel

@@ -27,8 +27,4 @@ std::optional<long> ParseRetryAfter(std::string_view value, std::time_t now);
 std::optional<std::chrono::milliseconds> RetryWait(int retry,
                                                    std::optional<long> retryAfterSeconds);
 
-// Waits `wait`, or less when `stop` is set in the meantime. Returns false when
-// the stop request ended (or preceded) the wait.
-bool WaitUnlessStopped(std::chrono::milliseconds wait, const std::atomic<bool>* stop);
-
 }  // namespace kel

@@ -1,9 +1,5 @@
 #include "net/pacing.h"
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
 namespace kel {
 
 int PauseMilliseconds(PageKind kind) {
@@ -17,12 +13,10 @@ int PauseMilliseconds(PageKind kind) {
     return 300;
 }
 
-void PauseAfterDownload(PageKind kind, const std::string& url) {
-    long milliseconds = PauseMilliseconds(kind);
-    // Tests against the sample portal may shorten the pause, never lengthen it.
-    if (const auto shortened = LoopbackTestSetting("KELMORA_TEST_PAUSE_MS", url))
-        milliseconds = std::min(milliseconds, *shortened);
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+void PauseAfterDownload(PageKind kind, const std::string& url, const Timer& timer) {
+    timer.Sleep(
+        Shortened(std::chrono::milliseconds(PauseMilliseconds(kind)), timer.Waits.PauseMs, url),
+        nullptr);
 }
 
 }  // namespace kel

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/loopback_setting.h"
+#include "common/timer.h"
 
 namespace kel {
 
@@ -15,9 +15,8 @@ enum class PageKind {
 
 int PauseMilliseconds(PageKind kind);
 
-// Waits the pause for `kind` after a download of `url`. Tests may shorten it with
-// the environment variable KELMORA_TEST_PAUSE_MS, which is honoured only for
-// URLs on 127.0.0.1 or localhost, never for a real portal.
-void PauseAfterDownload(PageKind kind, const std::string& url);
+// Waits the pause for `kind` after a download of `url`, on `timer` (whose test
+// pause shortens it for a URL on this machine).
+void PauseAfterDownload(PageKind kind, const std::string& url, const Timer& timer);
 
 }  // namespace kel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/loopback_setting.h"
 #include "common/text.h"
 #include "common/url.h"
 #include "net/download_retry.h"
@@ -51,11 +52,10 @@ Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
         std::optional<std::chrono::milliseconds> wait =
             RetryWait(attempt, result.RetryAfterSeconds);
         if (!wait) break;  // the server asked for longer than a run waits
-        if (const auto shortened =
-                LoopbackTestSetting("KELMORA_TEST_RETRY_WAIT_MS", UrlForTestWaits(url, result)))
-            wait = std::min(*wait, std::chrono::milliseconds(*shortened));
+        const Timer& timer = downloader_.Options().Time;
+        wait = Shortened(*wait, timer.Waits.RetryWaitMs, UrlForTestWaits(url, result));
         if (onRetryWait_) onRetryWait_(*wait);
-        const bool waited = WaitUnlessStopped(*wait, downloader_.Options().Stop);
+        const bool waited = timer.Sleep(*wait, downloader_.Options().Stop);
         if (onRetryWait_) onRetryWait_(std::chrono::milliseconds::zero());
         if (!waited) break;
     }
@@ -71,7 +71,7 @@ Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
     page.Failure = result.Failure;
     page.Problem = result.Problem;
     page.RetryAfterSeconds = result.RetryAfterSeconds;
-    PauseAfterDownload(kind, UrlForTestWaits(url, result));
+    PauseAfterDownload(kind, UrlForTestWaits(url, result), downloader_.Options().Time);
     // No page file means no page: the download removes it when it fails. A page
     // whose loading the stop request cut short is no page either.
     if (stop_ != nullptr) stop_->BeginPage();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/cp932.h"
-#include "common/loopback_setting.h"
 #include "common/text.h"
+#include "common/timer.h"
 #include "platform/ascii_case.h"
 #include "platform/native_path.h"
 #include "postal/cipher_database.h"
@@ -315,10 +315,8 @@ PostalAnswer PostalDatabase::Explain(std::string_view address) {
     }
 }
 
-std::chrono::milliseconds PostalBusyTimeout(const std::string& siteBase) {
-    const std::chrono::milliseconds wait = std::chrono::seconds(5);
-    const auto shortened = LoopbackTestSetting("KELMORA_TEST_BUSY_WAIT_MS", siteBase);
-    return shortened ? std::min(wait, std::chrono::milliseconds(*shortened)) : wait;
+std::chrono::milliseconds PostalBusyTimeout(const std::string& siteBase, const TestWaits& waits) {
+    return Shortened(std::chrono::seconds(5), waits.BusyWaitMs, siteBase);
 }
 
 }  // namespace kel

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/config.h"
+#include "common/timer.h"
 
 namespace kel {
 
@@ -89,9 +90,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// How long a database locked by a writer is waited for: 5 seconds. A test run
-// against a portal on this machine (`siteBase` a loopback URL) may shorten it with
-// the environment variable KELMORA_TEST_BUSY_WAIT_MS.
-std::chrono::milliseconds PostalBusyTimeout(const std::string& siteBase);
+// How long a database locked by a writer is waited for: 5 seconds, or the test
+// busy wait of `waits` for a run against a portal on this machine (`siteBase`).
+std::chrono::milliseconds PostalBusyTimeout(const std::string& siteBase, const TestWaits& waits);
 
 }  // namespace kel

@@ -215,14 +215,14 @@ TEST_F(DownloadTest, ConnectionClosedByThePortalIsReplacedWithoutAFailure) {
 }
 
 TEST_F(DownloadTest, StalledServerEndsWithinTheStallTimeout) {
-    const ScopedEnv stall("KELMORA_TEST_STALL_SECONDS", "1");
+    DownloadOptions options = Trusted();
+    options.Time.Waits.StallSeconds = 1;
     // A drip of a few bytes a second is as good as a stall.
     for (const char* fault : {"stall", "hang", "drip:2"}) {
         SCOPED_TRACE(fault);
         portal_->SetFault("/utf8.html", fault);
         const auto start = std::chrono::steady_clock::now();
-        const DownloadResult result =
-            Downloader(Trusted()).Fetch(portal_->Url("/utf8.html"), page_);
+        const DownloadResult result = Downloader(options).Fetch(portal_->Url("/utf8.html"), page_);
         // Far below the default 30 s: the shortened limit applied.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         EXPECT_EQ(result.Failure, DownloadFailure::Timeout);
@@ -250,9 +250,10 @@ TEST_F(DownloadTest, StopRequestEndsASilentTransferAfterItsGrace) {
 }
 
 TEST_F(DownloadTest, SlowButSteadyTransferIsNotCutOff) {
-    const ScopedEnv stall("KELMORA_TEST_STALL_SECONDS", "1");
+    DownloadOptions options = Trusted();
+    options.Time.Waits.StallSeconds = 1;
     portal_->SetFault("/steady.html", "slow:50");  // 320 bytes a second, above the 100 floor
-    EXPECT_TRUE(Fetch("/steady.html", Trusted()));
+    EXPECT_TRUE(Fetch("/steady.html", options));
     EXPECT_EQ(ReadFile(page_), std::string(480, 'x'));
 }
 

@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
-#include "support/environment.h"
 #include "support/sample_portal.h"
 #include "support/temp_dir.h"
 
@@ -15,14 +15,15 @@ namespace kel {
 namespace {
 
 using Lines = std::vector<std::string>;
+// No pause after a page and no wait before a retry (the portal is on this machine).
+const TestWaits Unpaused{.PauseMs = 0, .RetryWaitMs = 0};
 
 TEST(PageSourceTest, NetworkSourceReadsThePageFileAsLines) {
     TempDir pages, work;
     WriteFile(pages.File("a/index.html"), "one\r\ntwo\nthree\r");
     SamplePortal portal(pages.Path());
-    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
-    test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "0");
-    NetworkPageSource source(work.File("tmp.dat"), {.CaFile = portal.CaFile()});
+    NetworkPageSource source(work.File("tmp.dat"),
+                             {.CaFile = portal.CaFile(), .Time = {.Waits = Unpaused}});
 
     const Page page = source.Fetch(portal.Url("/a/"), PageKind::Detail);
     EXPECT_TRUE(page.Responded);
@@ -38,53 +39,52 @@ TEST(PageSourceTest, NetworkSourceReadsThePageFileAsLines) {
     const Page refused = source.Fetch(closed + "/a/", PageKind::Telephone);
     EXPECT_FALSE(refused.Responded);
     EXPECT_TRUE(refused.Lines.empty());
-    test::UnsetEnvironment("KELMORA_TEST_PAUSE_MS");
-    test::UnsetEnvironment("KELMORA_TEST_RETRY_WAIT_MS");
 }
 
 TEST(PageSourceTest, LoadingGivesWayToAStopOnlyOnceItsGraceHasRunOut) {
     TempDir pages, work;
     WriteFile(pages.File("a/index.html"), "one\ntwo\n");
     SamplePortal portal(pages.Path());
-    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
     const std::atomic<bool> stopRequested{true};
     for (const auto& [grace, whole] :
          {std::pair{std::chrono::milliseconds(std::chrono::hours(1)), true},
           std::pair{std::chrono::milliseconds(0), false}}) {
         PageStop stop(stopRequested, grace);
-        NetworkPageSource source(work.File("tmp.dat"), {.CaFile = portal.CaFile()}, &stop);
+        NetworkPageSource source(work.File("tmp.dat"),
+                                 {.CaFile = portal.CaFile(), .Time = {.Waits = {.PauseMs = 0}}},
+                                 &stop);
         const Page page = source.Fetch(portal.Url("/a/"), PageKind::Detail);
         EXPECT_EQ(page.Read, whole);
         EXPECT_EQ(page.Failure, whole ? DownloadFailure::None : DownloadFailure::Stopped);
         EXPECT_EQ(page.Lines.Strings(), (whole ? Lines{"one", "two"} : Lines{}));
         EXPECT_EQ(stop.CutShort(), !whole);
     }
-    test::UnsetEnvironment("KELMORA_TEST_PAUSE_MS");
 }
 
 // CTest labels of RetryTest: threads
 // A portal with one page, and a page source on it with the retry waits shortened.
 class RetryTest : public ::testing::Test {
 protected:
-    RetryTest() {
-        WriteFile(pages_.File("a/index.html"), "page");
-        test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
-        test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "0");
-    }
-    ~RetryTest() override {
-        test::UnsetEnvironment("KELMORA_TEST_PAUSE_MS");
-        test::UnsetEnvironment("KELMORA_TEST_RETRY_WAIT_MS");
+    RetryTest() { WriteFile(pages_.File("a/index.html"), "page"); }
+    // Made on first use, with the waits as the test left them.
+    NetworkPageSource& Source() {
+        if (!source_)
+            source_.emplace(work_.File("tmp.dat"), DownloadOptions{.CaFile = portal_.CaFile(),
+                                                                   .Stop = &stop_,
+                                                                   .Time = {.Waits = waits_}});
+        return *source_;
     }
     Page FetchWith(const std::string& fault) {
         portal_.SetFault("/a/", fault);
-        return source_.Fetch(portal_.Url("/a/"), PageKind::Detail);
+        return Source().Fetch(portal_.Url("/a/"), PageKind::Detail);
     }
     size_t RequestsForPage() const { return portal_.Requests().size(); }
 
     TempDir pages_, work_;
     SamplePortal portal_{pages_.Path(), {"--bad-certificates"}};
     std::atomic<bool> stop_{false};
-    NetworkPageSource source_{work_.File("tmp.dat"), {.CaFile = portal_.CaFile(), .Stop = &stop_}};
+    TestWaits waits_ = Unpaused;
+    std::optional<NetworkPageSource> source_;
 };
 
 TEST_F(RetryTest, MomentaryFailuresAreTriedAgainUpToThreeTimes) {
@@ -131,10 +131,11 @@ TEST_F(RetryTest, MomentaryFailuresAreTriedAgainUpToThreeTimes) {
 // The run's time left counts a wait before a retry: each is told as it begins
 // (its length) and when it is over (zero).
 TEST_F(RetryTest, EachWaitBeforeARetryIsToldAsItBeginsAndEnds) {
-    test::SetEnvironment("KELMORA_TEST_RETRY_WAIT_MS", "20");
     std::vector<std::chrono::milliseconds> told;
-    NetworkPageSource source(work_.File("tmp.dat"), {.CaFile = portal_.CaFile()}, nullptr,
-                             [&](std::chrono::milliseconds wait) { told.push_back(wait); });
+    NetworkPageSource source(
+        work_.File("tmp.dat"),
+        {.CaFile = portal_.CaFile(), .Time = {.Waits = {.PauseMs = 0, .RetryWaitMs = 20}}}, nullptr,
+        [&](std::chrono::milliseconds wait) { told.push_back(wait); });
     portal_.SetFault("/a/", "flaky:2:503");
     EXPECT_TRUE(source.Fetch(portal_.Url("/a/"), PageKind::Detail).Read);
     ASSERT_EQ(told.size(), 4u);
@@ -143,7 +144,7 @@ TEST_F(RetryTest, EachWaitBeforeARetryIsToldAsItBeginsAndEnds) {
 }
 
 TEST_F(RetryTest, StopRequestEndsTheWaitBeforeARetry) {
-    test::UnsetEnvironment("KELMORA_TEST_RETRY_WAIT_MS");  // the server's 60 s are waited in full
+    waits_.RetryWaitMs.reset();  // the server's 60 s are waited in full
     std::thread stopper([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         stop_ = true;
@@ -160,7 +161,7 @@ TEST_F(RetryTest, StopRequestEndsTheWaitBeforeARetry) {
 TEST_F(RetryTest, CertificateFailureStopsWithItsOwnMessageAndNoRetry) {
     const std::string expired = portal_.ExpiredBase() + "/a/";
     try {
-        source_.Fetch(expired, PageKind::Listing);
+        Source().Fetch(expired, PageKind::Listing);
         ADD_FAILURE() << "no CertificateError";
     } catch (const CertificateError& e) {
         EXPECT_TRUE(std::string(e.what()).starts_with("サイトの証明書を確認できませんでした"));
@@ -172,8 +173,8 @@ TEST(PageSourceTest, ShortenedPauseIsDecidedByTheHostThatAnswered) {
     TempDir pages, work;
     WriteFile(pages.File("a/index.html"), "page");
     SamplePortal portal(pages.Path());
-    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "0");
-    NetworkPageSource source(work.File("tmp.dat"), {.CaFile = portal.CaFile()});
+    NetworkPageSource source(work.File("tmp.dat"),
+                             {.CaFile = portal.CaFile(), .Time = {.Waits = {.PauseMs = 0}}});
     // A loopback URL answered by a host that is not loopback to the pause rule
     // (libcurl takes any *.localhost name to 127.0.0.1 itself).
     const std::string elsewhere = "http://a.localhost:" + std::to_string(portal.Port()) + "/a/";
@@ -182,7 +183,6 @@ TEST(PageSourceTest, ShortenedPauseIsDecidedByTheHostThatAnswered) {
     const Page page = source.Fetch(portal.HttpBase() + "/moved/", PageKind::Detail);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(page.Lines.Strings(), Lines{"page"});
-    test::UnsetEnvironment("KELMORA_TEST_PAUSE_MS");
 }
 
 TEST(PageSourceTest, LocalSourceServesSavedPagesAndRecordsUnreadableOnes) {

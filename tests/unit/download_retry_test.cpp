@@ -1,4 +1,5 @@
 #include "net/download_retry.h"
+#include "common/timer.h"
 
 #include <gtest/gtest.h>
 

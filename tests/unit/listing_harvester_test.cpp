@@ -189,7 +189,7 @@ TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
     HarvestRig rig;
     HarvestWorker& worker = rig.MakeForPair(5, 12);
     rig.Pages->Bodies[Clinic + "/clinic/1001/"] = test::NamedClinicPage;
-    HandOver(worker, ExtractClinic, Clinic + "/clinic/1001/");
+    HandOverSalon(worker, ExtractClinic, Clinic + "/clinic/1001/");
     ASSERT_EQ(rig.OutputLines().size(), 1u);
     EXPECT_EQ(rig.OutputLines()[0].substr(0, 7), "\"1001\",");
     EXPECT_EQ(worker.State().DoneCount, 1);
@@ -210,7 +210,7 @@ TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
     rlimit full = saved;
     full.rlim_cur = size;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    EXPECT_THROW(HandOver(worker, ExtractClinic, Clinic + "/clinic/1001/"), OutputFileError);
+    EXPECT_THROW(HandOverSalon(worker, ExtractClinic, Clinic + "/clinic/1001/"), OutputFileError);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(worker.State().DoneCount, 0);
     EXPECT_EQ(rig.Worker->FoundSoFar(), HarvestState::NothingYet);
@@ -221,7 +221,7 @@ TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
 TEST(HandOver, ASalonWhosePageCouldNotBeReadWritesNoRecordButIsCounted) {
     HarvestRig rig;
     HarvestWorker& worker = rig.MakeForPair(5, 12);
-    HandOver(worker, ExtractClinic, Clinic + "/clinic/1001/");  // no response
+    HandOverSalon(worker, ExtractClinic, Clinic + "/clinic/1001/");  // no response
     EXPECT_TRUE(rig.OutputLines().empty());
     EXPECT_EQ(worker.State().DoneCount, 1);
     EXPECT_EQ(rig.Worker->FoundSoFar(), HarvestState::NothingYet);

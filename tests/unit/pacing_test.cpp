@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "common/loopback_setting.h"
+#include "common/timer.h"
 #include "support/environment.h"
 
 namespace kel {
@@ -35,17 +37,21 @@ TEST(PacingTest, IsLoopbackUrl) {
 }
 
 TEST(PacingTest, TestSettingIsHonouredOnlyForLoopback) {
+    using std::chrono::milliseconds;
+    const auto pause = [](const char* url) {
+        return Shortened(milliseconds(300), TestWaits::FromEnvironment().PauseMs, url);
+    };
     test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "5");
-    EXPECT_EQ(LoopbackTestSetting("KELMORA_TEST_PAUSE_MS", "https://127.0.0.1:1/"), 5);
-    EXPECT_EQ(LoopbackTestSetting("KELMORA_TEST_PAUSE_MS", "https://portal.example/"),
-              std::nullopt);
+    EXPECT_EQ(pause("https://127.0.0.1:1/"), milliseconds(5));
+    EXPECT_EQ(pause("https://portal.example/"), milliseconds(300));
     for (const char* bad : {"", "-1", "abc", "5ms"}) {
         test::SetEnvironment("KELMORA_TEST_PAUSE_MS", bad);
-        EXPECT_EQ(LoopbackTestSetting("KELMORA_TEST_PAUSE_MS", "https://127.0.0.1/"), std::nullopt)
-            << bad;
+        EXPECT_EQ(pause("https://127.0.0.1/"), milliseconds(300)) << bad;
     }
+    test::SetEnvironment("KELMORA_TEST_PAUSE_MS", "60000");  // never longer
+    EXPECT_EQ(pause("https://127.0.0.1/"), milliseconds(300));
     test::UnsetEnvironment("KELMORA_TEST_PAUSE_MS");
-    EXPECT_EQ(LoopbackTestSetting("KELMORA_TEST_PAUSE_MS", "https://127.0.0.1/"), std::nullopt);
+    EXPECT_EQ(pause("https://127.0.0.1/"), milliseconds(300));
 }
 
 }  // namespace

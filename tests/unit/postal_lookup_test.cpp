@@ -228,12 +228,12 @@ TEST_F(PostalDatabaseTest, LockedDatabaseIsAnErrorNotAnEmptyCode) {
 
 TEST(PostalBusyTimeout, OnlyATestPortalOnThisMachineShortensIt) {
     test::SetEnvironment("KELMORA_TEST_BUSY_WAIT_MS", "100");
-    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443"), 100ms);
-    EXPECT_EQ(PostalBusyTimeout("https://portal.example"), 5s);
+    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443", TestWaits::FromEnvironment()), 100ms);
+    EXPECT_EQ(PostalBusyTimeout("https://portal.example", TestWaits::FromEnvironment()), 5s);
     test::SetEnvironment("KELMORA_TEST_BUSY_WAIT_MS", "60000");  // never longer
-    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443"), 5s);
+    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443", TestWaits::FromEnvironment()), 5s);
     test::UnsetEnvironment("KELMORA_TEST_BUSY_WAIT_MS");
-    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443"), 5s);
+    EXPECT_EQ(PostalBusyTimeout("https://127.0.0.1:8443", TestWaits::FromEnvironment()), 5s);
 }
 
 }  // namespace

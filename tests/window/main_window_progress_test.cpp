@@ -295,7 +295,10 @@ private slots:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) QSKIP("no session bus");
         const QString name = QString::fromLatin1(NotificationsService);
-        if (bus.interface()->isServiceRegistered(name))
+        // Run by hand on the desktop's bus rather than the tests' own, a daemon may
+        // answer (or be started) in the stand-in's place.
+        if (bus.interface()->isServiceRegistered(name) ||
+            bus.interface()->activatableServiceNames().value().contains(name))
             QSKIP("the session bus has a notification service of its own");
         // No service: nothing happens and nothing waits.
         DesktopNotifier().notify({QStringLiteral("ケルモラ"), QStringLiteral("なし")}, {});

@@ -152,7 +152,7 @@ void HarvestListing(HarvestWorker& worker, ListingForm form) {
 }  // namespace
 
 void HarvestPair(HarvestWorker& worker) {
-    if (worker.GetSelection().Mode == AreaMode::NewListings)
+    if (worker.RunSelection().Mode == AreaMode::NewListings)
         HarvestNewListings(worker);
     else if (CategoryAt(worker.State().CategoryIndex) == Category::Hair)
         HarvestHairList(worker);

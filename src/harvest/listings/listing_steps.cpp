@@ -16,7 +16,7 @@ void BeginPair(HarvestWorker& worker) {
     state.PageNumber = 0;
     state.DetailsFound = RunState::NotYetRead;
     state.LastPage = false;
-    const std::vector<std::string>& items = worker.GetSelection().AreaItems;
+    const std::vector<std::string>& items = worker.RunSelection().AreaItems;
     const int index = state.AreaIndex;
     state.AreaName = index >= 0 && index < static_cast<int>(items.size()) ? Trim(items[index]) : "";
 }
@@ -85,10 +85,10 @@ void WriteRecordLine(RunState& state, const std::vector<std::string>& values) {
 
 }  // namespace
 
-bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url,
-              const std::string& shown) {
+bool HandOverSalon(HarvestWorker& worker, Extractor extract, const std::string& url,
+                   const std::string& shown) {
     RunState& state = worker.State();
-    bool written = true;
+    bool inFile = true;  // skipped, copied or written
     const std::string& fileUrl = shown.empty() ? url : shown;
     const HarvestWorker::SalonSource source = worker.SourceOf(fileUrl);
     if (source.InFile) {
@@ -101,7 +101,7 @@ bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url,
     } else {
         const SteadyClock::time_point started = worker.Progress().Now();
         worker.Pages().BeginSalon();
-        Extraction extraction = extract(worker.Extraction(), url, state.CategoryIndex);
+        Extraction extraction = extract(worker.ExtractorContext(), url, state.CategoryIndex);
         if (!shown.empty()) SetPageUrl(extraction.Record, shown);
         // A salon that lost a page it needs, or whose reading the stop request cut
         // short, writes no record: a resume (or the second try, when the portal
@@ -127,15 +127,15 @@ bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url,
                 failure = worker.Pages().RejectPage(PageKind::Detail);
                 break;
         }
-        written = fate == RecordFate::Written;
-        worker.Pages().EndSalon(written, failure);
+        inFile = fate == RecordFate::Written;
+        worker.Pages().EndSalon(inFile, failure);
         if (failure != RunPageSource::NoFailure)
             worker.NoteRetry(
                 {failure, state.CategoryIndex, state.AreaIndex, extract, url, {}, shown});
     }
     ++state.DoneCount;
     ShowStatus(worker);
-    return written;
+    return inFile;
 }
 
 std::optional<std::string> HrefValue(std::string_view text) {

@@ -59,8 +59,8 @@ void ShowStatus(HarvestWorker& worker);
 // now. Throws OutputFileError when the line cannot be written. `url` is what is
 // requested; `shown`, when given, the URL as the file writes it (the link's
 // characters as the page wrote them, where `url` has them percent-encoded).
-bool HandOver(HarvestWorker& worker, Extractor extract, const std::string& url,
-              const std::string& shown = {});
+bool HandOverSalon(HarvestWorker& worker, Extractor extract, const std::string& url,
+                   const std::string& shown = {});
 
 // The value of the first href="..." in `text` (the attribute name in any
 // letter case), or nothing when there is none or its closing quote is missing.

@@ -30,7 +30,7 @@ ResultPages::ResultPages(HarvestWorker& worker, std::string firstUrl, std::strin
     : worker_(worker),
       url_(std::move(firstUrl)),
       siteBase_(std::move(siteBase)),
-      following_(worker.GetSelection().AllPages),
+      following_(worker.RunSelection().AllPages),
       countEndsPaging_(countEndsPaging),
       firstUrl_(url_) {}
 
@@ -86,7 +86,7 @@ LineList ResultPages::Fetch() {
     // pair: its salons are all the pair still has (for the time left).
     if (following_)
         worker_.State().LastPage =
-            static_cast<int>(fetched_.size()) >= worker_.GetSelection().MaxPages ||
+            static_cast<int>(fetched_.size()) >= worker_.RunSelection().MaxPages ||
             !FindNextPageLink(lines, worker_.stopFlag());
     return lines;
 }
@@ -150,7 +150,7 @@ bool ResultPages::Follow(LineList& lines) {
     if (worker_.stopRequested()) return end(false);
     const RunState& state = worker_.State();
     if (countEndsPaging_ && state.DoneCount >= state.ResultCount) return end(true);
-    if (static_cast<int>(fetched_.size()) >= worker_.GetSelection().MaxPages) return end(false);
+    if (static_cast<int>(fetched_.size()) >= worker_.RunSelection().MaxPages) return end(false);
 
     const std::optional<std::string> href = FindNextPageLink(lines, worker_.stopFlag());
     if (!href) return end(!worker_.stopRequested());
@@ -216,8 +216,8 @@ void ResultPages::Hand(Extractor extract, const PageLink& link, std::string_view
     // The file keeps the characters as its encoding writes the page's text (a
     // character the code page lacks as "?").
     const std::string shown =
-        worker_.Extraction().Text.IsUtf8() ? link.Utf8 : Utf8ToShiftJis(link.Utf8);
-    kel::HandOver(worker_, extract, url, shown == url ? std::string() : shown);
+        worker_.ExtractorContext().Text.IsUtf8() ? link.Utf8 : Utf8ToShiftJis(link.Utf8);
+    kel::HandOverSalon(worker_, extract, url, shown == url ? std::string() : shown);
 }
 
 }  // namespace kel

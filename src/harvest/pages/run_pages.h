@@ -1,10 +1,8 @@
 // The run's view of where its pages come from: it watches every page fetched,
 // writes each one that could not be read to the failure report (and takes a
-// page fetched again out of it), tells the portal's failures from the pages'
-// own, remembers the report line of each page's last failure, and keeps the
-// run from asking a portal that is down: after a run of portal failures (listing
-// pages, or salons that lost their record) it cools down before the next
-// request, and after the ladder of cool-downs it gives up.
+// page fetched again out of it), remembers the report line of each page's last
+// failure, and hands every verdict to the cool-downs (cool_down.h), which keep
+// the run from asking a portal that is down.
 #pragma once
 
 #include <array>
@@ -17,28 +15,23 @@
 #include <utility>
 #include <vector>
 
+#include "common/timer.h"
 #include "harvest/output/failure_report.h"
-#include "harvest/pages/portal_watch.h"
+#include "harvest/pages/cool_down.h"
+#include "harvest/pages/fetched_again.h"
 #include "harvest/run/area_mode.h"
 #include "harvest/run/run_state.h"
 #include "net/page_source.h"
 
 namespace kel {
 
-// What the page source needs of the run around it.
-struct RunPageHooks {
-    std::function<void()> ShowStatus;  // runs the front end's ShowProgressStatus
-    std::function<void()> GiveUp;      // the portal stayed down: the run stops (see GaveUp)
-    // Waits a cool-down's step; false when the stop request ended it.
-    std::function<bool(std::chrono::milliseconds)> Wait;
-};
-
 class RunPageSource : public PageSource {
 public:
     // `areaMode` tells listing pages from search pages. Every page read whole
     // is counted in `state`'s PagesRead.
+    // `timer` gives the wall clock of a cool-down's end and its test wait.
     RunPageSource(PageSource& inner, RunState& state, AreaMode areaMode, FailureReport& report,
-                  RunPageHooks hooks);
+                  const Timer& timer, RunPageHooks hooks);
 
     // Fetches `url` unless the run gave up on the portal or the stop request
     // ended a cool-down before it: the page then counts as stopped, unrequested.
@@ -50,7 +43,7 @@ public:
     void ReportForeignLink(const std::string& link, std::string_view problem = ForeignLinkProblem);
     int ForeignLinks() const { return foreignLinks_; }
     // The portal stayed down through every cool-down: the run ends as unreachable.
-    bool GaveUp() const { return gaveUp_; }
+    bool GaveUp() const { return coolDown_.GaveUp(); }
     // The listing, search, detail or telephone page of `kind` read last is not
     // such a page (a maintenance page served as a page, an empty body): it is
     // reported as unreadable and counts as a portal failure (and so gets the
@@ -63,7 +56,7 @@ public:
     void ReportNoSalonLinks(const std::string& url);
 
     // A salon's pages are about to be fetched.
-    void BeginSalon() { pendingDrops_.clear(); }
+    void BeginSalon() { fetchedAgain_.BeginSalon(); }
     // The salon's record was `written`, or was lost to the page whose report
     // line is `failure` (NoFailure when the stop request cost it): what the
     // portal watch learns of it, and the report's earlier lines for its pages
@@ -78,25 +71,22 @@ public:
     // rejected (NoFailure when it was read or stopped).
     int LastFailure() const { return lastFailure_; }
     // Whether the page `id` ended as a portal failure (see PortalWatch).
-    bool IsPortalFailure(int id) const;
+    bool IsPortalFailure(int id) const { return coolDown_.IsPortalFailure(id); }
 
     // The page `id` is about to be tried again: its line leaves the report once
     // a fetch of its URL has ended (read, or failed anew with a line of its
     // own), or when Settle is called.
-    void FetchAgain(int id) {
-        again_ = id;
-        failedSinceAgain_ = false;
-    }
+    void FetchAgain(int id) { fetchedAgain_.Expect(id); }
     // Ends the try of FetchAgain: when its page was not fetched, its line still
     // leaves the report if the salon it belonged to has now been `written`, or
     // if another of that salon's pages failed and has a line of its own.
-    void Settle(bool written);
+    void Settle(bool written) { fetchedAgain_.Settle(written); }
 
     // Where failures come back to back (the second try, or a run that skips the
     // salons its file holds), a streak of them is first told from an outage by
     // asking again a page the run has read: when it answers, the failures were
     // the pages' own, and no cool-down follows.
-    void TellPagesFromPortal(bool tell) { tellPagesFromPortal_ = tell; }
+    void TellPagesFromPortal(bool tell) { coolDown_.TellPagesFromPortal(tell); }
 
 private:
     // A page that was read, until the next page of its kind.
@@ -109,13 +99,6 @@ private:
 
     FailedPage Described(const std::string& url, PageKind kind, const std::string& problem,
                          int attempts) const;
-    // Notes a verdict with the watch; `id` is its report line (NoFailure for a
-    // page read), marked when it (or the 403 row it ends) became a portal failure.
-    void Note(PageVerdict verdict, int id, const PortalAnswer& answer = {});
-    bool WaitForPortal(const std::string& url);
-    // Asks a page read before whether the portal answers; true when it does.
-    bool PortalAnswers();
-    bool CoolDown(const std::string& url);
     // Adds the page's line to the report; a listing page's verdict goes to the
     // watch at once, a salon's page's when the salon ends. Returns the line's id.
     int Report(const std::string& url, PageKind kind, const std::string& problem, int attempts,
@@ -125,17 +108,13 @@ private:
     RunState& state_;
     AreaMode areaMode_;
     FailureReport& report_;
-    RunPageHooks hooks_;
-    PortalWatch watch_;
+    CoolDown coolDown_;
     std::optional<ReadPage> lastRead_;       // listing or detail page
     std::optional<ReadPage> lastTelephone_;  // telephone page
-    bool gaveUp_ = false;
     int foreignLinks_ = 0;
     std::map<std::pair<PageKind, std::string>, int> failureOf_;  // by kind and URL
     int lastFailure_ = NoFailure;
-    int again_ = NoFailure;
-    bool failedSinceAgain_ = false;
-    std::vector<bool> portal_;  // by report id
+    FetchedAgain fetchedAgain_;
     // The verdicts of salons' pages that failed, by report id, until their salon ends.
     struct SalonVerdict {
         PageVerdict Verdict;
@@ -143,16 +122,7 @@ private:
         PageKind Kind;
     };
     std::map<int, SalonVerdict> salonVerdicts_;
-    PageKind streakKind_ = PageKind::Listing;  // the kind of page that failed last in the streak
-    std::vector<int> pendingDrops_;            // report lines of the salon's pages fetched again
-    std::vector<int> streak_;                  // report ids of the portal failures in a row
-    // Pages of each kind the run has read and found good, for telling a broken
-    // page from an outage: the latest of each kind, and the first listing page.
-    std::array<std::string, 3> goodPage_;
     std::array<std::string, 3> salonPages_;  // the salon's pages read so far, by kind
-    std::string firstListing_;
-    bool tellPagesFromPortal_ = false;
-    bool outageSeen_ = false;  // a page read before failed too: no more asking until a read
 };
 
 }  // namespace kel

@@ -22,15 +22,16 @@ namespace kel {
 
 namespace {
 
-std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup,
-                                           const std::atomic<bool>& terminated, PageStop& pageStop,
+std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup, const std::atomic<bool>& stop,
+                                           PageStop& pageStop,
                                            NetworkPageSource::RetryWaitObserver onRetryWait) {
     if (setup.Pages) return setup.Pages;
     DownloadOptions options;
     options.CaFile = setup.Sites.CaFile;
-    options.Stop = &terminated;
+    options.Stop = &stop;
     // A redirect stays on the portal, as its links do.
     options.RedirectSites = {setup.Sites.MainSiteBase, setup.Sites.ClinicSiteBase};
+    options.Time = setup.Time;
     return std::make_shared<NetworkPageSource>(setup.PageFilePath, options, &pageStop,
                                                std::move(onRetryWait));
 }
@@ -97,14 +98,14 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
                             [this](std::chrono::milliseconds wait) { RetryWaiting(wait); })),
       report_(FailureReportPath(setup_.OutputPath)),
       runPages_(
-          *pages_, state_, selection_.Mode, report_,
+          *pages_, state_, selection_.Mode, report_, setup_.Time,
           {[this] { runOnMainThread(&FrontEnd::ShowProgressStatus); }, [this] { requestStop(); },
            [this](std::chrono::milliseconds step) {
                return setup_.CoolDownWait ? setup_.CoolDownWait(step, stopFlag())
-                                          : WaitUnlessStopped(step, &stopFlag());
+                                          : setup_.Time.Sleep(step, &stopFlag());
            }}),
       extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)},
-      progress_(setup_.Clock) {
+      progress_(setup_.Time.Now) {
     if (setup_.Previous) previous_ = std::make_unique<PreviousList>(setup_.Previous);
 }
 
@@ -165,8 +166,8 @@ void HarvestWorker::NoteProgress() {
         if (progress_.Waiting() != RunWait::CoolDown || coolDownUntil_ != state_.CoolDownUntil) {
             ++counts_.CoolDowns;
             coolDownUntil_ = state_.CoolDownUntil;
-            progress_.BeginWait(RunWait::CoolDown,
-                                duration_cast<milliseconds>(coolDownUntil_ - system_clock::now()));
+            progress_.BeginWait(RunWait::CoolDown, duration_cast<milliseconds>(
+                                                       coolDownUntil_ - setup_.Time.WallNow()));
         }
     } else if (progress_.Waiting() == RunWait::CoolDown) {
         progress_.EndWait();

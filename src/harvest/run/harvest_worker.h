@@ -57,8 +57,9 @@ struct RunSetup {
     // page is read in a few milliseconds, and a stop still ends the run within a
     // second.
     std::chrono::milliseconds PageStopGrace{250};
-    // Where the run's elapsed time and time left come from; tests hand in their own.
-    ClockSource Clock = SteadyClock::now;
+    // The run's clock and waits (the front end hands in its test waits); the
+    // elapsed time and time left come from its clock. Tests hand in their own.
+    Timer Time;
     // How a cool-down waits one of its steps; false when the stop request (the
     // flag given) ended it. Empty: the clock, with the stop request ending the
     // wait at once. Tests hand in their own, which need not wait.
@@ -75,10 +76,10 @@ public:
 
     // What the harvesters use.
     RunState& State() { return state_; }
-    const Selection& GetSelection() const { return selection_; }
+    const Selection& RunSelection() const { return selection_; }
     const Config& Sites() const { return setup_.Sites; }
     RunPageSource& Pages() { return runPages_; }
-    ExtractContext& Extraction() { return extraction_; }
+    ExtractContext& ExtractorContext() { return extraction_; }
     RunProgress& Progress() { return progress_; }
     // Where the record of the salon at `url` comes from. Asked once per
     // hand-over, in walk order: the nth hand-over of a URL is answered by the

@@ -5,15 +5,14 @@
 #include <string>
 
 #include "harvest/output/output_file.h"
-#include "harvest/run/run_outcome.h"
 #include "harvest/run_progress.h"
 
 namespace kel {
 
-// One writer at a time for each field; see the worker and the front end.
+// The run's progress: one writer at a time for each field; see the worker and
+// the front end. How the front end asked the run to end is the front end's own.
 struct RunState {
-    RunOutcome Outcome = RunOutcome::Normal;  // main thread only
-    CsvFile OutputFile;                       // worker only
+    CsvFile OutputFile;  // worker only
     int CategoryIndex = 0;
     int AreaIndex = 0;
     int ProgressTotal = 0;

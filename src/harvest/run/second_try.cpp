@@ -39,15 +39,15 @@ void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
         BeginPair(worker);
         worker.runOnMainThread(&FrontEnd::StepProgress);
         pages.FetchAgain(point.FailureId);
-        bool written = false;
+        bool inFile = false;
         if (point.Pages) {
             worker.SetCarriedOn(&point);
             HarvestPair(worker);
             worker.SetCarriedOn(nullptr);
         } else {
-            written = HandOver(worker, point.Extract, point.Url, point.Shown);
+            inFile = HandOverSalon(worker, point.Extract, point.Url, point.Shown);
         }
-        pages.Settle(written);
+        pages.Settle(inFile);
         if (worker.stopRequested()) break;
     }
     state.RetryNumber = 0;

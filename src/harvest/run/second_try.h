@@ -37,7 +37,7 @@ struct RetryPoint {
     std::string Url;
     // A listing or search page: where its pair stood.
     std::optional<ResultPagesPoint> Pages;
-    // The salon's URL as the file writes it, when it is not Url (see HandOver).
+    // The salon's URL as the file writes it, when it is not Url (see HandOverSalon).
     std::string Shown = {};
 };
 
