@@ -23,15 +23,6 @@ void BeginPair(HarvestWorker& worker) {
 
 LineList FetchListingPage(HarvestWorker& worker, const std::string& url) {
     Page page = worker.Pages().Fetch(url, PageKind::Listing);
-    const HarvestState found = worker.FoundSoFar();
-    if (!page.Responded && found == HarvestState::NothingYet) {
-        worker.SetFoundSoFar(HarvestState::SiteUnreachable);
-    } else if (page.Read && found == HarvestState::SiteUnreachable) {
-        // The site answers after all (a listing read on its second try, or the
-        // next pair's): an earlier page without a response no longer makes the
-        // run one that could not reach it.
-        worker.SetFoundSoFar(HarvestState::NothingYet);
-    }
     return std::move(page.Lines);
 }
 
@@ -93,11 +84,11 @@ bool HandOverSalon(HarvestWorker& worker, Extractor extract, const std::string& 
     const HarvestWorker::SalonSource source = worker.SourceOf(fileUrl);
     if (source.InFile) {
         // Carrying on from an earlier run: this salon is in the file already.
-        worker.SetFoundSoFar(HarvestState::RecordWritten);
+        worker.NoteRecordFound();
     } else if (source.Previous) {
         // An update run: the earlier list's line, as it stands.
         WriteRecordLine(state, source.Previous->Values());
-        worker.SetFoundSoFar(HarvestState::RecordWritten);
+        worker.NoteRecordFound();
     } else {
         const SteadyClock::time_point started = worker.Progress().Now();
         worker.Pages().BeginSalon();
@@ -112,7 +103,7 @@ bool HandOverSalon(HarvestWorker& worker, Extractor extract, const std::string& 
         switch (fate) {
             case RecordFate::Written:
                 WriteRecordLine(state, extraction.Record.Values);
-                worker.SetFoundSoFar(HarvestState::RecordWritten);
+                worker.NoteRecordFound();
                 worker.Progress().DetailRead(started);
                 break;
             case RecordFate::PageLost:

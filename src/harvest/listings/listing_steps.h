@@ -20,8 +20,8 @@ namespace kel {
 void BeginPair(HarvestWorker& worker);
 
 // Fetches a listing or search page and returns its lines (none when there is no
-// page). A page that got no response at all, before any record was written,
-// marks the run as unable to reach the site, until a listing page is read.
+// page). One that got no response at all is noted by the run's page source: the
+// run then could not reach the site while nothing is found (see FoundSoFar).
 LineList FetchListingPage(HarvestWorker& worker, const std::string& url);
 
 // Reads ResultCount from the first count line: the whole match of `countPattern`

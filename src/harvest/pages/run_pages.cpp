@@ -90,6 +90,8 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
         page.Failure = DownloadFailure::Stopped;
         page.Problem = FailureText(page.Failure, 0);
     }
+    if (kind == PageKind::Listing && (page.Read || !page.Responded))
+        listingUnanswered_ = !page.Read;
     lastFailure_ = NoFailure;
     // A transfer ended by the user's stop is no failure of the portal, and no fetch.
     const bool stopped = page.Failure == DownloadFailure::Stopped;

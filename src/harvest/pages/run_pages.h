@@ -44,6 +44,9 @@ public:
     int ForeignLinks() const { return foreignLinks_; }
     // The portal stayed down through every cool-down: the run ends as unreachable.
     bool GaveUp() const { return coolDown_.GaveUp(); }
+    // The last listing page that was read or got no answer got none (a listing
+    // read later, on its second try or the next pair's: the site answers after all).
+    bool ListingUnanswered() const { return listingUnanswered_; }
     // The listing, search, detail or telephone page of `kind` read last is not
     // such a page (a maintenance page served as a page, an empty body): it is
     // reported as unreadable and counts as a portal failure (and so gets the
@@ -114,6 +117,7 @@ private:
     int foreignLinks_ = 0;
     std::map<std::pair<PageKind, std::string>, int> failureOf_;  // by kind and URL
     int lastFailure_ = NoFailure;
+    bool listingUnanswered_ = false;
     FetchedAgain fetchedAgain_;
     // The verdicts of salons' pages that failed, by report id, until their salon ends.
     struct SalonVerdict {

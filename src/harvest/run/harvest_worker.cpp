@@ -1,10 +1,7 @@
 #include "harvest/run/harvest_worker.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
-#include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "common/text.h"
@@ -12,6 +9,7 @@
 #include "harvest/listings/harvesters.h"
 #include "harvest/listings/listing_steps.h"
 #include "harvest/output/output_lock.h"
+#include "harvest/run/run_failure_text.h"
 #include "harvest/run/run_lock.h"
 #include "net/download_retry.h"
 #include "platform/file_lock.h"
@@ -41,47 +39,6 @@ std::vector<int> CheckedIndexes(const std::vector<bool>& checked) {
     for (std::size_t i = 0; i < checked.size(); ++i)
         if (checked[i]) indexes.push_back(static_cast<int>(i));
     return indexes;
-}
-
-// Plain Japanese for an error that stopped the run part-way.
-std::string RunFailureText(const RunSetup& setup, RunOutcome& runError) {
-    const char* const kept = "それまでに取得した店舗情報はファイルに保存されています。";
-    try {
-        throw;
-    } catch (const PageFileError& e) {
-        // A full disk that also holds the output file is the output's fault too.
-        runError = OnSameFileSystem(e.Path(), setup.OutputPath) && e.Error() != EACCES &&
-                           e.Error() != EPERM
-                       ? RunOutcome::OutputFileError
-                       : RunOutcome::RunFailed;
-        return "ページの一時ファイルを保存するフォルダー「" + FolderOf(e.Path()) +
-               "」に書き込めないため、取得処理を中止しました。\n" + FileErrorText(e.Error()) +
-               "\n" + kept;
-    } catch (const OutputFileError&) {
-        runError = RunOutcome::OutputFileError;
-        return std::string(
-                   "出力ファイルへの書き込みに失敗したため、取得処理を中止しました。\n"
-                   "ディスクの空き容量を確認してください。\n") +
-               kept;
-    } catch (const CertificateError& e) {
-        runError = RunOutcome::RunFailed;
-        return std::string(e.what()) + "\n取得処理を中止しました。\n" + kept;
-    } catch (const PostalDatabaseError& e) {
-        runError = RunOutcome::RunFailed;
-        return std::string(
-                   "郵便番号データベースを読み込めなかったため、取得処理を中止しました。\n") +
-               e.what() + "\n" + kept;
-    } catch (const std::bad_alloc&) {
-        runError = RunOutcome::RunFailed;
-        return std::string("メモリが不足したため、取得処理を中止しました。\n") + kept;
-    } catch (const std::exception& e) {
-        runError = RunOutcome::RunFailed;
-        return std::string("予期しないエラーのため、取得処理を中止しました。\n") + e.what() + "\n" +
-               kept;
-    } catch (...) {
-        runError = RunOutcome::RunFailed;
-        return std::string("予期しないエラーのため、取得処理を中止しました。\n") + kept;
-    }
 }
 
 }  // namespace
@@ -235,15 +192,13 @@ void HarvestWorker::run() {
                 result.Error = RunOutcome::OutputFileError;
             }
         } catch (...) {
-            result.ErrorText = RunFailureText(setup_, result.Error);
+            result.ErrorText = RunFailureText(setup_.OutputPath, result.Error);
         }
         const bool finished = !stopRequested() && result.Error == RunOutcome::Normal;
         FinishCounts();
         if (previous_ && outputOpened_)
             FinishUpdate(*previous_, setup_.OutputPath, finished, partialPairs_.empty(), counts_);
-        // A portal that stopped answering ends the run as unreachable, whatever
-        // was written before.
-        result.Found = runPages_.GaveUp() ? HarvestState::SiteUnreachable : found_;
+        result.Found = FoundSoFar();
 
         RemoveFile(setup_.PageFilePath);
     }

@@ -97,8 +97,16 @@ public:
     // the second try tells again.
     void NoteWalk(bool whole);
     // What the harvest has found so far (worker thread only).
-    HarvestState FoundSoFar() const { return found_; }
-    void SetFoundSoFar(HarvestState found) { found_ = found; }
+    // A run that gave up on the portal could not reach it, whatever was written;
+    // so could a run that found nothing while its last listing page had no answer.
+    HarvestState FoundSoFar() const {
+        if (runPages_.GaveUp()) return HarvestState::SiteUnreachable;
+        if (recordFound_) return HarvestState::RecordWritten;
+        return runPages_.ListingUnanswered() ? HarvestState::SiteUnreachable
+                                             : HarvestState::NothingYet;
+    }
+    // A salon's record is in the file: written, copied, or there from the run carried on.
+    void NoteRecordFound() { recordFound_ = true; }
     // Whether the run is still going, so that a stop may still be asked for:
     // from the worker's making until it leaves its run. Any thread.
     bool Running() const { return running_; }
@@ -152,7 +160,7 @@ private:
     std::unique_ptr<PreviousList> previous_;
     std::set<std::pair<int, int>> partialPairs_;  // pairs whose walk was not whole
     std::atomic<bool> running_{true};
-    HarvestState found_ = HarvestState::NothingYet;
+    bool recordFound_ = false;
     RunCounts counts_;            // as far as the run has gone
     bool headerWritten_ = false;  // the file was written afresh
     bool outputOpened_ = false;
