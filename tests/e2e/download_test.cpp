@@ -151,20 +151,13 @@ TEST_F(DownloadTest, FailedDownloadLeavesNoPageFileAndSaysWhy) {
     }
 }
 
-// How the TLS layer names an expired certificate: OpenSSL's words, or Windows'.
-#ifdef _WIN32
-constexpr const char* kExpired = "NOT_TIME_VALID";
-#else
-constexpr const char* kExpired = "expired";
-#endif
-
 TEST_F(DownloadTest, CertificateFailureNamesTheHostAndTheReason) {
     struct Case {
         std::string base;
         const char* reason;
     };
-    for (const Case& c :
-         {Case{portal_->ExpiredBase(), kExpired}, Case{portal_->WrongHostBase(), "127.0.0.1"}}) {
+    for (const Case& c : {Case{portal_->ExpiredBase(), ExpiredCertificateWords},
+                          Case{portal_->WrongHostBase(), "127.0.0.1"}}) {
         SCOPED_TRACE(c.base);
         const DownloadResult result = Downloader(Trusted()).Fetch(c.base + "/short.html", page_);
         EXPECT_TRUE(result.Problem.starts_with("サイトの証明書を確認できませんでした"))

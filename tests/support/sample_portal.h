@@ -24,6 +24,14 @@
 
 namespace kel {
 
+// How the TLS layer names the expired certificate of --bad-certificates:
+// OpenSSL's words, or Windows'.
+#ifdef _WIN32
+inline constexpr const char* ExpiredCertificateWords = "NOT_TIME_VALID";
+#else
+inline constexpr const char* ExpiredCertificateWords = "expired";
+#endif
+
 class SamplePortal {
 public:
     struct Request {

@@ -18,6 +18,8 @@ class LayoutTest : public QObject {
 
 private slots:
     void TheListsShowTheirItemsWithoutNeedlessScrollBars() {
+        KELMORA_LINUX_ONLY_CASE(
+            "Wine's fonts are not the ones the window's size was designed with");
         WindowRig rig;
         Controls& w = rig.Start();
         QCOMPARE(rig.Window->size(), QSize(333, 231));

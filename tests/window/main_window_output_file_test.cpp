@@ -2,12 +2,15 @@
 // chosen again; any other existing file gets the overwrite question; a path that
 // is no regular file is refused before anything else.
 #include <QCheckBox>
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 #include <cerrno>
 #include <filesystem>
 
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo: Windows has no named pipes in its file system
+#endif
 
 #include "file_refusal.h"
 #include "harvest/output/output_file.h"
@@ -36,7 +39,10 @@ class OutputFileTest : public QObject {
     std::unique_ptr<WindowRig> rig;
     Controls* w = nullptr;
 
-    QString OutputFile(const char* name) const { return QString::fromStdString(rig->File(name)); }
+    // The path as the window shows it (the system's separators).
+    QString OutputFile(const char* name) const {
+        return QDir::toNativeSeparators(QString::fromStdString(rig->File(name)));
+    }
     std::string Content(const char* name) const { return ReadFile(rig->File(name)).value_or(""); }
     std::size_t DetailsFetched() const { return rig->Pages->FetchedUrls(PageKind::Detail).size(); }
 
@@ -221,15 +227,19 @@ private slots:
 
     void APathThatIsNoRegularFileIsRefused_data() {
         QTest::addColumn<QString>("kind");
+#ifndef _WIN32
         QTest::newRow("named pipe") << "fifo";
+#endif
         QTest::newRow("folder") << "folder";
     }
     void APathThatIsNoRegularFileIsRefused() {
         QFETCH(QString, kind);
         const std::string path = rig->File("list.csv");
+#ifndef _WIN32
         if (kind == QStringLiteral("fifo"))
             QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
         else
+#endif
             std::filesystem::create_directories(path + "/inside");
         rig->StartRun({1}, {12});  // the dialog is then asked again, and cancelled
 
@@ -245,12 +255,15 @@ private slots:
     }
 
     void APathThatCannotBeLookedUpIsRefusedWithItsCause() {
+        KELMORA_LINUX_ONLY_CASE("Windows gives a name too long for its folders another cause");
         const QString name = QString(300, u'a') + QStringLiteral(".csv");
         rig->StartRun({1}, {12}, name);  // the dialog is then asked again, and cancelled
 
         QCOMPARE(rig->Ui.Messages.size(), std::size_t{1});
         const QString text = rig->Ui.Messages[0].Request.Text;
-        QVERIFY2(text.contains(QStringLiteral("出力ファイル「") + OutputFile("") + name) &&
+        // The path as it was chosen: the engine's message names it so.
+        QVERIFY2(text.contains(QStringLiteral("出力ファイル「") +
+                               QString::fromStdString(rig->File("")) + name) &&
                      text.contains(QStringLiteral("長すぎます")),
                  qPrintable(text));
         QVERIFY(rig->Pages->Fetched().empty());
@@ -300,7 +313,9 @@ private slots:
         QFETCH(int, error);
         const QString text = fileRefusedError(QStringLiteral("/data/一覧.csv"), error).Text;
         QTEST(text.section(u'\n', 0, 0), "firstLine");
-        QVERIFY2(text.contains(QStringLiteral("\n/data/一覧.csv\n")), qPrintable(text));
+        // The path as the system writes it.
+        const QString shown = QDir::toNativeSeparators(QStringLiteral("/data/一覧.csv"));
+        QVERIFY2(text.contains(u'\n' + shown + u'\n'), qPrintable(text));
     }
 };
 

@@ -50,7 +50,7 @@ private slots:
         QVERIFY2(box.Text.startsWith(QStringLiteral("サイトの証明書を確認できませんでした")),
                  qPrintable(box.Text));
         QVERIFY2(box.Text.contains(QStringLiteral("127.0.0.1")) &&
-                     box.Text.contains(QStringLiteral("expired")),
+                     box.Text.contains(QString::fromLatin1(ExpiredCertificateWords)),
                  qPrintable(box.Text));
         QVERIFY(!box.Text.contains(QStringLiteral("しばらく時間を置いてから")));
         QCOMPARE(box.Caption, QStringLiteral("エラー"));

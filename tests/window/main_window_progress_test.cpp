@@ -102,6 +102,9 @@ private slots:
     }
 
     void TheLineShowsTheWholeRunBelowThePairsStatus() {
+        // The line drops its parts as Wine's wider fonts leave it less room.
+        KELMORA_LINUX_ONLY_CASE(
+            "Wine's fonts are not the ones the window's size was designed with");
         QVERIFY(line->isHidden());
         const QSize idle = rig->Window->size();
         // Held in the first pair's second salon: no pair done, no estimate yet.

@@ -1,6 +1,7 @@
 // Run control: validation, the output file, the end of a run for each outcome,
 // cancelling, closing during a run, and the progress display.
 #include <QCursor>
+#include <QDir>
 #ifndef _WIN32
 #include <QDBusConnection>
 #endif
@@ -65,6 +66,8 @@ class RunControlTest : public QObject {
     std::vector<double> launcherProgress;
 
     QString OutputFile(const char* name) const { return QString::fromStdString(rig->File(name)); }
+    // A path as the window's messages show it (the system's separators).
+    static QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
     RunController* Run() const {
         return rig->Window->findChild<RunController*>(QStringLiteral("runController"));
     }
@@ -99,7 +102,7 @@ class RunControlTest : public QObject {
         QVERIFY2(box.Text.startsWith(firstLine), qPrintable(box.Text));
         QVERIFY2(box.Text.contains(QStringLiteral("%1件の店舗情報").arg(records)),
                  qPrintable(box.Text));
-        QVERIFY2(box.Text.contains(OutputFile(file)), qPrintable(box.Text));
+        QVERIFY2(box.Text.contains(Shown(OutputFile(file))), qPrintable(box.Text));
     }
     static bool HeaderOnly(const QString& path) {
         return ReadFile(path.toStdString()).value_or("") == CsvHeaderLine() + "\r\n";
@@ -293,7 +296,7 @@ private slots:
             const MessageRequest& box = rig->Ui.Messages[1].Request;
             QVERIFY2(box.Text.startsWith(afterwards), qPrintable(box.Text));
             QCOMPARE(box.Caption, QStringLiteral("エラー"));
-            if (!desktopHasProgram) QVERIFY(box.Text.contains(OutputFile("list.csv")));
+            if (!desktopHasProgram) QVERIFY(box.Text.contains(Shown(OutputFile("list.csv"))));
         }
         VerifyIdleAfterRun();
     }
@@ -364,7 +367,7 @@ private slots:
         VerifyEndBox(end, firstLine, records);
         QVERIFY2(end.Text.contains(QStringLiteral("読み込めなかったページが %1件").arg(failures)),
                  qPrintable(end.Text));
-        QVERIFY2(end.Text.contains(report), qPrintable(end.Text));
+        QVERIFY2(end.Text.contains(Shown(report)), qPrintable(end.Text));
         QVERIFY(end.ReportButton);
         QCOMPARE(end.Text.contains(QStringLiteral("「続きから取得」を選んで")), resumable);
         QCOMPARE(ends[1].Text, end.Text);
@@ -373,7 +376,7 @@ private slots:
             QVERIFY(rig->Ui.Texts().contains(
                 QStringLiteral("失敗一覧のファイル（TSV）を開くプログラムが見つかりませんでした。\n"
                                "ファイルは次の場所に保存されています。\n") +
-                report));
+                Shown(report)));
         // Only the report was opened; the file holds what the box says.
         QCOMPARE(countCsvRecords(OutputFile("list.csv")), records);
         VerifyIdleAfterRun();

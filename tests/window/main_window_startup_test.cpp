@@ -152,6 +152,8 @@ private slots:
     }
 
     void ASecondInstanceEndsAtOnceWithCodeOne() {
+        KELMORA_LINUX_ONLY_CASE(
+            "the window's folders come from Windows' known folders, which the test cannot move");
         TempDir runtime;
         std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -181,6 +183,8 @@ private slots:
 
     // A window that was killed leaves no lock the next start has to wait out.
     void AKilledWindowsLockIsFreeAtOnce() {
+        KELMORA_LINUX_ONLY_CASE(
+            "the window's folders come from Windows' known folders, which the test cannot move");
         TempDir runtime;
         std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -204,6 +208,8 @@ private slots:
     // A second start while the window is minimised brings the running window
     // forward instead of seeming to do nothing.
     void ASecondStartBringsTheRunningWindowForward() {
+        KELMORA_LINUX_ONLY_CASE(
+            "the window's folders come from Windows' known folders, which the test cannot move");
         TempDir runtime;
         std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
         WindowRig rig;

@@ -2,6 +2,7 @@
 // then the new one (never the earlier list itself), the end box with what
 // changed and its button to the changes file; and two lists compared.
 #include <QAction>
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -100,7 +101,8 @@ private slots:
         QCOMPARE(texts.size(), 2);
         QVERIFY2(texts[0].contains(QStringLiteral("このプログラムが書き出したリストではない")),
                  qPrintable(texts[0]));
-        QVERIFY2(texts[1].contains(QStringLiteral("「%1」は前回のリストです").arg(File("old.csv"))),
+        QVERIFY2(texts[1].contains(QStringLiteral("「%1」は前回のリストです")
+                                       .arg(QDir::toNativeSeparators(File("old.csv")))),
                  qPrintable(texts[1]));
         QCOMPARE(rig->Ui.OpenRequests.size(), std::size_t{2});
         QCOMPARE(rig->Ui.SaveRequests.size(), std::size_t{2});

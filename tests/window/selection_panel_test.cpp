@@ -173,6 +173,8 @@ private slots:
     }
 
     void TheWindowOpensAtItsDesignedSizeAndTheListsGrow() {
+        KELMORA_LINUX_ONLY_CASE(
+            "Wine's fonts are not the ones the window's size was designed with");
         QCOMPARE(rig->Window->size(), QSize(333, 231));
         const QSize categories = w->lstCtgr->size();
         const QSize areas = w->lstArea->size();

@@ -210,6 +210,8 @@ private slots:
     // file after the other keys) while it exists, else the documents folder where
     // there is one, else home.
     void TheSaveDialogOpensWhereTheLastFileWent() {
+        KELMORA_LINUX_ONLY_CASE(
+            "the window's folders come from Windows' known folders, which the test cannot move");
         WindowRig rig;
         TempDir home;
         qputenv("HOME", QByteArray::fromStdString(home.Path()));

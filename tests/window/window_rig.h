@@ -24,6 +24,14 @@
 #include "support/harvest_fakes.h"
 #include "support/temp_dir.h"
 
+// Skips, in the Windows build, a test whose expectations hold on Linux only;
+// `why` says what differs there.
+#ifdef _WIN32
+#define KELMORA_LINUX_ONLY_CASE(why) QSKIP(why)
+#else
+#define KELMORA_LINUX_ONLY_CASE(why)
+#endif
+
 namespace kel::test {
 
 // Holds the worker inside a page request (the one that calls Wait) until opened.
