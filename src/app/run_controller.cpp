@@ -31,6 +31,7 @@ void RunController::start(Selection selection, RunSetup setup) {
     result_ = {};  // also when the worker cannot start: no earlier run's figures
     state_.Whole = {};
     coolingDown_ = false;
+    timer_ = setup.Time;
     try {
         worker_ =
             std::make_unique<HarvestWorker>(*this, state_, std::move(selection), std::move(setup));
@@ -72,7 +73,7 @@ void RunController::ResetProgress() { emit progressReset(state_.ProgressTotal); 
 
 QString RunController::statusText() {
     statusParts_.clear();
-    for (const StatusPart& part : ProgressStatusParts(state_))
+    for (const StatusPart& part : ProgressStatusParts(state_, timer_))
         statusParts_.append(
             {QString::fromStdString(part.Text), QString::fromStdString(part.Short), part.Rank});
     QString text;

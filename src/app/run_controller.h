@@ -74,6 +74,7 @@ private:
     QString statusText();
 
     RunState state_;
+    Timer timer_;  // the run's: the status line's cool-down is seen at its wall clock
     RunOutcome outcome_ = RunOutcome::Normal;  // how the run was asked to end, then how it ended
     bool closeRequested_ = false;
     RunResult result_;

@@ -1,13 +1,18 @@
 #include "cli/cli_front_end.h"
 
+#include <utility>
+
 #include "harvest/run/run_report.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 
 namespace kel::cli {
 
-CliFrontEnd::CliFrontEnd(RunState& state, std::FILE* statusOut)
-    : state_(state), statusOut_(statusOut), lines_(statusOut, IsTerminal(statusOut)) {}
+CliFrontEnd::CliFrontEnd(RunState& state, std::FILE* statusOut, Timer timer)
+    : state_(state),
+      timer_(std::move(timer)),
+      statusOut_(statusOut),
+      lines_(statusOut, IsTerminal(statusOut)) {}
 
 void CliFrontEnd::RunOnMainThread(const std::function<void()>& call) {
     std::unique_lock lock(mutex_);
@@ -72,7 +77,7 @@ void CliFrontEnd::StepProgress() {
 }
 
 void CliFrontEnd::ShowProgressStatus() {
-    lines_.Show(ProgressStatusText(state_), state_.Whole, !state_.CoolDownCause.empty());
+    lines_.Show(ProgressStatusText(state_, timer_), state_.Whole, !state_.CoolDownCause.empty());
 }
 
 void CliFrontEnd::EndRunOnMainThread(const RunResult& result) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/status_lines.h"
+#include "common/timer.h"
 #include "harvest/run/front_end.h"
 #include "harvest/run/harvest_worker.h"
 #include "harvest/run/run_state.h"
@@ -18,7 +19,8 @@ namespace kel::cli {
 
 class CliFrontEnd : public FrontEnd {
 public:
-    CliFrontEnd(RunState& state, std::FILE* statusOut);
+    // `timer`: the run's, whose wall clock the status lines' cool-down is seen at.
+    CliFrontEnd(RunState& state, std::FILE* statusOut, Timer timer);
 
     // Worker side: hands `call` to the main loop and waits until it has run.
     void RunOnMainThread(const std::function<void()>& call) override;
@@ -44,6 +46,7 @@ private:
     void HandleCancel(HarvestWorker& worker);
 
     RunState& state_;
+    Timer timer_;
     RunOutcome requested_ = RunOutcome::Normal;  // main thread only
     std::FILE* statusOut_;
     StatusLines lines_;  // main thread only

@@ -101,7 +101,7 @@ std::optional<Selection> SelectionOf(const Options& options, std::FILE* err) {
 ExitCode RunAndReport(Selection selection, RunSetup setup, const std::string& outputPath,
                       std::chrono::steady_clock::time_point started, std::FILE* err) {
     RunState state;
-    CliFrontEnd front(state, err);
+    CliFrontEnd front(state, err, setup.Time);
     {
         StopSignals signals([&front] { front.RequestCancel(); });
         HarvestWorker worker(front, state, std::move(selection), std::move(setup));

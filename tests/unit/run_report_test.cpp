@@ -83,20 +83,22 @@ TEST(RunReport, ACoolDownSaysItsCauseAndWhenTheRunCarriesOnInLocalTime) {
     };
     for (const Case& c : cases) EXPECT_EQ(CoolDownText("HTTP 503", now + c.Left, now), c.Text);
 
+    const Timer timer{.WallNow = [now] { return now; }};
     RunState state;
     state.CategoryIndex = 1;
     state.AreaName = Utf8ToShiftJis("東京都");
     // Until the pair's first page is read, its count is not known: 0/0 would say none.
-    EXPECT_EQ(ProgressStatusText(state), "ネイルサロン - 東京都 : 件数を確認中…");
+    EXPECT_EQ(ProgressStatusText(state, timer), "ネイルサロン - 東京都 : 件数を確認中…");
     state.DetailsFound = 3;
     state.DoneCount = 3;
     state.ResultCount = 120;
-    EXPECT_EQ(ProgressStatusText(state), "ネイルサロン - 東京都 : 3/120件 取得中...");
+    EXPECT_EQ(ProgressStatusText(state, timer), "ネイルサロン - 東京都 : 3/120件 取得中...");
     state.CoolDownCause = "HTTP 503";
-    state.CoolDownUntil = system_clock::now() + minutes(4);
-    EXPECT_TRUE(ProgressStatusText(state).starts_with(
-        "ネイルサロン - 東京都 : 3/120件 サイトが応答しません（HTTP 503）。"))
-        << ProgressStatusText(state);
+    state.CoolDownUntil = now + minutes(4);
+    // The time left is seen at the run's clock, not the machine's.
+    EXPECT_EQ(ProgressStatusText(state, timer),
+              "ネイルサロン - 東京都 : 3/120件 "
+              "サイトが応答しません（HTTP 503）。21:34 に再開します（残り 4分）");
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ std::string CoolDownText(const std::string& cause, std::chrono::system_clock::ti
     return JoinedText(CoolDownParts(cause, until, now));
 }
 
-std::vector<StatusPart> ProgressStatusParts(const RunState& state) {
+std::vector<StatusPart> ProgressStatusParts(const RunState& state, const Timer& timer) {
     const int category = state.CategoryIndex;
     const bool known = category >= 0 && category < static_cast<int>(CategoryNames.size());
     std::vector<StatusPart> parts;
@@ -114,8 +114,8 @@ std::vector<StatusPart> ProgressStatusParts(const RunState& state) {
     }
     if (!state.CoolDownCause.empty()) {
         parts.push_back({" ", " ", 0});
-        for (StatusPart& part : CoolDownParts(state.CoolDownCause, state.CoolDownUntil,
-                                              std::chrono::system_clock::now()))
+        for (StatusPart& part :
+             CoolDownParts(state.CoolDownCause, state.CoolDownUntil, timer.WallNow()))
             parts.push_back(std::move(part));
         return parts;
     }
@@ -126,8 +126,8 @@ std::vector<StatusPart> ProgressStatusParts(const RunState& state) {
     return parts;
 }
 
-std::string ProgressStatusText(const RunState& state) {
-    return JoinedText(ProgressStatusParts(state));
+std::string ProgressStatusText(const RunState& state, const Timer& timer) {
+    return JoinedText(ProgressStatusParts(state, timer));
 }
 
 }  // namespace kel

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/timer.h"
 #include "harvest/run/run_outcome.h"
 #include "harvest/run/run_result.h"
 #include "harvest/run/run_state.h"
@@ -43,8 +44,9 @@ struct StatusPart {
 // cools down, the cool-down instead of "取得中...". During the second try at
 // the end it leads with "失敗したページを再取得しています (n/m)". In pieces:
 // the pair's name and the cause's wording go first when the line is too long.
-std::vector<StatusPart> ProgressStatusParts(const RunState& state);
-std::string ProgressStatusText(const RunState& state);
+// The cool-down's time left is seen at the run's `timer`'s wall clock.
+std::vector<StatusPart> ProgressStatusParts(const RunState& state, const Timer& timer);
+std::string ProgressStatusText(const RunState& state, const Timer& timer);
 // The pieces' whole texts, one after the other.
 std::string JoinedText(const std::vector<StatusPart>& parts);
 
