@@ -74,24 +74,24 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     setFont(gothicFont(12));
 
     auto* buttons = new QWidget;  // owned by the panel's layout once placed
-    btnAction_ = button(buttons, "btnAction", QStringLiteral("取得 (&R)"));
-    btnClear_ = button(buttons, "btnClear", QStringLiteral("クリア (&N)"));
-    btnCancel_ = button(buttons, "btnCancel", QStringLiteral("キャンセル (&C)"));
-    btnCancel_->setEnabled(false);
-    btnUpdate_ = button(buttons, "btnUpdate", QStringLiteral("前回から更新 (&U)"));
-    btnUpdate_->setToolTip(QStringLiteral(
+    actionButton_ = button(buttons, "btnAction", QStringLiteral("取得 (&R)"));
+    clearButton_ = button(buttons, "btnClear", QStringLiteral("クリア (&N)"));
+    cancelButton_ = button(buttons, "btnCancel", QStringLiteral("キャンセル (&C)"));
+    cancelButton_->setEnabled(false);
+    updateButton_ = button(buttons, "btnUpdate", QStringLiteral("前回から更新 (&U)"));
+    updateButton_->setToolTip(QStringLiteral(
         "前回のリストから更新: 前回保存したリストを選び、そこにある店舗は引き継いで、"
         "新しい店舗だけを読み込みます。新規掲載と掲載終了は変化一覧に書き出します。"));
     auto* buttonGrid = new QGridLayout(buttons);
     buttonGrid->setContentsMargins(0, 0, 0, 0);
     buttonGrid->setSpacing(1);
-    buttonGrid->addWidget(btnAction_, 0, 0);
-    buttonGrid->addWidget(btnClear_, 0, 1);
-    buttonGrid->addWidget(btnCancel_, 1, 0, 1, 2);
+    buttonGrid->addWidget(actionButton_, 0, 0);
+    buttonGrid->addWidget(clearButton_, 0, 1);
+    buttonGrid->addWidget(cancelButton_, 1, 0, 1, 2);
 
     panel_ = new SelectionPanel(buttons, this);
     // Level with キャンセル, below the areas.
-    panel_->addUnderAreas(btnUpdate_);
+    panel_->addUnderAreas(updateButton_);
     const QFont listFont = gothicFont(13);
     panel_->categories()->setFont(listFont);
     panel_->areas()->setFont(listFont);
@@ -104,21 +104,21 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
         widget->setStyle(contrast);
     panel_->fitListsToItems();
 
-    lblStatus_ = named<ElidingLabel>(this, "lblStatus");
-    lblStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblStatus_->setText(QStringLiteral("\u3000\u3000"));
-    lblStatus_->setFixedHeight(QFontInfo(lblStatus_->font()).pixelSize() + 2);
+    statusLabel_ = named<ElidingLabel>(this, "lblStatus");
+    statusLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    statusLabel_->setText(QStringLiteral("\u3000\u3000"));
+    statusLabel_->setFixedHeight(QFontInfo(statusLabel_->font()).pixelSize() + 2);
     // The whole run's line, below the pair's: empty (and taking no room) when idle.
-    lblWholeRun_ = named<QLabel>(this, "lblWholeRun");
-    lblWholeRun_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblWholeRun_->setFixedHeight(lblStatus_->height());
-    lblWholeRun_->setMinimumWidth(1);  // a long text never widens the window
-    lblWholeRun_->hide();
-    prgBar_ = named<QProgressBar>(this, "prgBar");
-    prgBar_->setTextVisible(false);
-    prgBar_->setFixedHeight(16);
-    prgBar_->setRange(0, 100);
-    prgBar_->setValue(0);
+    wholeRunLabel_ = named<QLabel>(this, "lblWholeRun");
+    wholeRunLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    wholeRunLabel_->setFixedHeight(statusLabel_->height());
+    wholeRunLabel_->setMinimumWidth(1);  // a long text never widens the window
+    wholeRunLabel_->hide();
+    progressBar_ = named<QProgressBar>(this, "prgBar");
+    progressBar_->setTextVisible(false);
+    progressBar_->setFixedHeight(16);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
 
     // The designed 333 x 231 window: lists and buttons inside an 8 px margin,
     // the status line right-aligned above the progress bar, which runs along the
@@ -128,17 +128,17 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     content->addWidget(panel_, 1);
     auto* statusRow = new QHBoxLayout;
     statusRow->setContentsMargins(8, 1, 7, 1);
-    statusRow->addWidget(lblStatus_, 1);
+    statusRow->addWidget(statusLabel_, 1);
     auto* wholeRunRow = new QHBoxLayout;
     wholeRunRow->setContentsMargins(8, 0, 7, 1);
-    wholeRunRow->addWidget(lblWholeRun_, 1);
+    wholeRunRow->addWidget(wholeRunLabel_, 1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addLayout(content, 1);
     outer->addLayout(statusRow);
     outer->addLayout(wholeRunRow);
-    outer->addWidget(prgBar_);
+    outer->addWidget(progressBar_);
     resize(QSize(333, 231).expandedTo(minimumSizeHint()));
     restorePlacement();
 
@@ -148,10 +148,10 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     setTabOrder(panel_->allAreasBox(), findChild<QWidget*>(QStringLiteral("cmbArea")));
     setTabOrder(findChild<QWidget*>(QStringLiteral("cmbArea")), panel_->allPagesBox());
     setTabOrder(panel_->allPagesBox(), panel_->areas());
-    setTabOrder(panel_->areas(), btnAction_);
-    setTabOrder(btnAction_, btnClear_);
-    setTabOrder(btnClear_, btnUpdate_);
-    setTabOrder(btnUpdate_, btnCancel_);
+    setTabOrder(panel_->areas(), actionButton_);
+    setTabOrder(actionButton_, clearButton_);
+    setTabOrder(clearButton_, updateButton_);
+    setTabOrder(updateButton_, cancelButton_);
 
     auto* about = new QAction(QStringLiteral("このソフトについて"), this);
     about->setObjectName(QStringLiteral("actAbout"));
@@ -164,10 +164,10 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
     connect(compare, &QAction::triggered, this, &MainWindow::compareLists);
 
-    connect(btnClear_, &QPushButton::clicked, this, &MainWindow::onClearClicked);
-    connect(btnAction_, &QPushButton::clicked, this, &MainWindow::startRun);
-    connect(btnUpdate_, &QPushButton::clicked, this, &MainWindow::startUpdate);
-    connect(btnCancel_, &QPushButton::clicked, this, &MainWindow::onCancelClicked);
+    connect(clearButton_, &QPushButton::clicked, this, &MainWindow::onClearClicked);
+    connect(actionButton_, &QPushButton::clicked, this, &MainWindow::startRun);
+    connect(updateButton_, &QPushButton::clicked, this, &MainWindow::startUpdate);
+    connect(cancelButton_, &QPushButton::clicked, this, &MainWindow::onCancelClicked);
     connect(run_.get(), &RunController::progressReset, this, &MainWindow::onProgressReset);
     connect(run_.get(), &RunController::pairStarted, this, &MainWindow::onPairStarted);
     connect(run_.get(), &RunController::statusChanged, this, &MainWindow::onStatusChanged);
@@ -288,7 +288,7 @@ bool MainWindow::confirmClose() {
             run_->requestClose();
         } else {
             // The run ended while the question was open.
-            btnCancel_->setEnabled(false);
+            cancelButton_->setEnabled(false);
             storeSettings();
             terminateApplication();
         }

@@ -139,13 +139,13 @@ private:
     Dialogs& dialogs_;
     const DataFiles files_;
     SelectionPanel* panel_;
-    QPushButton* btnAction_;
-    QPushButton* btnClear_;
-    QPushButton* btnCancel_;
-    QPushButton* btnUpdate_;
-    ElidingLabel* lblStatus_;
-    QLabel* lblWholeRun_;  // the whole run: pairs, salons, elapsed and time left
-    QProgressBar* prgBar_;
+    QPushButton* actionButton_;
+    QPushButton* clearButton_;
+    QPushButton* cancelButton_;
+    QPushButton* updateButton_;
+    ElidingLabel* statusLabel_;
+    QLabel* wholeRunLabel_;  // the whole run: pairs, salons, elapsed and time left
+    QProgressBar* progressBar_;
     QTimer slowPageTimer_;
     QTimer wholeRunTicker_;      // moves the whole run's clock on between changes
     WholeRunProgress wholeRun_;  // the run's progress as it last came
@@ -158,12 +158,12 @@ private:
     bool startupCheckDue_ = false;  // shown, the start-up check not yet scheduled
     bool terminating_ = false;
     QString saveFolder_;                                 // where the last output file was saved
-    TextEncoding outputEncoding_ = TextEncoding::Cp932;  // the file type chosen last
+    TextEncoding outputEncoding_ = TextEncoding::ShiftJis;  // the file type chosen last
     QString outputPath_;
     // While an update run is being started: the earlier list and its encoding.
     bool updating_ = false;
     QString previousPath_;
-    TextEncoding previousEncoding_ = TextEncoding::Cp932;
+    TextEncoding previousEncoding_ = TextEncoding::ShiftJis;
     QString carryOnPath_;  // the file of the last run, when it can be carried on from
     // A run's end whose box waits for the user to come back to the window.
     struct EndDue {

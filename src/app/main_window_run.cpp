@@ -77,9 +77,9 @@ void MainWindow::startRun() {
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     busyCursor_ = true;
     setIdleControls(false);
-    prgBar_->setValue(0);
+    progressBar_->setValue(0);
     setStatus(QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
-    lblStatus_->repaint();
+    statusLabel_->repaint();
     slowPageTimer_.start();
 
     RunSetup setup = preparation.TakeSetup();
@@ -99,7 +99,7 @@ void MainWindow::startRun() {
 
 std::optional<MainWindow::FileUse> MainWindow::chooseOutputPath() {
     SaveFileRequest request{QStringLiteral("取得情報の保存先を指定してください"),
-                            {fileTypeOf(TextEncoding::Cp932), fileTypeOf(TextEncoding::Utf8)},
+                            {fileTypeOf(TextEncoding::ShiftJis), fileTypeOf(TextEncoding::Utf8)},
                             QStringLiteral("美容サロン一覧.csv"),
                             saveDialogFolder(saveFolder_),
                             fileTypeOf(outputEncoding_)};
@@ -115,7 +115,7 @@ std::optional<MainWindow::FileUse> MainWindow::chooseOutputPath() {
         const QString& chosen = choice->Path;
         // The file type chosen is the file's encoding.
         outputEncoding_ = choice->Filter == fileTypeOf(TextEncoding::Utf8) ? TextEncoding::Utf8
-                                                                           : TextEncoding::Cp932;
+                                                                           : TextEncoding::ShiftJis;
         request.SelectedFilter = fileTypeOf(outputEncoding_);
         // The run writes a ".csv" file: ".csv" is appended to any other extension.
         outputPath_ = QString::fromStdString(WithCsvExtension(chosen.toStdString()));
@@ -192,12 +192,12 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     slowPageTimer_.stop();
     setStatus(QString());
     wholeRunTicker_.stop();
-    lblWholeRun_->clear();
-    lblWholeRun_->setToolTip(QString());
-    lblWholeRun_->hide();
+    wholeRunLabel_->clear();
+    wholeRunLabel_->setToolTip(QString());
+    wholeRunLabel_->hide();
     if (run_->closeRequested()) {
         // Closing during a run tells what a cancel tells before the program ends.
-        btnCancel_->setEnabled(false);
+        cancelButton_->setEnabled(false);
         showEndBox(RunOutcome::Cancelled, endFile());
         storeSettings();
         terminateApplication();
@@ -207,9 +207,9 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     // give-up it shows how far the run got: the share of the pairs walked, of
     // whose salons those that could not be read are missing.
     const bool walked = outcome == RunOutcome::Normal || outcome == RunOutcome::PagesMissing;
-    if (walked || outcome == RunOutcome::NothingFound) setProgress(prgBar_->maximum());
+    if (walked || outcome == RunOutcome::NothingFound) setProgress(progressBar_->maximum());
     if (outcome == RunOutcome::Cancelled || outcome == RunOutcome::SiteUnreachable)
-        setProgress(static_cast<int>(runShareGot() * prgBar_->maximum()));
+        setProgress(static_cast<int>(runShareGot() * progressBar_->maximum()));
     if (walked) QApplication::beep();
     const RunCounts& counts = run_->result().Counts;
     const QList<LinePart> lastRun =
@@ -229,7 +229,7 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
         QApplication::alert(this, 0);  // until the window comes to the front
         notifyEnd(outcome, endDue_->File);
         setStatus(lastRun);
-        btnCancel_->setEnabled(false);  // nothing left to cancel
+        cancelButton_->setEnabled(false);  // nothing left to cancel
         return;
     }
     if (walked) QApplication::alert(this, 0);
@@ -244,7 +244,7 @@ void MainWindow::showEndDue() {
     if (showEndBox(end.Outcome, end.File) == MsgAnswer::Yes)
         openFile(end.File.Path, OpenedFile::Csv);
     if (launcherAvailable_) LauncherProgress::hide();
-    prgBar_->setValue(0);
+    progressBar_->setValue(0);
     // The last run stays in view until the next one starts.
     setStatus(end.LastRun);
     setIdleControls(true);
@@ -297,10 +297,10 @@ void MainWindow::openFile(const QString& path, OpenedFile kind) {
 }
 
 void MainWindow::setIdleControls(bool idle) {
-    btnAction_->setEnabled(idle);
-    btnClear_->setEnabled(idle);
-    btnUpdate_->setEnabled(idle);
-    btnCancel_->setEnabled(!idle);
+    actionButton_->setEnabled(idle);
+    clearButton_->setEnabled(idle);
+    updateButton_->setEnabled(idle);
+    cancelButton_->setEnabled(!idle);
     panel_->setControlsEnabled(idle);
 }
 
@@ -321,10 +321,10 @@ void MainWindow::onProgressReset(int pairs) {
         return;
     }
     salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
-    prgBar_->setRange(0, pairs * StepsPerPair);
+    progressBar_->setRange(0, pairs * StepsPerPair);
     setProgress(0);
     showWholeRun();
-    lblWholeRun_->show();
+    wholeRunLabel_->show();
     wholeRunTicker_.start();
     slowPageTimer_.start();
 }
@@ -370,8 +370,8 @@ void MainWindow::showWholeRun() {
     // salons than were known holds it until its share catches up.
     // Read while the worker waits for this call; the clock's ticks use the copy.
     wholeRun_ = run_->state().Whole;
-    setProgress(
-        std::max(prgBar_->value(), static_cast<int>(wholeRun_.Fraction() * prgBar_->maximum())));
+    setProgress(std::max(progressBar_->value(),
+                         static_cast<int>(wholeRun_.Fraction() * progressBar_->maximum())));
     wholeRunAge_.start();
     showWholeRunLine();
 }
@@ -382,29 +382,31 @@ void MainWindow::showWholeRunLine() {
         std::chrono::seconds(wholeRunAge_.isValid() ? wholeRunAge_.elapsed() / 1000 : 0);
     const QString text = QString::fromStdString(WholeRunText(whole, since));
     // A narrow window keeps what matters most: pairs, salons and the time left.
-    const bool fits = lblWholeRun_->fontMetrics().horizontalAdvance(text) <= lblWholeRun_->width();
-    lblWholeRun_->setText(fits ? text : QString::fromStdString(WholeRunText(whole, since, true)));
-    lblWholeRun_->setToolTip(text + QStringLiteral("\n読み込んだページ: %1").arg(whole.PagesRead));
+    const bool fits =
+        wholeRunLabel_->fontMetrics().horizontalAdvance(text) <= wholeRunLabel_->width();
+    wholeRunLabel_->setText(fits ? text : QString::fromStdString(WholeRunText(whole, since, true)));
+    wholeRunLabel_->setToolTip(text +
+                               QStringLiteral("\n読み込んだページ: %1").arg(whole.PagesRead));
 }
 
 void MainWindow::setProgress(int value) {
-    prgBar_->setValue(value);
+    progressBar_->setValue(value);
     if (launcherAvailable_)
         LauncherProgress::show(static_cast<quint64>(value),
-                               static_cast<quint64>(prgBar_->maximum()));
+                               static_cast<quint64>(progressBar_->maximum()));
 }
 
 void MainWindow::setStatus(const QString& text) { setStatus(QList<LinePart>{{text, {}, 0}}); }
 
 void MainWindow::setStatus(const QList<LinePart>& parts) {
     status_ = parts;
-    lblStatus_->setParts(parts);
+    statusLabel_->setParts(parts);
 }
 
 void MainWindow::onPageSlow() {
     if (run_->isActive())
-        lblStatus_->setParts(status_ +
-                             QList<LinePart>{{QStringLiteral("　応答を待っています…"), {}, 1}});
+        statusLabel_->setParts(status_ +
+                               QList<LinePart>{{QStringLiteral("　応答を待っています…"), {}, 1}});
 }
 
 }  // namespace kel

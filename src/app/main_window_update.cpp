@@ -28,7 +28,7 @@ void MainWindow::startUpdate() {
 
 std::optional<QString> MainWindow::chooseList(const QString& title) {
     SaveFileRequest request{title,
-                            {fileTypeOf(TextEncoding::Cp932), fileTypeOf(TextEncoding::Utf8)},
+                            {fileTypeOf(TextEncoding::ShiftJis), fileTypeOf(TextEncoding::Utf8)},
                             QString(),
                             saveDialogFolder(saveFolder_),
                             fileTypeOf(outputEncoding_)};
@@ -56,7 +56,7 @@ bool MainWindow::choosePreviousList() {
     if (!chosen) return false;
     previousPath_ = *chosen;
     previousEncoding_ =
-        ReadExistingOutput(localPath(previousPath_)).Encoding.value_or(TextEncoding::Cp932);
+        ReadExistingOutput(localPath(previousPath_)).Encoding.value_or(TextEncoding::ShiftJis);
     return true;
 }
 

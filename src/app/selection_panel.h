@@ -24,12 +24,12 @@ public:
     // `underCategories` (the run buttons) goes below the category list.
     SelectionPanel(QWidget* underCategories, QWidget* parent);
 
-    CheckListBox* categories() const { return lstCtgr_; }
-    CheckListBox* areas() const { return lstArea_; }
-    QCheckBox* allCategoriesBox() const { return chkCtgr_; }
-    QCheckBox* allAreasBox() const { return chkArea_; }
+    CheckListBox* categories() const { return categoryList_; }
+    CheckListBox* areas() const { return areaList_; }
+    QCheckBox* allCategoriesBox() const { return allCategoriesBox_; }
+    QCheckBox* allAreasBox() const { return allAreasBox_; }
     // Every result page of each pair, not only the first.
-    QCheckBox* allPagesBox() const { return chkAllPages_; }
+    QCheckBox* allPagesBox() const { return allPagesBox_; }
     // The drop-down's index: 0 all stores, 1 new listings, -1 none.
     int mode() const;
     // The mode of that index (no selection walks the prefectures).
@@ -77,12 +77,12 @@ private:
     void fillAreaList();
     void showCategoryAvailability();
 
-    QCheckBox* chkCtgr_;
-    QCheckBox* chkArea_;
-    QComboBox* cmbArea_;
-    QCheckBox* chkAllPages_;
-    CheckListBox* lstCtgr_;
-    CheckListBox* lstArea_;
+    QCheckBox* allCategoriesBox_;
+    QCheckBox* allAreasBox_;
+    QComboBox* areaCombo_;
+    QCheckBox* allPagesBox_;
+    CheckListBox* categoryList_;
+    CheckListBox* areaList_;
     int shownKind_ = 0;
     std::string hiddenMarks_[2];  // the marks of the list not shown
 };

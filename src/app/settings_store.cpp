@@ -50,7 +50,7 @@ StoredSettings loadSettings(const std::string& file, SelectionPanel& panel) {
     const std::string folder = ini.ReadString(Section, "SaveFolder", "");
     const TextEncoding encoding = ini.ReadString(Section, "Encoding", "") == "utf-8"
                                       ? TextEncoding::Utf8
-                                      : TextEncoding::Cp932;
+                                      : TextEncoding::ShiftJis;
     return {QFile::decodeName(QByteArray::fromStdString(folder)), encoding, std::nullopt};
 }
 

@@ -19,7 +19,7 @@ class SelectionPanel;
 
 struct StoredSettings {
     QString SaveFolder;  // empty when none was stored
-    TextEncoding Encoding = TextEncoding::Cp932;
+    TextEncoding Encoding = TextEncoding::ShiftJis;
     // The window's frame position and its size, when known.
     std::optional<QRect> Window;
 };

@@ -82,7 +82,7 @@ std::string Apply(Options& options, const std::string& name, const std::string& 
         if (value == "utf-8" || value == "utf8" || value == "UTF-8")
             options.Encoding = TextEncoding::Utf8;
         else if (value == "cp932" || value == "CP932")
-            options.Encoding = TextEncoding::Cp932;
+            options.Encoding = TextEncoding::ShiftJis;
         else
             return "--encoding には utf-8（全文字を保持）か cp932（Shift-JIS・Excel向け）を"
                    "指定してください。";

@@ -151,11 +151,11 @@ ExitCode RunExtractCommand(const Options& options, const ProgramPaths& paths, Cl
             failed = true;
             continue;
         }
-        const TextEncoding encoding = options.Encoding.value_or(TextEncoding::Cp932);
+        const TextEncoding encoding = options.Encoding.value_or(TextEncoding::ShiftJis);
         const std::string line = ExtractLine(*kind, page, *postal, encoding);
         // --utf8 shows a Shift-JIS line converted for reading; a UTF-8 line is UTF-8 already.
         const std::string out =
-            options.Utf8 && encoding == TextEncoding::Cp932 ? ShiftJisToUtf8(line) : line;
+            options.Utf8 && encoding == TextEncoding::ShiftJis ? ShiftJisToUtf8(line) : line;
         std::fwrite(out.data(), 1, out.size(), streams.Out);
         std::fflush(streams.Out);
     }

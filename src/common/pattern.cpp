@@ -77,10 +77,10 @@ private:
 // match back into the offset of the same character in the CP932 text.
 class OffsetMap {
 public:
-    explicit OffsetMap(std::string_view cp932Text)
-        : tables_(cp932::GetTables()), text_(cp932Text) {}
+    explicit OffsetMap(std::string_view shiftJisText)
+        : tables_(cp932::GetTables()), text_(shiftJisText) {}
 
-    std::size_t ToCp932(std::size_t utf8Offset) {
+    std::size_t ToShiftJis(std::size_t utf8Offset) {
         if (utf8Offset < utf8_) utf8_ = cp932_ = 0;  // a match before the last one
         while (utf8_ < utf8Offset && cp932_ < text_.size()) {
             const cp932::Char c = cp932::DecodeAt(tables_, text_, cp932_);
@@ -112,7 +112,7 @@ struct Pattern::Impl {
     // Calls onMatch with the CP932 text of each match, in order, while it returns true.
     template <typename OnMatch>
     void ForEachMatch(std::string_view text, OnMatch onMatch,
-                      TextEncoding encoding = TextEncoding::Cp932) const {
+                      TextEncoding encoding = TextEncoding::ShiftJis) const {
         if (encoding == TextEncoding::Utf8) {
             ForEachUtf8Match(text, [&](std::size_t begin, std::size_t end) {
                 return onMatch(std::string(text.substr(begin, end - begin)));
@@ -123,8 +123,8 @@ struct Pattern::Impl {
         // character; each match is handed back as the original CP932 bytes.
         OffsetMap map(text);
         ForEachUtf8Match(ShiftJisToUtf8(text), [&](std::size_t begin, std::size_t end) {
-            const std::size_t cpBegin = map.ToCp932(begin);
-            const std::size_t cpEnd = map.ToCp932(end);
+            const std::size_t cpBegin = map.ToShiftJis(begin);
+            const std::size_t cpEnd = map.ToShiftJis(end);
             return onMatch(std::string(text.substr(cpBegin, cpEnd - cpBegin)));
         });
     }

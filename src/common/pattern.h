@@ -24,10 +24,10 @@ public:
 
     // The whole text of the first match in `text` (CP932 unless told), or nothing.
     std::optional<std::string> FindFirst(std::string_view text,
-                                         TextEncoding encoding = TextEncoding::Cp932) const;
+                                         TextEncoding encoding = TextEncoding::ShiftJis) const;
     // The whole text of every non-overlapping match, in order.
     std::vector<std::string> FindAll(std::string_view text,
-                                     TextEncoding encoding = TextEncoding::Cp932) const;
+                                     TextEncoding encoding = TextEncoding::ShiftJis) const;
     // Hands each match to `onMatch`, in order, while it returns true.
     void ForEach(std::string_view text, const std::function<bool(std::string)>& onMatch) const;
 

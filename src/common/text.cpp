@@ -48,7 +48,7 @@ std::string ApplyInOrder(std::string_view text, const auto& table) {
 // in CP932 a lead byte always takes the byte after it along; valid UTF-8 needs no
 // such care (a match of a whole character can only begin on a boundary).
 std::size_t CharLength(std::string_view text, std::size_t pos, TextEncoding encoding) {
-    return encoding == TextEncoding::Cp932 &&
+    return encoding == TextEncoding::ShiftJis &&
                    cp932::IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()
                ? 2
                : 1;
@@ -59,7 +59,7 @@ std::size_t CharLength(std::string_view text, std::size_t pos, TextEncoding enco
 bool MatchesAt(std::string_view text, std::size_t pos, std::string_view find,
                TextEncoding encoding) {
     for (std::size_t j = 0; j < find.size();) {
-        if (encoding == TextEncoding::Cp932 &&
+        if (encoding == TextEncoding::ShiftJis &&
             cp932::IsLeadByte(static_cast<unsigned char>(find[j])) && j + 1 < find.size()) {
             if (text[pos + j] != find[j] || text[pos + j + 1] != find[j + 1]) return false;
             j += 2;
@@ -172,16 +172,16 @@ std::string Utf8ToShiftJis(std::string_view utf8) {
     return out;
 }
 
-std::string ShiftJisToUtf8(std::string_view cp932Text) {
+std::string ShiftJisToUtf8(std::string_view shiftJisText) {
     const cp932::Tables& tables = cp932::GetTables();
     std::string out;
-    out.reserve(cp932Text.size() + cp932Text.size() / 2);
-    for (std::size_t pos = 0; pos < cp932Text.size();) {
-        if (static_cast<unsigned char>(cp932Text[pos]) < 0x80) {
-            out += cp932Text[pos++];
+    out.reserve(shiftJisText.size() + shiftJisText.size() / 2);
+    for (std::size_t pos = 0; pos < shiftJisText.size();) {
+        if (static_cast<unsigned char>(shiftJisText[pos]) < 0x80) {
+            out += shiftJisText[pos++];
             continue;
         }
-        const cp932::Char c = cp932::DecodeAt(tables, cp932Text, pos);
+        const cp932::Char c = cp932::DecodeAt(tables, shiftJisText, pos);
         cp932::AppendUtf8(out, c.codePoint);
         pos += c.length;
     }
@@ -288,7 +288,7 @@ void SplitByDelimiter(std::string_view text, std::string_view delimiter,
                       std::vector<std::string>& list) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const std::size_t at = FindFromBoundary(text, delimiter, pos, TextEncoding::Cp932);
+        const std::size_t at = FindFromBoundary(text, delimiter, pos, TextEncoding::ShiftJis);
         if (at == std::string_view::npos) {
             list.emplace_back(text.substr(pos));
             return;

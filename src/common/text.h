@@ -11,7 +11,7 @@ namespace kel {
 
 // The two forms text takes inside a run: code page 932 bytes (the default, the
 // form the file is written in for Excel) or UTF-8 (every character kept).
-enum class TextEncoding { Cp932, Utf8 };
+enum class TextEncoding { ShiftJis, Utf8 };
 
 // UTF-8 bytes -> CP932 bytes. Characters without a CP932 form (after the Windows
 // best-fit table) and malformed bytes become "?"; decoding goes on after them.
@@ -43,14 +43,14 @@ inline bool HasMarker(std::string_view text, std::string_view marker) {
 // starts on a character boundary, ASCII letters compared without case; npos if none.
 // UTF-8 text must be valid (ValidUtf8): a match then always lies on boundaries.
 std::size_t FindText(std::string_view text, std::string_view find, std::size_t from = 0,
-                     TextEncoding encoding = TextEncoding::Cp932);
+                     TextEncoding encoding = TextEncoding::ShiftJis);
 
 // The replacement rule: every occurrence, ASCII letters without case, never from
 // the middle of a double-byte character.
 std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view with,
-                       TextEncoding encoding = TextEncoding::Cp932);
+                       TextEncoding encoding = TextEncoding::ShiftJis);
 inline std::string RemoveAll(std::string_view text, std::string_view find,
-                             TextEncoding encoding = TextEncoding::Cp932) {
+                             TextEncoding encoding = TextEncoding::ShiftJis) {
     return ReplaceAll(text, find, {}, encoding);
 }
 
@@ -67,14 +67,14 @@ void SplitByDelimiter(std::string_view text, std::string_view delimiter,
 // Full-width digits, ideographic space and three dash-like characters to ASCII.
 // In UTF-8 every character is converted that the code page writes as one of them,
 // so both forms turn the same page characters into ASCII.
-std::string ToHalfWidth(std::string_view text, TextEncoding encoding = TextEncoding::Cp932);
+std::string ToHalfWidth(std::string_view text, TextEncoding encoding = TextEncoding::ShiftJis);
 
 }  // namespace kel
 
 // The CP932 form of a UTF-8 literal (markers, labels, messages), converted once
 // per place of use.
-#define KEL_SJIS(utf8)                                                      \
-    ([]() -> const std::string& {                                           \
-        static const std::string kelSjisText = ::kel::Utf8ToShiftJis(utf8); \
-        return kelSjisText;                                                 \
+#define KEL_SHIFT_JIS(utf8)                                                     \
+    ([]() -> const std::string& {                                               \
+        static const std::string kelShiftJisText = ::kel::Utf8ToShiftJis(utf8); \
+        return kelShiftJisText;                                                 \
     }())

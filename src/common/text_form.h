@@ -68,22 +68,22 @@ public:
     std::string Finish(std::string_view value) const;
 
 private:
-    TextEncoding encoding_ = TextEncoding::Cp932;
+    TextEncoding encoding_ = TextEncoding::ShiftJis;
 };
 
 // A UTF-8 literal (a marker, a label, a separator) in both forms, converted once.
-struct FormText {
-    std::string Cp932;
+struct TextFormLiteral {
+    std::string ShiftJis;
     std::string_view Utf8;
-    std::string_view In(const TextForm& form) const { return form.IsUtf8() ? Utf8 : Cp932; }
+    std::string_view In(const TextForm& form) const { return form.IsUtf8() ? Utf8 : ShiftJis; }
 };
 
 }  // namespace kel
 
 // The literal `utf8` in the text form `form`.
-#define KEL_TEXT(form, utf8)                                                         \
-    ([]() -> const ::kel::FormText& {                                                \
-        static const ::kel::FormText kelFormText{::kel::Utf8ToShiftJis(utf8), utf8}; \
-        return kelFormText;                                                          \
-    }()                                                                              \
+#define KEL_TEXT(form, utf8)                                                                       \
+    ([]() -> const ::kel::TextFormLiteral& {                                                       \
+        static const ::kel::TextFormLiteral kelTextFormLiteral{::kel::Utf8ToShiftJis(utf8), utf8}; \
+        return kelTextFormLiteral;                                                                 \
+    }()                                                                                            \
                  .In(form))

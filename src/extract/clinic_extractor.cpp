@@ -82,7 +82,7 @@ constexpr std::array<DetailRow, 8> kDetailRows = {{
 
 struct CompiledRow {
     Pattern Compiled;
-    FormText Label;
+    TextFormLiteral Label;
 };
 
 const std::vector<CompiledRow>& CompiledRows() {
@@ -192,7 +192,7 @@ private:
             std::optional<std::string> matched = rows[r].Compiled.FindFirst(line, form_.Encoding());
             if (!matched) continue;
             const Cleanup how = kDetailRows[r].How;
-            const FormText& label = rows[r].Label;
+            const TextFormLiteral& label = rows[r].Label;
             if (how == Cleanup::Address) {
                 SetAddress(record, form_, *matched,
                            [&](const TextForm& form, std::string_view text) {
@@ -227,8 +227,8 @@ private:
 
     // Opening hours per day; a day without hours is a closing day.
     void AssembleHours(SalonRecord& record) const {
-        static const std::array<FormText, 8> marks = [] {
-            std::array<FormText, 8> converted;
+        static const std::array<TextFormLiteral, 8> marks = [] {
+            std::array<TextFormLiteral, 8> converted;
             for (std::size_t d = 0; d < kDays.size(); ++d)
                 converted[d] = {Utf8ToShiftJis(kDays[d].Mark), kDays[d].Mark};
             return converted;

@@ -16,7 +16,7 @@ Extraction ExtractClinic(ExtractContext& context, const std::string& url, int ca
 using Extractor = Extraction (*)(ExtractContext&, const std::string&, int);
 
 // Row label (CP932 unless told) -> SalonRecord field index, or -1.
-int ColumnForLabel(const std::string& label, TextEncoding encoding = TextEncoding::Cp932);
+int ColumnForLabel(const std::string& label, TextEncoding encoding = TextEncoding::ShiftJis);
 
 // Day name of the structured data -> 0..7 (Monday..PublicHolidays), or -1.
 int DayIndex(const std::string& text);

@@ -207,8 +207,8 @@ int ColumnForLabel(const std::string& label, TextEncoding encoding) {
         "こだわり条件",
         "備考",
     };
-    static const std::array<FormText, 13> labels = [] {
-        std::array<FormText, 13> converted;
+    static const std::array<TextFormLiteral, 13> labels = [] {
+        std::array<TextFormLiteral, 13> converted;
         for (std::size_t p = 0; p < kLabels.size(); ++p)
             converted[p] = {Utf8ToShiftJis(kLabels[p]), kLabels[p]};
         return converted;

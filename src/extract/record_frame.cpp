@@ -35,9 +35,9 @@ constexpr std::array<Preset, 10> kPresets = {{
 }};
 
 // The preset values in both forms, converted once.
-const std::vector<FormText>& PresetValues() {
-    static const std::vector<FormText> values = [] {
-        std::vector<FormText> converted;
+const std::vector<TextFormLiteral>& PresetValues() {
+    static const std::vector<TextFormLiteral> values = [] {
+        std::vector<TextFormLiteral> converted;
         for (const Preset& preset : kPresets)
             converted.push_back({Utf8ToShiftJis(preset.Value), preset.Value});
         return converted;
@@ -82,7 +82,7 @@ private:
 
 void WritePresets(SalonRecord& record, ExtractorKind kind, int categoryIndex,
                   const TextForm& form) {
-    const std::vector<FormText>& values = PresetValues();
+    const std::vector<TextFormLiteral>& values = PresetValues();
     for (std::size_t n = 0; n < kPresets.size(); ++n) {
         if (kPresets[n].Kind == kind && Applies(kPresets[n].Category, categoryIndex)) {
             record[kPresets[n].Field] = values[n].In(form);

@@ -68,7 +68,7 @@ std::string RemoveSpaces(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = cp932::CharLengthAt(text, at);
         const std::string_view character = text.substr(at, length);
-        if (character != " " && character != "\t" && character != KEL_SJIS("　")) {
+        if (character != " " && character != "\t" && character != KEL_SHIFT_JIS("　")) {
             out.append(character);
         }
         at += length;
@@ -77,9 +77,9 @@ std::string RemoveSpaces(std::string_view text) {
 }
 
 std::string FoldKanaVariants(std::string_view text) {
-    static const std::array<std::string, 4> variants = {KEL_SJIS("ヶ"), KEL_SJIS("ヵ"),
-                                                        KEL_SJIS("カ"), KEL_SJIS("が")};
-    const std::string& folded = KEL_SJIS("ケ");
+    static const std::array<std::string, 4> variants = {KEL_SHIFT_JIS("ヶ"), KEL_SHIFT_JIS("ヵ"),
+                                                        KEL_SHIFT_JIS("カ"), KEL_SHIFT_JIS("が")};
+    const std::string& folded = KEL_SHIFT_JIS("ケ");
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
@@ -117,7 +117,7 @@ std::string KanjiNumeralsToDigits(std::string_view text) {
 }
 
 std::string StripNotes(std::string_view text) {
-    static const std::string open = KEL_SJIS("（"), close = KEL_SJIS("）");
+    static const std::string open = KEL_SHIFT_JIS("（"), close = KEL_SHIFT_JIS("）");
     std::string out;
     out.reserve(text.size());
     int depth = 0;
@@ -137,7 +137,7 @@ std::string StripNotes(std::string_view text) {
 }
 
 std::string_view SkipLeadingAza(std::string_view town) {
-    const std::string& aza = KEL_SJIS("字");
+    const std::string& aza = KEL_SHIFT_JIS("字");
     while (town.starts_with(aza)) town.remove_prefix(aza.size());
     return town;
 }
@@ -151,8 +151,8 @@ std::vector<CityName> CityNameForms(std::string_view prefecture, std::string_vie
     std::vector<std::string> shortForms{std::string(city)};
     // "網走郡津別町": a town or village of a district, also written without it. A city
     // whose own name holds 郡 (郡山市, 大和郡山市) ends in 市 and is left whole.
-    const std::string& gun = KEL_SJIS("郡");
-    if (EndsWithChar(city, KEL_SJIS("町")) || EndsWithChar(city, KEL_SJIS("村"))) {
+    const std::string& gun = KEL_SHIFT_JIS("郡");
+    if (EndsWithChar(city, KEL_SHIFT_JIS("町")) || EndsWithChar(city, KEL_SHIFT_JIS("村"))) {
         for (std::size_t at = 0; at < city.size(); at += cp932::CharLengthAt(city, at)) {
             if (at > 0 && CharIs(city, at, gun) && at + gun.size() < city.size()) {
                 shortForms.emplace_back(city.substr(at + gun.size()));
@@ -167,8 +167,8 @@ std::vector<CityName> CityNameForms(std::string_view prefecture, std::string_vie
     }
     // "札幌市北区": the bare ward "北区" is one of many, which keeps an address that
     // starts with it from being taken for the one city called so.
-    if (EndsWithChar(city, KEL_SJIS("区"))) {
-        const std::string& shi = KEL_SJIS("市");
+    if (EndsWithChar(city, KEL_SHIFT_JIS("区"))) {
+        const std::string& shi = KEL_SHIFT_JIS("市");
         std::size_t ward = std::string_view::npos;
         for (std::size_t at = 0; at < city.size(); at += cp932::CharLengthAt(city, at)) {
             if (CharIs(city, at, shi)) ward = at + shi.size();
@@ -202,7 +202,7 @@ std::size_t KyotoTownStart(std::string_view rest) {
         }
         const std::size_t length = cp932::CharLengthAt(rest, at);
         at += length;
-        if (rest.substr(at - length, length) == KEL_SJIS("通")) afterStreet = at;
+        if (rest.substr(at - length, length) == KEL_SHIFT_JIS("通")) afterStreet = at;
     }
     return afterDirection ? afterDirection : afterStreet;
 }

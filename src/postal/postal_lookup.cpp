@@ -57,7 +57,7 @@ constexpr std::pair<const char*, const char*> kJo[] = {
 // clang-format on
 
 template <std::size_t N>
-std::vector<Replacement> ToCp932(const std::pair<const char*, const char*> (&table)[N]) {
+std::vector<Replacement> ToShiftJis(const std::pair<const char*, const char*> (&table)[N]) {
     std::vector<Replacement> converted;
     for (const auto& [find, with] : table) {
         converted.emplace_back(Utf8ToShiftJis(find), Utf8ToShiftJis(with));
@@ -175,7 +175,8 @@ OpenedDatabase OpenPostalDatabase(const std::string& path, const std::string& pa
 }  // namespace
 
 std::string NormalisePostalAddress(std::string_view address) {
-    static const std::vector<Replacement> chomeAndAza = ToCp932(kChomeAndAza), jo = ToCp932(kJo);
+    static const std::vector<Replacement> chomeAndAza = ToShiftJis(kChomeAndAza),
+                                          jo = ToShiftJis(kJo);
     const std::string text = ApplyInOrder(std::string(address), chomeAndAza);
     return ApplyInOrder(TwoDigitJoToKanji(text), jo);
 }
@@ -197,7 +198,7 @@ std::string FormatPostalCode(std::string_view code) {
                    ? 2
                    : 1;
     }
-    std::string formatted = KEL_SJIS("〒");
+    std::string formatted = KEL_SHIFT_JIS("〒");
     formatted.append(code.substr(0, cut)).append("-").append(code.substr(cut));
     return formatted;
 }

@@ -32,7 +32,7 @@ struct Encoding {
     const char* Option;  // --encoding
     const char* Golden;  // golden file
 };
-const Encoding Cp932{"cp932", "unicode_cp932.csv"};
+const Encoding ShiftJis{"cp932", "unicode_cp932.csv"};
 const Encoding Utf8{"utf-8", "unicode_utf8.csv"};
 
 // The records of a file in either encoding, as UTF-8 text.
@@ -114,9 +114,9 @@ const std::vector<std::string>* Record(const std::vector<std::vector<std::string
 }
 
 TEST_F(CliEncoding, BothEncodingsMatchTheirGoldenFiles) {
-    const std::string cp932 = Harvest(Cp932);
+    const std::string cp932 = Harvest(ShiftJis);
     const std::string utf8 = Harvest(Utf8);
-    ExpectGolden(cp932, Cp932);
+    ExpectGolden(cp932, ShiftJis);
     ExpectGolden(utf8, Utf8);
 
     // The UTF-8 file: byte-order mark, the same header text, CR LF, valid UTF-8.
@@ -166,7 +166,7 @@ TEST_F(CliEncoding, Utf8KeepsWhatThePageShows) {
 }
 
 TEST_F(CliEncoding, BothEncodingsFindTheSamePostalCodes) {
-    const auto cp932 = RecordsOf(Harvest(Cp932));
+    const auto cp932 = RecordsOf(Harvest(ShiftJis));
     const auto utf8 = RecordsOf(Harvest(Utf8));
     ASSERT_EQ(cp932.size(), utf8.size());
     int found = 0;
@@ -179,7 +179,7 @@ TEST_F(CliEncoding, BothEncodingsFindTheSamePostalCodes) {
 }
 
 TEST_F(CliEncoding, ResumeCarriesOnInTheFilesEncodingAndRefusesTheOther) {
-    for (const auto& [written, other] : {std::pair{Cp932, Utf8}, std::pair{Utf8, Cp932}}) {
+    for (const auto& [written, other] : {std::pair{ShiftJis, Utf8}, std::pair{Utf8, ShiftJis}}) {
         SCOPED_TRACE(written.Option);
         const std::string whole = Harvest(written);
         // The file cut after its third record, as a crash leaves it.
@@ -285,7 +285,7 @@ TEST_F(CliEncoding, LibreOfficeReadsBothFilesCellForCell) {
     if (!soffice)
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: scripts/setup installs "
                         "libreoffice-calc-nogui";
-    for (const auto& [encoding, characterSet] : {std::pair{Cp932, 60}, std::pair{Utf8, 76}}) {
+    for (const auto& [encoding, characterSet] : {std::pair{ShiftJis, 60}, std::pair{Utf8, 76}}) {
         SCOPED_TRACE(encoding.Option);
         const std::string golden = ReadFile(GoldenDir + encoding.Golden).value_or("");
         const std::string input = cli_.File(std::string("sheet-") + encoding.Option + ".csv");

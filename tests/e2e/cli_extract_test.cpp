@@ -135,12 +135,12 @@ TEST_F(CliExtract, PageListGivesOneLinePerEntryInOrderAndNamesUnreadablePages) {
     // The last row reads the nail salon as one listed among hair salons: its home
     // page is read from the page, and the cut price gets no "－" (which other
     // salons' records carry for both).
-    const test::StrictCsv asHair = test::ReadStrictCsv(CsvFileStart(TextEncoding::Cp932) +
+    const test::StrictCsv asHair = test::ReadStrictCsv(CsvFileStart(TextEncoding::ShiftJis) +
                                                        result.Output.substr(listed.size()));
     ASSERT_EQ(asHair.Error, "");
     ASSERT_EQ(asHair.Records.size(), 1u);
     const test::StrictCsv asNail =
-        test::ReadStrictCsv(CsvFileStart(TextEncoding::Cp932) + RunLine(portal_->Url(nail)));
+        test::ReadStrictCsv(CsvFileStart(TextEncoding::ShiftJis) + RunLine(portal_->Url(nail)));
     ASSERT_EQ(asNail.Records.size(), 1u);
     std::vector<std::string> expected = asNail.Records[0];
     expected[sfHomePage] = "https://lumiere-nail.example.jp/";

@@ -132,7 +132,7 @@ TEST_F(CliUpdate, AnUnchangedPortalGivesTheFullRunsFileFromItsListingPagesAlone)
     const Case cases[] = {
         {"every page",
          {"-c", "all", "-a", "東京都,愛知県", "--all-pages"},
-         TextEncoding::Cp932,
+         TextEncoding::ShiftJis,
          true},
         {"every page in UTF-8",
          {"-c", "all", "-a", "東京都,愛知県", "--all-pages", "--encoding", "utf-8"},
@@ -140,14 +140,17 @@ TEST_F(CliUpdate, AnUnchangedPortalGivesTheFullRunsFileFromItsListingPagesAlone)
          true},
         {"new listings",
          {"-c", "all", "-a", "関東,九州・沖縄", "-m", "new"},
-         TextEncoding::Cp932,
+         TextEncoding::ShiftJis,
          true},
         // The first pages show fewer salons than the listings count.
-        {"first pages only", {"-c", "ネイルサロン,0", "-a", "東京都"}, TextEncoding::Cp932, false},
+        {"first pages only",
+         {"-c", "ネイルサロン,0", "-a", "東京都"},
+         TextEncoding::ShiftJis,
+         false},
         // 愛知県's listings have further pages than the cap lets the run read.
         {"every page up to a cap",
          {"-c", "0", "-a", "愛知県", "--all-pages", "--max-pages", "1"},
-         TextEncoding::Cp932,
+         TextEncoding::ShiftJis,
          false},
     };
     for (const Case& c : cases) {
@@ -183,7 +186,7 @@ TEST_F(CliUpdate, AnUnchangedPortalGivesTheFullRunsFileFromItsListingPagesAlone)
 }
 
 TEST_F(CliUpdate, OnAChangedPortalTheNewListKeepsTheEarlierLinesAndListsTheNewAndTheGone) {
-    for (const TextEncoding encoding : {TextEncoding::Cp932, TextEncoding::Utf8}) {
+    for (const TextEncoding encoding : {TextEncoding::ShiftJis, TextEncoding::Utf8}) {
         SCOPED_TRACE(encoding == TextEncoding::Utf8 ? "UTF-8" : "Shift-JIS");
         SetUp();
         const std::vector<std::string> options =
@@ -236,8 +239,8 @@ TEST_F(CliUpdate, AListingPageThatStaysMissingJudgesNoSalonGoneAndEndsWithSeven)
         << result.Errors;
     const Records updated = RecordsOf(cli_.File("new.csv"));
     EXPECT_EQ(Slurp(cli_.File("new.csv.changes.csv")),
-              ChangesHeader(TextEncoding::Cp932) +
-                  Row("新規", *RecordOf(updated, "slnH000113003"), "", TextEncoding::Cp932));
+              ChangesHeader(TextEncoding::ShiftJis) +
+                  Row("新規", *RecordOf(updated, "slnH000113003"), "", TextEncoding::ShiftJis));
     EXPECT_NE(Slurp(cli_.File("new.csv.failed.tsv")).find("/g-eyelash/pre13/"), std::string::npos);
 }
 
@@ -251,9 +254,9 @@ TEST_F(CliUpdate, AListingPageReadOnItsSecondTryReadsItsPairWhole) {
     const Records earlier = RecordsOf(cli_.File("old.csv"));
     const Records updated = RecordsOf(cli_.File("new.csv"));
     EXPECT_EQ(Slurp(cli_.File("new.csv.changes.csv")),
-              ChangesHeader(TextEncoding::Cp932) +
-                  Row("新規", *RecordOf(updated, "slnH000113003"), "", TextEncoding::Cp932) +
-                  Row("掲載終了", *RecordOf(earlier, "slnH000113001"), "", TextEncoding::Cp932));
+              ChangesHeader(TextEncoding::ShiftJis) +
+                  Row("新規", *RecordOf(updated, "slnH000113003"), "", TextEncoding::ShiftJis) +
+                  Row("掲載終了", *RecordOf(earlier, "slnH000113001"), "", TextEncoding::ShiftJis));
 }
 
 TEST_F(CliUpdate, CompareSetsTwoListsSideBySideWithoutARequest) {
@@ -271,7 +274,7 @@ TEST_F(CliUpdate, CompareSetsTwoListsSideBySideWithoutARequest) {
         EXPECT_EQ(portal_->Requests().size(), before);
         const Records full = RecordsOf(cli_.File(newer));
         const TextEncoding encoding =
-            std::string(newer) == "full8.csv" ? TextEncoding::Utf8 : TextEncoding::Cp932;
+            std::string(newer) == "full8.csv" ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
         std::vector<std::string> gone = *RecordOf(earlier, "slnH000113001");
         if (encoding == TextEncoding::Utf8)
             for (std::string& value : gone) value = ShiftJisToUtf8(value);

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kel::fuzz::NoPostal postal;
     const kel::PageStop neverStops;
     // The default form first, then UTF-8, whose lines must also be valid UTF-8.
-    for (const kel::TextEncoding encoding : {kel::TextEncoding::Cp932, kel::TextEncoding::Utf8}) {
+    for (const kel::TextEncoding encoding :
+         {kel::TextEncoding::ShiftJis, kel::TextEncoding::Utf8}) {
         kel::ExtractContext context{neverStops, pages, postal, kel::TextForm(encoding)};
         std::string csv;
         for (const kel::Extraction& result :

@@ -38,8 +38,8 @@ struct Seen {
 };
 
 std::vector<Seen> Compared(const Records& earlier, const Records& newer, ChangeRules rules = {},
-                           TextEncoding earlierEncoding = TextEncoding::Cp932,
-                           TextEncoding newerEncoding = TextEncoding::Cp932) {
+                           TextEncoding earlierEncoding = TextEncoding::ShiftJis,
+                           TextEncoding newerEncoding = TextEncoding::ShiftJis) {
     std::vector<Seen> seen;
     for (const Change& change :
          CompareLists({&earlier, earlierEncoding}, {&newer, newerEncoding}, rules))
@@ -93,8 +93,10 @@ TEST(CompareLists, ListsOfTheTwoEncodingsCompareByTheirText) {
         const Records newer = {Salon("https://x/a1/", c.utf8)};
         const std::vector<Seen> expected =
             c.same ? std::vector<Seen>{} : std::vector<Seen>{{ChangeKind::Changed, 0, {1}}};
-        EXPECT_EQ(Compared(earlier, newer, {}, TextEncoding::Cp932, TextEncoding::Utf8), expected);
-        EXPECT_EQ(Compared(newer, earlier, {}, TextEncoding::Utf8, TextEncoding::Cp932), expected);
+        EXPECT_EQ(Compared(earlier, newer, {}, TextEncoding::ShiftJis, TextEncoding::Utf8),
+                  expected);
+        EXPECT_EQ(Compared(newer, earlier, {}, TextEncoding::Utf8, TextEncoding::ShiftJis),
+                  expected);
     }
 }
 
@@ -112,10 +114,11 @@ TEST(WriteChangesFile, WritesTheNewerListsFormWithTheRecordOfEachChange) {
                              Salon("https://x/b2/", Utf8ToShiftJis("閉店"))};
     const Records newer = {Salon("https://x/a1/", "新店", "11:00"), Salon("https://x/c3/", "開店")};
     const std::vector<Change> changes =
-        CompareLists({&earlier, TextEncoding::Cp932}, {&newer, TextEncoding::Utf8}, {});
+        CompareLists({&earlier, TextEncoding::ShiftJis}, {&newer, TextEncoding::Utf8}, {});
     std::string problem;
-    ASSERT_TRUE(WriteChangesFile(dir.File("new.csv.changes.csv"), {&earlier, TextEncoding::Cp932},
-                                 {&newer, TextEncoding::Utf8}, changes, problem))
+    ASSERT_TRUE(WriteChangesFile(dir.File("new.csv.changes.csv"),
+                                 {&earlier, TextEncoding::ShiftJis}, {&newer, TextEncoding::Utf8},
+                                 changes, problem))
         << problem;
     const auto row = [](const char* kind, std::vector<std::string> record, const char* fields) {
         record.insert(record.begin(), kind);
@@ -132,11 +135,11 @@ TEST(WriteChangesFile, WritesTheNewerListsFormWithTheRecordOfEachChange) {
 
     // In Shift-JIS without a byte-order mark; a folder in its place is told.
     ASSERT_TRUE(WriteChangesFile(dir.File("sjis.csv"), {&newer, TextEncoding::Utf8},
-                                 {&earlier, TextEncoding::Cp932}, {}, problem));
+                                 {&earlier, TextEncoding::ShiftJis}, {}, problem));
     EXPECT_EQ(ReadFile(dir.File("sjis.csv")), Utf8ToShiftJis(ChangesHeader()));
     std::filesystem::create_directory(dir.File("folder.csv"));
     EXPECT_FALSE(WriteChangesFile(dir.File("folder.csv"), {&newer, TextEncoding::Utf8},
-                                  {&earlier, TextEncoding::Cp932}, {}, problem));
+                                  {&earlier, TextEncoding::ShiftJis}, {}, problem));
     EXPECT_NE(problem.find("変化の一覧「" + dir.File("folder.csv") + "」を書き出せませんでした"),
               std::string::npos)
         << problem;

@@ -73,7 +73,7 @@ TEST(CliOptions, ModesAndEncodingsHaveTheirSpellings) {
     for (const char* utf8 : {"utf-8", "utf8", "UTF-8"})
         EXPECT_EQ(with({"--encoding", utf8}).Encoding, TextEncoding::Utf8) << utf8;
     for (const char* cp932 : {"cp932", "CP932"})
-        EXPECT_EQ(with({"--encoding", cp932}).Encoding, TextEncoding::Cp932) << cp932;
+        EXPECT_EQ(with({"--encoding", cp932}).Encoding, TextEncoding::ShiftJis) << cp932;
 }
 
 TEST(CliOptions, PostalAndExtractTakeTheirOptions) {
@@ -93,7 +93,7 @@ TEST(CliOptions, PostalAndExtractTakeTheirOptions) {
     EXPECT_EQ(page.TelPage, "t.html");
     EXPECT_EQ(page.Category, 5);
     EXPECT_TRUE(page.Utf8);
-    EXPECT_EQ(page.Encoding, TextEncoding::Cp932);
+    EXPECT_EQ(page.Encoding, TextEncoding::ShiftJis);
     EXPECT_EQ(Parsed({"--extract=hair", "--pages", "list.txt"}).PagesList, "list.txt");
     EXPECT_EQ(
         Parsed({"--extract", "salon", "--page", "p", "--url", "u", "--category", "0"}).Category, 0);

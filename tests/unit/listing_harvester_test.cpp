@@ -185,7 +185,7 @@ TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
     EXPECT_EQ(rig.Front.StatusEvents().back(), "0|東京都|2/3");
 }
 
-TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
+TEST(HandOverSalon, WritesTheRecordCountsItAndMarksTheRun) {
     HarvestRig rig;
     HarvestWorker& worker = rig.MakeForPair(5, 12);
     rig.Pages->Bodies[Clinic + "/clinic/1001/"] = test::NamedClinicPage;
@@ -198,7 +198,7 @@ TEST(HandOver, WritesTheRecordCountsItAndMarksTheRun) {
 }
 
 #ifndef _WIN32  // a full disk stood in for by a file-size limit: Linux only
-TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
+TEST(HandOverSalon, FailedWriteIsReportedNeitherCountedNorMarked) {
     HarvestRig rig;
     HarvestWorker& worker = rig.MakeForPair(5, 12);
     rig.Pages->Bodies[Clinic + "/clinic/1001/"] = test::NamedClinicPage;
@@ -218,7 +218,7 @@ TEST(HandOver, FailedWriteIsReportedNeitherCountedNorMarked) {
 }
 #endif
 
-TEST(HandOver, ASalonWhosePageCouldNotBeReadWritesNoRecordButIsCounted) {
+TEST(HandOverSalon, ASalonWhosePageCouldNotBeReadWritesNoRecordButIsCounted) {
     HarvestRig rig;
     HarvestWorker& worker = rig.MakeForPair(5, 12);
     HandOverSalon(worker, ExtractClinic, Clinic + "/clinic/1001/");  // no response

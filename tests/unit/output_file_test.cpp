@@ -20,7 +20,7 @@ std::string ReadBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(CsvHeaderLine, IsTheFixedLabelLineInCp932) {
+TEST(CsvHeaderLine, IsTheFixedLabelLineInShiftJis) {
     const std::string& header = CsvHeaderLine();
     EXPECT_EQ(header.size(), 269u);
     EXPECT_EQ(

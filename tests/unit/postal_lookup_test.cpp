@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 const char* const kPassword = "pw'4\"x";  // quotes in a password must not matter
 
-std::string Sjis(const std::string& utf8) { return Utf8ToShiftJis(utf8); }
+std::string ShiftJis(const std::string& utf8) { return Utf8ToShiftJis(utf8); }
 
 void Exec(sqlite3* db, const std::string& sql) {
     char* message = nullptr;
@@ -79,13 +79,13 @@ TEST(PostalKey, NormalisesAndCutsAtFirstDigit) {
         {"", ""},
     };
     for (const auto& [address, key] : cases) {
-        EXPECT_EQ(PostalKey(Sjis(address)), Sjis(key)) << address;
+        EXPECT_EQ(PostalKey(ShiftJis(address)), ShiftJis(key)) << address;
     }
 }
 
 TEST(PostalKey, LeavesDoubleByteCharactersWhole) {
     // "ソ" is 0x83 0x5C: its trail byte is ASCII "\", and no CP932 trail byte is a digit.
-    EXPECT_EQ(PostalKey(Sjis("東京都ソ町ソ3")), Sjis("東京都ソ町ソ"));
+    EXPECT_EQ(PostalKey(ShiftJis("東京都ソ町ソ3")), ShiftJis("東京都ソ町ソ"));
 }
 
 TEST(FormatPostalCode, PutsHyphenAfterThirdCharacter) {
@@ -97,7 +97,7 @@ TEST(FormatPostalCode, PutsHyphenAfterThirdCharacter) {
         {"", ""},
     };
     for (const auto& [code, formatted] : cases) {
-        EXPECT_EQ(FormatPostalCode(code), Sjis(formatted)) << code;
+        EXPECT_EQ(FormatPostalCode(code), ShiftJis(formatted)) << code;
     }
 }
 
@@ -106,19 +106,19 @@ protected:
     void SetUp() override {
         MakeDatabase(path_, kPassword,
                      {
-                         {Sjis("北海道札幌市中央区北一条西"), "0600001"},
-                         {Sjis("東京都渋谷区神宮前"), "1500001"},
-                         {Sjis("東京都渋谷区神宮前"), "1509999"},  // later duplicate
-                         {Sjis("東京都渋谷"), "1500000"},          // exactly 10 bytes
-                         {Sjis("東京都渋谷A"), "1500002"},         // 11 bytes
-                         {Sjis("東京都港区O'Hara町"), "1050000"},
-                         {Sjis("東京都港区短い番号"), "12"},
-                         {Sjis("東京都港区番号なし"), ""},
+                         {ShiftJis("北海道札幌市中央区北一条西"), "0600001"},
+                         {ShiftJis("東京都渋谷区神宮前"), "1500001"},
+                         {ShiftJis("東京都渋谷区神宮前"), "1509999"},  // later duplicate
+                         {ShiftJis("東京都渋谷"), "1500000"},          // exactly 10 bytes
+                         {ShiftJis("東京都渋谷A"), "1500002"},         // 11 bytes
+                         {ShiftJis("東京都港区O'Hara町"), "1050000"},
+                         {ShiftJis("東京都港区短い番号"), "12"},
+                         {ShiftJis("東京都港区番号なし"), ""},
                      });
     }
 
     std::string Lookup(const std::string& utf8Address) {
-        return ShiftJisToUtf8(lookup_.LookupPostalCode(Sjis(utf8Address)));
+        return ShiftJisToUtf8(lookup_.LookupPostalCode(ShiftJis(utf8Address)));
     }
 
     TempDir folder_;
@@ -145,10 +145,10 @@ TEST_F(PostalDatabaseTest, LooksUpNormalisedKey) {
 
 TEST_F(PostalDatabaseTest, ShortAddressNeverTouchesDatabase) {
     PostalDatabase missing(folder_.File("missing.db"), kPassword);
-    EXPECT_EQ(missing.LookupPostalCode(Sjis("東京都渋谷")), "");
-    EXPECT_THROW(missing.LookupPostalCode(Sjis("東京都渋谷A")), PostalDatabaseError);
+    EXPECT_EQ(missing.LookupPostalCode(ShiftJis("東京都渋谷")), "");
+    EXPECT_THROW(missing.LookupPostalCode(ShiftJis("東京都渋谷A")), PostalDatabaseError);
     // A digit-first address is cut to the empty key but still queried.
-    EXPECT_THROW(missing.LookupPostalCode(Sjis("1-2-3 東京都渋谷区")), PostalDatabaseError);
+    EXPECT_THROW(missing.LookupPostalCode(ShiftJis("1-2-3 東京都渋谷区")), PostalDatabaseError);
 }
 
 TEST_F(PostalDatabaseTest, GoodDatabasePassesCheck) {
@@ -161,8 +161,9 @@ TEST_F(PostalDatabaseTest, TheDatabaseOpenedUpFrontIsTheOneTheLookupsUse) {
     ASSERT_EQ(lookup.Open(), "");
     // Gone from its folder, the file stays readable through the connection kept open.
     fs::rename(path_, folder_.File("moved.db"));
-    EXPECT_EQ(ShiftJisToUtf8(lookup.LookupPostalCode(Sjis("北海道札幌市中央区北1条西2丁目1-1"))),
-              "〒060-0001");
+    EXPECT_EQ(
+        ShiftJisToUtf8(lookup.LookupPostalCode(ShiftJis("北海道札幌市中央区北1条西2丁目1-1"))),
+        "〒060-0001");
     EXPECT_EQ(lookup.Open(), "");  // already open
 }
 #endif
@@ -198,7 +199,7 @@ TEST_F(PostalDatabaseTest, ProblemsAreReportedByCheckAndLookup) {
 
         PostalDatabase lookup(c.path, c.password);
         try {
-            lookup.LookupPostalCode(Sjis("北海道札幌市中央区北1条西2丁目"));
+            lookup.LookupPostalCode(ShiftJis("北海道札幌市中央区北1条西2丁目"));
             ADD_FAILURE() << c.path << ": no error";
         } catch (const PostalDatabaseError& e) {
             EXPECT_EQ(e.what(), message);
@@ -209,7 +210,7 @@ TEST_F(PostalDatabaseTest, ProblemsAreReportedByCheckAndLookup) {
 
 TEST_F(PostalDatabaseTest, LockedDatabaseIsAnErrorNotAnEmptyCode) {
     PostalDatabase lookup(path_, kPassword, 50ms);
-    const std::string address = Sjis("北海道札幌市中央区北1条西2丁目1-1");
+    const std::string address = ShiftJis("北海道札幌市中央区北1条西2丁目1-1");
     ASSERT_EQ(ShiftJisToUtf8(lookup.LookupPostalCode(address)), "〒060-0001");
 
     auto writer = OpenForWriting(path_, kPassword);

@@ -16,7 +16,7 @@ using test::ExtractBench;
 
 // The presets of each extractor and category show in the extractor tests; here
 // only their bytes: the dash is the full-width hyphen-minus, CP932 0x81 0x7C.
-TEST(RecordFrame, DashPresetIsTheCp932FullWidthHyphenMinus) {
+TEST(RecordFrame, DashPresetIsTheShiftJisFullWidthHyphenMinus) {
     ExtractBench bench(5);
     EXPECT_EQ(bench.Run(ExtractClinic, "https://127.0.0.1:8443/clinic/c0000001/").Record[sfStaff],
               "\x81\x7c");

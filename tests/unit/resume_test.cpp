@@ -143,7 +143,7 @@ TEST(ExistingOutput, AppendingCutsTheBrokenTailAndKeepsEveryWholeLine) {
 
 TEST(ExistingOutput, TheEncodingIsReadFromTheFileAndTheOtherIsRefused) {
     const std::string utf8 = CsvFileStart(TextEncoding::Utf8);
-    const std::string cp932 = CsvFileStart(TextEncoding::Cp932);
+    const std::string cp932 = CsvFileStart(TextEncoding::ShiftJis);
     const std::optional<TextEncoding> none;
     struct Case {
         const char* name;
@@ -153,15 +153,15 @@ TEST(ExistingOutput, TheEncodingIsReadFromTheFileAndTheOtherIsRefused) {
         std::optional<TextEncoding> result;  // none: refused
     };
     const Case cases[] = {
-        {"empty, nothing asked", "", none, none, TextEncoding::Cp932},
+        {"empty, nothing asked", "", none, none, TextEncoding::ShiftJis},
         {"empty, UTF-8 asked", "", none, TextEncoding::Utf8, TextEncoding::Utf8},
         {"UTF-8 mark only", utf8.substr(0, 3), TextEncoding::Utf8, none, TextEncoding::Utf8},
         {"UTF-8 with a record", utf8 + Record("https://x/a/"), TextEncoding::Utf8,
          TextEncoding::Utf8, TextEncoding::Utf8},
-        {"UTF-8, Shift-JIS asked", utf8, TextEncoding::Utf8, TextEncoding::Cp932, none},
-        {"Shift-JIS cut in its header", cp932.substr(0, 5), TextEncoding::Cp932, none,
-         TextEncoding::Cp932},
-        {"Shift-JIS, UTF-8 asked", cp932 + Record("https://x/a/"), TextEncoding::Cp932,
+        {"UTF-8, Shift-JIS asked", utf8, TextEncoding::Utf8, TextEncoding::ShiftJis, none},
+        {"Shift-JIS cut in its header", cp932.substr(0, 5), TextEncoding::ShiftJis, none,
+         TextEncoding::ShiftJis},
+        {"Shift-JIS, UTF-8 asked", cp932 + Record("https://x/a/"), TextEncoding::ShiftJis,
          TextEncoding::Utf8, none},
     };
     TempDir dir;

@@ -30,7 +30,7 @@ std::string Record(const std::string& url) {
     return BuildCsvLine(values) + "\r\n";
 }
 
-const std::string ShiftJisFile = CsvFileStart(TextEncoding::Cp932) + Record("https://x/kr/a/");
+const std::string ShiftJisFile = CsvFileStart(TextEncoding::ShiftJis) + Record("https://x/kr/a/");
 const std::string Utf8File =
     CsvFileStart(TextEncoding::Utf8) + Record("https://x/kr/a/") + Record("https://x/kr/b/");
 
@@ -50,7 +50,14 @@ TEST(RunPreparation, TakesTheLocksAndReadsTheFileToCarryOnFrom) {
         int recordsKept;        // when not refused; -1: the file is written afresh
     };
     const Case cases[] = {
-        {"new file", std::nullopt, false, std::nullopt, Held::Nothing, {}, TextEncoding::Cp932, -1},
+        {"new file",
+         std::nullopt,
+         false,
+         std::nullopt,
+         Held::Nothing,
+         {},
+         TextEncoding::ShiftJis,
+         -1},
         {"new file in UTF-8",
          std::nullopt,
          false,
@@ -81,7 +88,7 @@ TEST(RunPreparation, TakesTheLocksAndReadsTheFileToCarryOnFrom) {
          std::nullopt,
          Held::Nothing,
          {},
-         TextEncoding::Cp932,
+         TextEncoding::ShiftJis,
          1},
         {"resumable file in its own encoding",
          Utf8File,
@@ -102,7 +109,7 @@ TEST(RunPreparation, TakesTheLocksAndReadsTheFileToCarryOnFrom) {
         {"other encoding asked",
          Utf8File,
          true,
-         TextEncoding::Cp932,
+         TextEncoding::ShiftJis,
          Held::Nothing,
          Kind::Resume,
          {},
@@ -195,7 +202,7 @@ TEST(RunPreparation, RefusalsSayWhatTheEngineSays) {
         RunPreparation preparation(pageFile, "");
         ASSERT_FALSE(preparation.TakeDataFolder());
         const std::optional<RunRefusal> refused =
-            preparation.TakeOutput(output, true, TextEncoding::Cp932);
+            preparation.TakeOutput(output, true, TextEncoding::ShiftJis);
         ASSERT_TRUE(refused);
         EXPECT_NE(refused->Text.find("UTF-8"), std::string::npos) << refused->Text;
         EXPECT_NE(refused->Text.find("Shift-JIS"), std::string::npos) << refused->Text;

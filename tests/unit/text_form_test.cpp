@@ -115,13 +115,13 @@ TEST(TextForm, BothFormsGiveTheSameRecordsOnPagesTheCodePageHolds) {
         const std::string page = WithinCodePage(original);
         for (const Extractor extract : {ExtractHairSalon, ExtractSalon, ExtractClinic}) {
             std::vector<std::string> values[2];
-            for (const TextEncoding encoding : {TextEncoding::Cp932, TextEncoding::Utf8}) {
+            for (const TextEncoding encoding : {TextEncoding::ShiftJis, TextEncoding::Utf8}) {
                 test::ExtractBench bench(1);
                 bench.Context.Text = TextForm(encoding);
                 bench.Pages.Bodies = {{url, page}, {url + "tel/", page}};
                 const Extraction& result = bench.Run(extract, url);
                 for (std::string value : result.Record.Values) {
-                    if (encoding == TextEncoding::Cp932) value = Trim(ShiftJisToUtf8(value));
+                    if (encoding == TextEncoding::ShiftJis) value = Trim(ShiftJisToUtf8(value));
                     // A hair salon table value's "?" is a space in the code page
                     // form only: the one rule that differs on such a page.
                     values[encoding == TextEncoding::Utf8].push_back(

@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(rig->Ui.OpenRequests.size(), std::size_t{1});
         QVERIFY(rig->Ui.OpenRequests[0].Title.contains(QStringLiteral("前回のリスト")));
         QCOMPARE(rig->Ui.SaveRequests.size(), std::size_t{1});
-        QCOMPARE(rig->Ui.SaveRequests[0].Filters, QStringList{fileTypeOf(TextEncoding::Cp932)});
+        QCOMPARE(rig->Ui.SaveRequests[0].Filters, QStringList{fileTypeOf(TextEncoding::ShiftJis)});
         QCOMPARE(rig->Ui.SaveRequests[0].FileName, QStringLiteral("old_更新.csv"));
 
         const std::vector<std::string> fetched = rig->Pages->FetchedUrls(PageKind::Detail);

@@ -41,7 +41,8 @@ bool ReadResultCount(HarvestWorker& worker, const LineList& lines,
         const std::string trimmed = Trim(line);
         if (isCountLine(trimmed)) {
             if (auto match = countPattern.FindFirst(Utf8ToShiftJis(trimmed))) {
-                const std::string digits = Trim(RemoveAll(Trim(StripTags(*match)), KEL_SJIS("件")));
+                const std::string digits =
+                    Trim(RemoveAll(Trim(StripTags(*match)), KEL_SHIFT_JIS("件")));
                 worker.State().ResultCount = CountFromText(digits);
             }
             return false;

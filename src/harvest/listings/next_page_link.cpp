@@ -247,7 +247,7 @@ std::optional<std::string> FindNextPageLink(const LineList& lines, const std::at
             std::string link = DecodeHref(*href);
             const std::string_view content = page.From(pos, MaxAnchorContent + 4);
             const std::string text = AnchorText(content.substr(0, AnchorContentLength(content)));
-            if (text.starts_with(KEL_SJIS("次へ")) || text.starts_with(KEL_SJIS("次の")))
+            if (text.starts_with(KEL_SHIFT_JIS("次へ")) || text.starts_with(KEL_SHIFT_JIS("次の")))
                 byText = std::move(link);
         }
     }

@@ -169,11 +169,11 @@ bool ResultPages::Follow(LineList& lines) {
 }
 
 void ResultPages::HandOverLink(Extractor extract, const PageLink& href, bool asHttps) {
-    if (!IsAbsoluteReference(href.Cp932)) return;
+    if (!IsAbsoluteReference(href.ShiftJis)) return;
     ++linksOnPage_;
     ++linksInPair_;
-    if (href.Cp932.size() > MaxLinkBytes) {
-        Hand(extract, href, href.Cp932);
+    if (href.ShiftJis.size() > MaxLinkBytes) {
+        Hand(extract, href, href.ShiftJis);
         return;
     }
     // The salon's URL on the portal, up to its query, or nothing off it.
@@ -187,19 +187,19 @@ void ResultPages::HandOverLink(Extractor extract, const PageLink& href, bool asH
         if (!onSite) return std::nullopt;
         return CutAtQuery(asHttps ? *onSite : *resolved);
     };
-    const std::optional<std::string> url = onPortal(href.Cp932);
+    const std::optional<std::string> url = onPortal(href.ShiftJis);
     if (!url) {
-        worker_.Pages().ReportForeignLink(href.Cp932);
+        worker_.Pages().ReportForeignLink(href.ShiftJis);
         return;
     }
     const std::optional<std::string> asWritten = onPortal(href.Utf8);
-    Hand(extract, {*url, asWritten ? *asWritten : ShiftJisToUtf8(*url)}, href.Cp932);
+    Hand(extract, {*url, asWritten ? *asWritten : ShiftJisToUtf8(*url)}, href.ShiftJis);
 }
 
 void ResultPages::HandOver(Extractor extract, const PageLink& url) {
     ++linksOnPage_;
     ++linksInPair_;
-    Hand(extract, url, url.Cp932);
+    Hand(extract, url, url.ShiftJis);
 }
 
 void ResultPages::Hand(Extractor extract, const PageLink& link, std::string_view asWritten) {

@@ -22,7 +22,7 @@ inline constexpr std::size_t MaxLinkBytes = 8 * 1024;
 // A salon link as the page wrote it: in the code page, as the harvest reads
 // pages, and in the page's own UTF-8, which keeps every character.
 struct PageLink {
-    std::string Cp932;
+    std::string ShiftJis;
     std::string Utf8;
 };
 

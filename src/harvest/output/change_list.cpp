@@ -30,8 +30,8 @@ std::string InEncoding(std::string_view value, TextEncoding from, TextEncoding t
 // page lacks and which the two forms keep in different places.
 std::string Comparable(std::string_view value, TextEncoding from, TextEncoding other) {
     if (from == other) return std::string(value);
-    const std::string text =
-        Utf8ToShiftJis(DecodeEntities(from == TextEncoding::Cp932 ? ShiftJisToUtf8(value) : value));
+    const std::string text = Utf8ToShiftJis(
+        DecodeEntities(from == TextEncoding::ShiftJis ? ShiftJisToUtf8(value) : value));
     return RemoveAll(RemoveAll(ReplaceAll(text, "\x81\x8D", "\""), " "), "?");
 }
 

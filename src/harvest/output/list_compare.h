@@ -17,7 +17,7 @@ namespace kel {
 struct OpenedList {
     std::unique_ptr<FileLock> Lock;
     std::shared_ptr<ExistingOutput> File;
-    TextEncoding Encoding() const { return File->Encoding.value_or(TextEncoding::Cp932); }
+    TextEncoding Encoding() const { return File->Encoding.value_or(TextEncoding::ShiftJis); }
 };
 
 // Opens the list at `path`, which messages call `named` ("前回のリスト「…」").

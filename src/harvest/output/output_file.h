@@ -25,7 +25,7 @@ public:
 const std::array<const char*, 23>& CsvFieldLabels();
 
 // The header line (without its CR LF) in `encoding`.
-const std::string& CsvHeaderLine(TextEncoding encoding = TextEncoding::Cp932);
+const std::string& CsvHeaderLine(TextEncoding encoding = TextEncoding::ShiftJis);
 
 // What a file in `encoding` begins with: for UTF-8 the byte-order mark (so that
 // Excel reads it as UTF-8 too), then the header line and its CR LF.

@@ -147,7 +147,7 @@ ExistingOutput ReadExistingOutput(const std::string& path, bool keepFields) {
     // The header line first, in either encoding. A file holding only the
     // beginning of it (a run stopped as it started) has nothing to keep and is
     // written afresh.
-    const std::string headers[] = {CsvFileStart(TextEncoding::Cp932),
+    const std::string headers[] = {CsvFileStart(TextEncoding::ShiftJis),
                                    CsvFileStart(TextEncoding::Utf8)};
     std::string start(std::max(headers[0].size(), headers[1].size()), '\0');
     in.read(start.data(), static_cast<std::streamsize>(start.size()));
@@ -157,7 +157,7 @@ ExistingOutput ReadExistingOutput(const std::string& path, bool keepFields) {
 
     ExistingOutput out;
     const std::string* header = nullptr;
-    for (const TextEncoding encoding : {TextEncoding::Cp932, TextEncoding::Utf8}) {
+    for (const TextEncoding encoding : {TextEncoding::ShiftJis, TextEncoding::Utf8}) {
         const std::string& form = headers[encoding == TextEncoding::Utf8 ? 1 : 0];
         const std::size_t common = std::min(form.size(), start.size());
         if (form.compare(0, common, start, 0, common) != 0) continue;
@@ -200,7 +200,7 @@ const char* EncodingName(TextEncoding encoding) {
 std::optional<TextEncoding> ResumeEncoding(const ExistingOutput& file,
                                            std::optional<TextEncoding> asked,
                                            std::string& refusal) {
-    if (!file.Encoding) return asked.value_or(TextEncoding::Cp932);
+    if (!file.Encoding) return asked.value_or(TextEncoding::ShiftJis);
     if (asked && *asked != *file.Encoding) {
         refusal = std::string("このファイルは ") + EncodingName(*file.Encoding) +
                   " で書き出されているため、" + EncodingName(*asked) +

@@ -52,7 +52,7 @@ struct RunSetup {
     std::unique_ptr<FileLock> PreviousLock;
     // The file's encoding, and with it the form of every value (ResumeEncoding
     // when the run carries on from a file).
-    TextEncoding Encoding = TextEncoding::Cp932;
+    TextEncoding Encoding = TextEncoding::ShiftJis;
     // How long the reading of a page may go on after the stop request: a real
     // page is read in a few milliseconds, and a stop still ends the run within a
     // second.

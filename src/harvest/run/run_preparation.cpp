@@ -78,7 +78,7 @@ std::optional<RunRefusal> RunPreparation::TakeOutput(const std::string& outputPa
     if (std::optional<RunRefusal> refused = CheckOutputPath(outputPath)) return refused;
     if (setup_.Previous && !asked) asked = setup_.Previous->Encoding;
     setup_.OutputPath = outputPath;
-    setup_.Encoding = asked.value_or(TextEncoding::Cp932);
+    setup_.Encoding = asked.value_or(TextEncoding::ShiftJis);
     // The data folder's lock keeps out runs of the same data folder only; a copy
     // of the program with another one may be writing the file.
     std::string refusal;

@@ -29,7 +29,7 @@ void FinishUpdate(const PreviousList& previous, const std::string& outputPath, b
     if (!update.GoneJudged) update.NotJudged = finished ? PairsNotWholeText : RunNotFinishedText;
 
     const ExistingOutput written = ReadExistingOutput(outputPath, true);
-    const TextEncoding encoding = previous.File().Encoding.value_or(TextEncoding::Cp932);
+    const TextEncoding encoding = previous.File().Encoding.value_or(TextEncoding::ShiftJis);
     const ListRecords earlier{&previous.File().RecordFields, encoding};
     const ListRecords newer{&written.RecordFields, written.Encoding.value_or(encoding)};
     // A record copied from the earlier list is the earlier list's line: no
