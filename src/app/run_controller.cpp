@@ -17,7 +17,7 @@ RunController::~RunController() {
         const std::lock_guard lock(dispatchMutex_);
         closing_ = true;
     }
-    if (worker_) worker_->requestStop();
+    if (worker_) worker_->RequestStop();
     // Calls the worker posted before closing_ was set release it without running.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     worker_.reset();
@@ -35,7 +35,7 @@ void RunController::start(Selection selection, RunSetup setup) {
     try {
         worker_ =
             std::make_unique<HarvestWorker>(*this, state_, std::move(selection), std::move(setup));
-        worker_->start();
+        worker_->Start();
     } catch (const std::exception& error) {
         worker_.reset();
         RunResult failed;
@@ -48,14 +48,14 @@ void RunController::start(Selection selection, RunSetup setup) {
 void RunController::cancel() {
     if (!canCancel()) return;
     outcome_ = RunOutcome::Cancelled;
-    worker_->requestStop();
+    worker_->RequestStop();
 }
 
 void RunController::requestClose() {
     // Also once the worker has left its run: its end (still on its way) ends the program.
     outcome_ = RunOutcome::Cancelled;
     closeRequested_ = true;
-    if (worker_) worker_->requestStop();
+    if (worker_) worker_->RequestStop();
 }
 
 bool RunController::workerRunning() const {

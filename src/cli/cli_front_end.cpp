@@ -62,7 +62,7 @@ void CliFrontEnd::HandleCancel(HarvestWorker& worker) {
     // As the cancel button: only a running harvest that is not stopping yet.
     if (requested_ != RunOutcome::Normal || !worker.Running()) return;
     requested_ = RunOutcome::Cancelled;
-    worker.requestStop();
+    worker.RequestStop();
     lines_.End();
     WriteText(statusOut_,
               "取得処理を中断しています。読み込み中の店舗情報を書き込んでから終了します...\n");

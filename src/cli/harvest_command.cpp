@@ -105,9 +105,9 @@ ExitCode RunAndReport(Selection selection, RunSetup setup, const std::string& ou
     {
         StopSignals signals([&front] { front.RequestCancel(); });
         HarvestWorker worker(front, state, std::move(selection), std::move(setup));
-        worker.start();
+        worker.Start();
         front.RunMainLoop(worker);
-        worker.join();
+        worker.Join();
     }
     const RunResult& result = front.Result();
     const ExitCode exitCode = ReportEnd(err, result, front.Requested(), outputPath);

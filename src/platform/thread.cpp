@@ -2,13 +2,13 @@
 
 namespace kel {
 
-WorkerThread::~WorkerThread() { join(); }
+WorkerThread::~WorkerThread() { Join(); }
 
-void WorkerThread::start() {
-    thread_ = std::thread([this] { run(); });
+void WorkerThread::Start() {
+    thread_ = std::thread([this] { Run(); });
 }
 
-void WorkerThread::join() {
+void WorkerThread::Join() {
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 

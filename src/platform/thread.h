@@ -24,15 +24,15 @@ public:
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    void start();  // runs run on a new thread; nothing runs before this is called
-    void join();   // safe to call more than once
-    void requestStop() { stopRequested_.store(true); }
-    bool stopRequested() const { return stopRequested_.load(); }
-    const std::atomic<bool>& stopFlag() const { return stopRequested_; }
+    void Start();  // runs Run on a new thread; nothing runs before this is called
+    void Join();   // safe to call more than once
+    void RequestStop() { stopRequested_.store(true); }
+    bool StopRequested() const { return stopRequested_.load(); }
+    const std::atomic<bool>& StopFlag() const { return stopRequested_; }
 
 protected:
-    virtual void run() = 0;
-    void runOnMainThread(const std::function<void()>& call) { dispatcher_.RunOnMainThread(call); }
+    virtual void Run() = 0;
+    void RunOnMainThread(const std::function<void()>& call) { dispatcher_.RunOnMainThread(call); }
 
 private:
     MainThreadDispatcher& dispatcher_;

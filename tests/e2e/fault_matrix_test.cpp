@@ -642,7 +642,7 @@ StoppedRun RunStoppedAt(int areaMode, std::optional<size_t> stopAt) {
     LoadSite(*rig.Pages);
     size_t requests = 0;
     rig.Pages->OnFetch = [&](const std::string&, PageKind) {
-        if (stopAt && requests++ == *stopAt) rig.Worker->requestStop();
+        if (stopAt && requests++ == *stopAt) rig.Worker->RequestStop();
     };
     const std::vector<int> areas = areaMode == 0 ? std::vector<int>{0, 12, 26, 39}
                                                  : std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};

@@ -76,7 +76,7 @@ HarvestWorker& HarvestRig::Make(Selection selection) {
     setup.CoolDownWait = [this](std::chrono::milliseconds step, const std::atomic<bool>&) {
         CoolDownSteps.push_back(step);
         if (!StopInCoolDown) return true;
-        Worker->requestStop();
+        Worker->RequestStop();
         return false;
     };
     Worker = std::make_unique<HarvestWorker>(Front, State, std::move(selection), std::move(setup));
@@ -85,8 +85,8 @@ HarvestWorker& HarvestRig::Make(Selection selection) {
 }
 
 void HarvestRig::Run(Selection selection) {
-    Make(std::move(selection)).start();
-    Worker->join();
+    Make(std::move(selection)).Start();
+    Worker->Join();
 }
 
 HarvestWorker& HarvestRig::MakeForPair(int category, int area, AreaMode mode) {

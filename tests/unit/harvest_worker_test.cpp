@@ -121,10 +121,10 @@ TEST(RunLoop, CancelDuringThirdPairEndsAfterItWithAWholeFile) {
     HarvestWorker& worker = rig.Make(MakeSelection({1, 3}, {2, 12, 26}));
     // The user cancels while the third pair's detail page is being read.
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
-        if (url == base + "/kr/slnHpre27/") worker.requestStop();
+        if (url == base + "/kr/slnHpre27/") worker.RequestStop();
     };
-    worker.start();
-    worker.join();
+    worker.Start();
+    worker.Join();
 
     // The third pair's record is still written; no further pair starts.
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 3u);
@@ -150,10 +150,10 @@ TEST(RunLoop, SalonWhoseReadingTheStopCutsShortWritesNoRecord) {
     rig.Pages->Bodies[detail] = "<h2>サロンデータ</h2>\n<th>住所</th>\n<td>東京都港区</td>\n";
     HarvestWorker& worker = rig.Make(MakeSelection({1}, {12}));
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
-        if (url == detail) worker.requestStop();
+        if (url == detail) worker.RequestStop();
     };
-    worker.start();
-    worker.join();
+    worker.Start();
+    worker.Join();
 
     EXPECT_EQ(rig.OutputLines(), std::vector<std::string>{CsvHeaderLine()});
     EXPECT_TRUE(rig.Postal.Addresses.empty());
@@ -193,8 +193,8 @@ TEST(RunLoop, OutputFileThatCannotBeOpenedHarvestsNothing) {
     HarvestRig rig;
     HarvestWorker& worker = rig.Make(MakeSelection({1}, {0}));
     std::filesystem::create_directory(rig.OutputPath());  // a folder where the file should be
-    worker.start();
-    worker.join();
+    worker.Start();
+    worker.Join();
 
     EXPECT_EQ(rig.Front.Result().Error, RunError::OutputFile);
     EXPECT_NE(rig.Front.Result().ErrorText.find(rig.OutputPath()), std::string::npos);
@@ -352,10 +352,10 @@ TEST(RunLoop, WorkerDestroyedMidRunStopsAndJoinsBeforeItsPartsGo) {
         if (url != base + "/kr/slnH1/") return;
         reading.set_value();
         // The page is still arriving when the owner lets go of the worker.
-        for (int wait = 0; wait < 200 && !worker.stopRequested(); ++wait)
+        for (int wait = 0; wait < 200 && !worker.StopRequested(); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    worker.start();
+    worker.Start();
     reading.get_future().wait();
     rig.Worker.reset();
 

@@ -176,7 +176,7 @@ TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
     for (const char* salon : {"slnH01/", "slnH02/"})
         rig.Pages->Bodies[Main + "/" + salon] = test::NamedHairSalonPage;
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
-        if (url == "https://main.test/slnH02/") worker.requestStop();
+        if (url == "https://main.test/slnH02/") worker.RequestStop();
     };
     HarvestHairList(worker);
 

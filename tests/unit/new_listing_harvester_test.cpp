@@ -122,7 +122,7 @@ TEST(NewListingHarvest, ManyHairLinksAreEachHandedOverOnceAndAStopEndsTheHandOve
         for (int n = 0; n < Salons; ++n)  // pages that answer: no run gives up on them
             rig.Pages->Bodies[Main + "/slnH" + std::to_string(n) + "/"] = test::NamedHairSalonPage;
         rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
-            if (stop && url == Main + "/slnH2/") worker.requestStop();
+            if (stop && url == Main + "/slnH2/") worker.RequestStop();
         };
         HarvestNewListings(worker);
         const std::vector<std::string> details = rig.Pages->FetchedUrls(PageKind::Detail);

@@ -177,7 +177,7 @@ TEST(ResultPages, StopRequestEndsTheFollowing) {
     rig.Pages->Bodies[Nail + "PN2.html"] = NailPage(40, {"B", "C"}, Next3);
     rig.Pages->Bodies[Nail + "PN3.html"] = NailPage(40, {"D"}, "");
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
-        if (url == Main + "/kr/B/") worker.requestStop();
+        if (url == Main + "/kr/B/") worker.RequestStop();
     };
     HarvestSalonList(worker);
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing), (std::vector{Nail, Nail + "PN2.html"}));

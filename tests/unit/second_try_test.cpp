@@ -211,7 +211,7 @@ TEST(SecondTry, AStoppedRunTriesNothingAgain) {
     portal.Salons({"B"});
     portal.Rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
         ++portal.Requests[url];
-        if (url == Salon("B")) portal.Rig.Worker->requestStop();
+        if (url == Salon("B")) portal.Rig.Worker->RequestStop();
     };
     portal.Rig.Run(MakeSelection({1}, {12}));
     EXPECT_EQ(portal.Requests[Salon("A")], 1);

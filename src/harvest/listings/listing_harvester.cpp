@@ -72,25 +72,25 @@ void HandOverLinkBlock(HarvestWorker& worker, const ListingRules& rules, const L
         const bool opens = rules.blockStart.empty() ? IsCountLine(rules, trimmed)
                                                     : HasMarker(trimmed, rules.blockStart);
         if (opens) break;
-        if (worker.stopRequested()) return;
+        if (worker.StopRequested()) return;
     }
 
     // The block ends at the first empty line and never takes the page's last line.
     std::vector<PageLink> links;
     for (std::size_t i = start; i + 1 < lines.size(); ++i) {
-        if (worker.stopRequested()) break;
+        if (worker.StopRequested()) break;
         const std::string trimmed = Trim(lines[i]);
         if (trimmed.empty()) break;
         for (PageLink& href : MatchedHrefs(rules.linkPattern, trimmed))
             links.push_back(std::move(href));
     }
-    if (links.empty() || worker.stopRequested()) return;
+    if (links.empty() || worker.StopRequested()) return;
 
     FoundDetails(worker, static_cast<int>(links.size()));
     // Whatever scheme the page gave, a link to the portal is fetched over https.
     for (const PageLink& link : links) {
         pages.HandOverLink(rules.extract, link, true);
-        if (worker.stopRequested()) break;
+        if (worker.StopRequested()) break;
     }
 }
 
@@ -120,7 +120,7 @@ void HandOverClinicLines(HarvestWorker& worker, const ListingRules& rules, const
                                {*url, asWritten ? *asWritten : ShiftJisToUtf8(*url)});
             }
         }
-        if (state.DoneCount >= state.ResultCount || worker.stopRequested()) break;
+        if (state.DoneCount >= state.ResultCount || worker.StopRequested()) break;
     }
 }
 
@@ -136,7 +136,7 @@ void HarvestListing(HarvestWorker& worker, ListingForm form) {
     pages.ReadCount(
         lines, [&](std::string_view trimmed) { return IsCountLine(rules, trimmed); },
         rules.countPattern);
-    if (state.ResultCount < 1 || worker.stopRequested()) {
+    if (state.ResultCount < 1 || worker.StopRequested()) {
         ShowStatus(worker);
         return;
     }

@@ -47,7 +47,7 @@ bool ReadResultCount(HarvestWorker& worker, const LineList& lines,
             }
             return false;
         }
-        if (worker.stopRequested()) return false;
+        if (worker.StopRequested()) return false;
     }
     // A page without any count line is no listing (a maintenance page served as
     // one, an empty body), not a listing of no salons.
@@ -65,7 +65,7 @@ int CountMarkedLines(const LineList& lines, std::string_view marker) {
     return count;
 }
 
-void ShowStatus(HarvestWorker& worker) { worker.runOnMainThread(&FrontEnd::ShowProgressStatus); }
+void ShowStatus(HarvestWorker& worker) { worker.RunOnMainThread(&FrontEnd::ShowProgressStatus); }
 
 namespace {
 

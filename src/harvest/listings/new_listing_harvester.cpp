@@ -109,7 +109,7 @@ int DueUpToCount(HarvestWorker& worker, std::size_t found) {
 
 bool StopsHandOff(HarvestWorker& worker) {
     const RunState& state = worker.State();
-    return state.DoneCount >= state.ResultCount || worker.stopRequested();
+    return state.DoneCount >= state.ResultCount || worker.StopRequested();
 }
 
 // Nail, eyelash, relaxation and esthetic results: the line after each salon
@@ -141,7 +141,7 @@ void HandOverHairLinks(HarvestWorker& worker, const LineList& lines, ResultPages
             if (StartsWith(trimmed, "$(fu")) break;
             gathered += Utf8ToShiftJis(trimmed);
         }
-        if (worker.stopRequested()) break;
+        if (worker.StopRequested()) break;
     }
 
     const Pattern linkPattern(LiteralPattern(worker.Sites().MainSiteBase) +
@@ -150,12 +150,12 @@ void HandOverHairLinks(HarvestWorker& worker, const LineList& lines, ResultPages
     linkPattern.ForEach(gathered, [&](std::string match) {
         links.Add(
             CutAtQuery(RemoveAll(RemoveAll(RemoveAll(match, "blog/"), "coupon/"), "review/")));
-        return !worker.stopRequested();
+        return !worker.StopRequested();
     });
     gathered = std::string();
 
     FoundDetails(worker, DueUpToCount(worker, links.size()));
-    for (std::size_t i = 0; i < links.size() && !worker.stopRequested(); ++i) {
+    for (std::size_t i = 0; i < links.size() && !worker.StopRequested(); ++i) {
         // The links are ASCII: the pattern takes no other character.
         pages.HandOver(ExtractHairSalon, {std::string(links[i]), std::string(links[i])});
         if (StopsHandOff(worker)) break;
@@ -191,7 +191,7 @@ void HarvestNewListings(HarvestWorker& worker) {
     pages.ReadCount(
         lines, [](std::string_view trimmed) { return HasMarker(trimmed, "numberOfResult"); },
         countPattern);
-    if (state.ResultCount < 1 || worker.stopRequested()) {
+    if (state.ResultCount < 1 || worker.StopRequested()) {
         ShowStatus(worker);
         return;
     }

@@ -37,7 +37,7 @@ ResultPages::ResultPages(HarvestWorker& worker, std::string firstUrl, std::strin
 ResultPages::~ResultPages() { worker_.NoteWalk(WalkWhole()); }
 
 bool ResultPages::WalkWhole() const {
-    if (failed_ || worker_.stopRequested()) return false;
+    if (failed_ || worker_.StopRequested()) return false;
     if (followingEnd_) return *followingEnd_;
     const RunState& state = worker_.State();
     return state.DoneCount >= state.ResultCount;
@@ -87,13 +87,13 @@ LineList ResultPages::Fetch() {
     if (following_)
         worker_.State().LastPage =
             static_cast<int>(fetched_.size()) >= worker_.RunSelection().MaxPages ||
-            !FindNextPageLink(lines, worker_.stopFlag());
+            !FindNextPageLink(lines, worker_.StopFlag());
     return lines;
 }
 
 bool ResultPages::Usable(LineList& lines) {
     // A page that could not be read is noted already; a stopped one is no page.
-    if (failed_ || worker_.stopRequested()) return false;
+    if (failed_ || worker_.StopRequested()) return false;
     bool counted = false;
     for (std::string_view line : lines)
         if ((counted = isCountLine_(Trim(line)))) break;
@@ -133,27 +133,27 @@ bool ResultPages::FetchNext(LineList& lines) {
     // A count that promised salons, and pages read whole that linked none: the
     // pair's links are no longer recognised.
     const RunState& state = worker_.State();
-    if (!worker_.stopRequested() && !failed_ && carriedOnFrom_ <= 1 && linksInPair_ == 0 &&
+    if (!worker_.StopRequested() && !failed_ && carriedOnFrom_ <= 1 && linksInPair_ == 0 &&
         state.ResultCount > 0)
         worker_.Pages().ReportNoSalonLinks(firstUrl_);
     return false;
 }
 
 bool ResultPages::Follow(LineList& lines) {
-    if (!worker_.stopRequested() && LinksMissing()) return false;
+    if (!worker_.StopRequested() && LinksMissing()) return false;
     if (!following_) return false;
     // Where following ends, and whether the pair's pages end there too.
     const auto end = [this](bool whole) {
         followingEnd_ = whole;
         return false;
     };
-    if (worker_.stopRequested()) return end(false);
+    if (worker_.StopRequested()) return end(false);
     const RunState& state = worker_.State();
     if (countEndsPaging_ && state.DoneCount >= state.ResultCount) return end(true);
     if (static_cast<int>(fetched_.size()) >= worker_.RunSelection().MaxPages) return end(false);
 
-    const std::optional<std::string> href = FindNextPageLink(lines, worker_.stopFlag());
-    if (!href) return end(!worker_.stopRequested());
+    const std::optional<std::string> href = FindNextPageLink(lines, worker_.StopFlag());
+    if (!href) return end(!worker_.StopRequested());
     const std::optional<std::string> resolved = ResolveUrl(url_, *href);
     const std::optional<std::string> next =
         resolved ? OnSiteAsHttps(*resolved, siteBase_) : std::nullopt;

@@ -50,16 +50,16 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
       state_(state),
       selection_(std::move(selection)),
       setup_(std::move(setup)),
-      pageStop_(stopFlag(), setup_.PageStopGrace),
-      pages_(MakePageSource(setup_, stopFlag(), pageStop_,
+      pageStop_(StopFlag(), setup_.PageStopGrace),
+      pages_(MakePageSource(setup_, StopFlag(), pageStop_,
                             [this](std::chrono::milliseconds wait) { RetryWaiting(wait); })),
       report_(FailureReportPath(setup_.OutputPath)),
       runPages_(
           *pages_, state_, selection_.Mode, report_, setup_.Time,
-          {[this] { runOnMainThread(&FrontEnd::ShowProgressStatus); }, [this] { requestStop(); },
+          {[this] { RunOnMainThread(&FrontEnd::ShowProgressStatus); }, [this] { RequestStop(); },
            [this](std::chrono::milliseconds step) {
-               return setup_.CoolDownWait ? setup_.CoolDownWait(step, stopFlag())
-                                          : setup_.Time.Sleep(step, &stopFlag());
+               return setup_.CoolDownWait ? setup_.CoolDownWait(step, StopFlag())
+                                          : setup_.Time.Sleep(step, &StopFlag());
            }}),
       extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)},
       progress_(setup_.Time.Now) {
@@ -67,8 +67,8 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
 }
 
 HarvestWorker::~HarvestWorker() {
-    requestStop();
-    join();
+    RequestStop();
+    Join();
 }
 
 HarvestWorker::SalonSource HarvestWorker::SourceOf(const std::string& url) {
@@ -106,7 +106,7 @@ int HarvestWorker::RecordsInFile() const {
 void HarvestWorker::RetryWaiting(std::chrono::milliseconds wait) {
     if (wait > std::chrono::milliseconds::zero()) {
         progress_.BeginWait(RunWait::Retry, wait);
-        runOnMainThread(&FrontEnd::ShowProgressStatus);
+        RunOnMainThread(&FrontEnd::ShowProgressStatus);
     } else if (progress_.Waiting() == RunWait::Retry) {
         progress_.EndWait();
     }
@@ -155,10 +155,10 @@ void HarvestWorker::NoteProgress() {
 void HarvestWorker::CallFrontEnd(const std::function<void()>& call) {
     NoteProgress();
     state_.Whole = progress_.Snapshot(state_, RecordsInFile());
-    WorkerThread::runOnMainThread(call);
+    WorkerThread::RunOnMainThread(call);
 }
 
-void HarvestWorker::runOnMainThread(void (FrontEnd::*routine)()) {
+void HarvestWorker::RunOnMainThread(void (FrontEnd::*routine)()) {
     CallFrontEnd([this, routine] { (frontEnd_.*routine)(); });
 }
 
@@ -166,7 +166,7 @@ void HarvestWorker::NoteRetry(RetryPoint point) {
     if (!secondTry_) retries_.push_back(std::move(point));
 }
 
-void HarvestWorker::run() {
+void HarvestWorker::Run() {
     RunResult result;
     // Every page passes through the one page file: a second run over the same
     // data folder (another window or command line) would read this run's pages.
@@ -194,7 +194,7 @@ void HarvestWorker::run() {
         } catch (...) {
             result.ErrorText = RunFailureText(setup_.OutputPath, result.Error);
         }
-        const bool finished = !stopRequested() && result.Error == RunError::None;
+        const bool finished = !StopRequested() && result.Error == RunError::None;
         FinishCounts();
         if (previous_ && outputOpened_)
             FinishUpdate(*previous_, setup_.OutputPath, finished, partialPairs_.empty(), counts_);
@@ -209,7 +209,7 @@ void HarvestWorker::run() {
     setup_.RunLock.reset();
 
     running_ = false;
-    requestStop();
+    RequestStop();
     CallFrontEnd([this, &result] { frontEnd_.EndRunOnMainThread(result); });
 }
 
@@ -269,7 +269,7 @@ bool HarvestWorker::RunHarvest() {
         state_.ProgressTotal = static_cast<int>(categories.size() * areas.size());
         progress_.BeginRun(categories, areas, selection_.AllPages,
                            selection_.Mode == AreaMode::NewListings);
-        runOnMainThread(&FrontEnd::ResetProgress);
+        RunOnMainThread(&FrontEnd::ResetProgress);
         for (int category : categories) {
             state_.CategoryIndex = category;
             for (int area : areas) {
@@ -277,18 +277,18 @@ bool HarvestWorker::RunHarvest() {
                 // The front end names the pair from its start on, not the pair before.
                 BeginPair(*this);
                 progress_.BeginPair();
-                runOnMainThread(&FrontEnd::StepProgress);
+                RunOnMainThread(&FrontEnd::StepProgress);
                 const std::size_t noted = retries_.size();
                 HarvestPair(*this);
-                if (stopRequested()) break;
+                if (StopRequested()) break;
                 progress_.EndPair(std::none_of(
                     retries_.begin() + static_cast<std::ptrdiff_t>(noted), retries_.end(),
                     [](const RetryPoint& point) { return point.Pages.has_value(); }));
             }
-            if (stopRequested()) break;
+            if (StopRequested()) break;
         }
     }
-    if (!stopRequested()) {
+    if (!StopRequested()) {
         secondTry_ = true;
         RunSecondTry(*this, std::move(retries_));
     }

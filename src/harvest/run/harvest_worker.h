@@ -112,7 +112,7 @@ public:
     bool Running() const { return running_; }
     // Runs one of the front end's progress routines on the main thread, with the
     // whole run's progress in RunState brought up to date first.
-    void runOnMainThread(void (FrontEnd::*routine)());
+    void RunOnMainThread(void (FrontEnd::*routine)());
 
     // Notes a page that could not be read, to be tried again once the
     // selection has been walked if it ended as a portal failure. Pages failing
@@ -126,7 +126,7 @@ public:
     void BeginSecondTry(const std::vector<RetryPoint>& points);
 
 protected:
-    void run() override;
+    void Run() override;
 
 private:
     // False when the output file could not be opened.

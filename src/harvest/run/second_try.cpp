@@ -30,14 +30,14 @@ void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
     RunState& state = worker.State();
     state.RetryTotal = static_cast<int>(points.size());
     state.ProgressTotal = state.RetryTotal;
-    worker.runOnMainThread(&FrontEnd::ResetProgress);
+    worker.RunOnMainThread(&FrontEnd::ResetProgress);
     for (const RetryPoint& point : points) {
         ++state.RetryNumber;
         state.CategoryIndex = point.CategoryIndex;
         state.AreaIndex = point.AreaIndex;
         // The point's own pair from the start: no counts of the one tried before.
         BeginPair(worker);
-        worker.runOnMainThread(&FrontEnd::StepProgress);
+        worker.RunOnMainThread(&FrontEnd::StepProgress);
         pages.FetchAgain(point.FailureId);
         bool inFile = false;
         if (point.Pages) {
@@ -48,7 +48,7 @@ void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
             inFile = HandOverSalon(worker, point.Extract, point.Url, point.Shown);
         }
         pages.Settle(inFile);
-        if (worker.stopRequested()) break;
+        if (worker.StopRequested()) break;
     }
     state.RetryNumber = 0;
     state.RetryTotal = 0;
