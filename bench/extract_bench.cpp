@@ -73,7 +73,7 @@ public:
     kel::Page Fetch(const std::string& url, kel::PageKind) override {
         kel::Page page;
         if (auto found = Pages.find(url); found != Pages.end()) {
-            page.Responded = true;
+            page.Download.Responded = true;
             page.Lines = found->second;
         }
         return page;
@@ -90,7 +90,7 @@ void RunExtractor(benchmark::State& state, kel::Extractor extract, int category,
                   const std::string& url, const std::string& page,
                   const std::map<std::string, std::string>& extraPages = {}) {
     const kel::TextForm form(state.range(0) == 1 ? kel::TextEncoding::Utf8
-                                                 : kel::TextEncoding::Cp932);
+                                                 : kel::TextEncoding::ShiftJis);
     MemoryPages pages;
     pages.Pages[url] = kel::LineList(page);
     for (const auto& [extraUrl, text] : extraPages) pages.Pages[extraUrl] = kel::LineList(text);

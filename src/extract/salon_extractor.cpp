@@ -48,7 +48,7 @@ public:
                 return;
             }
         }
-        if (page.Read && context_.Fetched && !context_.Fetched->empty())
+        if (page.Read() && context_.Fetched && !context_.Fetched->empty())
             context_.Fetched->back().Ending = PageEnding::NotThePage;
     }
 

@@ -5,10 +5,11 @@
 namespace kel {
 
 PageEnding EndingOf(const Page& page) {
-    if (page.Read) return PageEnding::Read;
-    if (page.Failure == DownloadFailure::Stopped) return PageEnding::Stopped;
-    if (IsNoResponse(page.Failure)) return PageEnding::NoResponse;
-    if (IsTransient(page.Failure, page.HttpStatus)) return PageEnding::TransientError;
+    if (page.Read()) return PageEnding::Read;
+    if (page.Download.Failure == DownloadFailure::Stopped) return PageEnding::Stopped;
+    if (IsNoResponse(page.Download.Failure)) return PageEnding::NoResponse;
+    if (IsTransient(page.Download.Failure, page.Download.HttpStatus))
+        return PageEnding::TransientError;
     return PageEnding::LastingError;
 }
 
@@ -28,12 +29,14 @@ PageVerdict VerdictOf(PageEnding ending, long httpStatus) {
     return httpStatus == 403 ? PageVerdict::Forbidden : PageVerdict::OwnFailure;
 }
 
-PageVerdict VerdictOf(const Page& page) { return VerdictOf(EndingOf(page), page.HttpStatus); }
+PageVerdict VerdictOf(const Page& page) {
+    return VerdictOf(EndingOf(page), page.Download.HttpStatus);
+}
 
 std::string CauseOf(const Page& page) {
-    switch (page.Failure) {
+    switch (page.Download.Failure) {
         case DownloadFailure::HttpStatus:
-            return "HTTP " + std::to_string(page.HttpStatus);
+            return "HTTP " + std::to_string(page.Download.HttpStatus);
         case DownloadFailure::Timeout:
             return "タイムアウト";
         case DownloadFailure::Refused:

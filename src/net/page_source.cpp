@@ -65,21 +65,15 @@ Page NetworkPageSource::Fetch(const std::string& url, PageKind kind) {
     if (result.Failure == DownloadFailure::Certificate && !result.HostVerifiedBefore)
         throw CertificateError(result.Problem);
 
-    page.Responded = result.Responded;
-    page.Read = result.Read();
-    page.HttpStatus = result.HttpStatus;
-    page.Failure = result.Failure;
-    page.Problem = result.Problem;
-    page.RetryAfterSeconds = result.RetryAfterSeconds;
-    PauseAfterDownload(kind, UrlForTestWaits(url, result), downloader_.Options().Time);
+    page.Download = std::move(result);
+    PauseAfterDownload(kind, UrlForTestWaits(url, page.Download), downloader_.Options().Time);
     // No page file means no page: the download removes it when it fails. A page
     // whose loading the stop request cut short is no page either.
     if (stop_ != nullptr) stop_->BeginPage();
     const auto stopped = [this] { return stop_ != nullptr && static_cast<bool>(*stop_); };
-    if (!LoadLines(pageFilePath_, page.Lines, stopped) && page.Read && stopped()) {
-        page.Read = false;
-        page.Failure = DownloadFailure::Stopped;
-        page.Problem = FailureText(page.Failure, 0);
+    if (!LoadLines(pageFilePath_, page.Lines, stopped) && page.Read() && stopped()) {
+        page.Download.Failure = DownloadFailure::Stopped;
+        page.Download.Problem = FailureText(page.Download.Failure, 0);
     }
     return page;
 }
@@ -92,11 +86,10 @@ Page LocalPageSource::Fetch(const std::string& url, PageKind /*kind*/) {
     Page page;
     page.Attempts = 1;
     const auto file = files_.find(url);
-    if (file != files_.end()) page.Responded = LoadLines(file->second, page.Lines);
-    page.Read = page.Responded;
-    if (!page.Read) {
-        page.Failure = DownloadFailure::NoResponse;
-        page.Problem = "保存したページを読み込めませんでした";
+    if (file != files_.end()) page.Download.Responded = LoadLines(file->second, page.Lines);
+    if (!page.Download.Responded) {
+        page.Download.Failure = DownloadFailure::NoResponse;
+        page.Download.Problem = "保存したページを読み込めませんでした";
         if (file != files_.end()) failures_.push_back(file->second);
     }
     return page;

@@ -18,18 +18,15 @@
 namespace kel {
 
 struct Page {
-    bool Responded = false;  // the server answered (for a local page: the file exists)
-    LineList Lines;          // the page's lines as stored (UTF-8 bytes); none when no page
-
-    // How fetching the page ended, after all its attempts. A page that was not
-    // read may still have lines: the body of an error status is kept as today.
-    bool Read = false;  // the whole page arrived with a status below 400
-    long HttpStatus = 0;
-    DownloadFailure Failure = DownloadFailure::None;
-    std::string Problem;  // plain Japanese (UTF-8) when not read
+    // How fetching the page ended, after all its attempts (for a local page:
+    // Responded when the file exists). A page that was not read may still have
+    // lines: the body of an error status is kept as today.
+    DownloadResult Download;
+    LineList Lines;  // the page's lines as stored (UTF-8 bytes); none when no page
     int Attempts = 0;
-    // The last answer's Retry-After, in seconds from when it came.
-    std::optional<long> RetryAfterSeconds;
+
+    // The whole page arrived with a status below 400.
+    bool Read() const { return Download.Read(); }
 };
 
 // The site's certificate could not be verified: no page of that host can be

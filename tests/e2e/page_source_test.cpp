@@ -26,18 +26,18 @@ TEST(PageSourceTest, NetworkSourceReadsThePageFileAsLines) {
                              {.CaFile = portal.CaFile(), .Time = {.Waits = Unpaused}});
 
     const Page page = source.Fetch(portal.Url("/a/"), PageKind::Detail);
-    EXPECT_TRUE(page.Responded);
+    EXPECT_TRUE(page.Download.Responded);
     EXPECT_EQ(page.Lines.Strings(), (Lines{"one", "two", "three"}));
 
     // A failed download leaves no page, never the previous one.
     portal.SetFault("/a/", "close-mid-body");
     const Page broken = source.Fetch(portal.Url("/a/"), PageKind::Listing);
-    EXPECT_TRUE(broken.Responded);
+    EXPECT_TRUE(broken.Download.Responded);
     EXPECT_TRUE(broken.Lines.empty());
 
     const std::string closed = "https://127.0.0.1:" + std::to_string(SamplePortal::ClosedPort());
     const Page refused = source.Fetch(closed + "/a/", PageKind::Telephone);
-    EXPECT_FALSE(refused.Responded);
+    EXPECT_FALSE(refused.Download.Responded);
     EXPECT_TRUE(refused.Lines.empty());
 }
 
@@ -54,8 +54,8 @@ TEST(PageSourceTest, LoadingGivesWayToAStopOnlyOnceItsGraceHasRunOut) {
                                  {.CaFile = portal.CaFile(), .Time = {.Waits = {.PauseMs = 0}}},
                                  &stop);
         const Page page = source.Fetch(portal.Url("/a/"), PageKind::Detail);
-        EXPECT_EQ(page.Read, whole);
-        EXPECT_EQ(page.Failure, whole ? DownloadFailure::None : DownloadFailure::Stopped);
+        EXPECT_EQ(page.Read(), whole);
+        EXPECT_EQ(page.Download.Failure, whole ? DownloadFailure::None : DownloadFailure::Stopped);
         EXPECT_EQ(page.Lines.Strings(), (whole ? Lines{"one", "two"} : Lines{}));
         EXPECT_EQ(stop.CutShort(), !whole);
     }
@@ -115,11 +115,11 @@ TEST_F(RetryTest, MomentaryFailuresAreTriedAgainUpToThreeTimes) {
         SCOPED_TRACE(c.fault);
         const size_t before = RequestsForPage();
         const Page page = FetchWith(c.fault);
-        EXPECT_EQ(page.Read, c.read);
+        EXPECT_EQ(page.Read(), c.read);
         EXPECT_EQ(page.Attempts, c.attempts);
-        EXPECT_EQ(page.HttpStatus, c.status);
-        EXPECT_EQ(page.Failure, c.failure);
-        EXPECT_EQ(page.Problem.empty(), c.read);
+        EXPECT_EQ(page.Download.HttpStatus, c.status);
+        EXPECT_EQ(page.Download.Failure, c.failure);
+        EXPECT_EQ(page.Download.Problem.empty(), c.read);
         EXPECT_EQ(RequestsForPage() - before, c.requests);
         // A read page is this page, never an error body.
         if (c.read) {
@@ -137,7 +137,7 @@ TEST_F(RetryTest, EachWaitBeforeARetryIsToldAsItBeginsAndEnds) {
         {.CaFile = portal_.CaFile(), .Time = {.Waits = {.PauseMs = 0, .RetryWaitMs = 20}}}, nullptr,
         [&](std::chrono::milliseconds wait) { told.push_back(wait); });
     portal_.SetFault("/a/", "flaky:2:503");
-    EXPECT_TRUE(source.Fetch(portal_.Url("/a/"), PageKind::Detail).Read);
+    EXPECT_TRUE(source.Fetch(portal_.Url("/a/"), PageKind::Detail).Read());
     ASSERT_EQ(told.size(), 4u);
     for (std::size_t i = 0; i < told.size(); ++i)
         EXPECT_EQ(told[i] > std::chrono::milliseconds::zero(), i % 2 == 0) << i;
@@ -153,7 +153,7 @@ TEST_F(RetryTest, StopRequestEndsTheWaitBeforeARetry) {
     const Page page = FetchWith("retry-after:60");
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-    EXPECT_FALSE(page.Read);
+    EXPECT_FALSE(page.Read());
     EXPECT_EQ(page.Attempts, 1);
     EXPECT_EQ(RequestsForPage(), 1u);
 }
@@ -193,15 +193,15 @@ TEST(PageSourceTest, LocalSourceServesSavedPagesAndRecordsUnreadableOnes) {
     source.Add("https://portal.example/slnH2/", dir.File("missing.html"));
 
     const Page saved = source.Fetch("https://portal.example/slnH1/", PageKind::Detail);
-    EXPECT_TRUE(saved.Responded);
+    EXPECT_TRUE(saved.Download.Responded);
     EXPECT_EQ(saved.Lines.Strings(), (Lines{"<html>", "</html>"}));
 
     const Page missing = source.Fetch("https://portal.example/slnH2/", PageKind::Detail);
-    EXPECT_FALSE(missing.Responded);
+    EXPECT_FALSE(missing.Download.Responded);
     EXPECT_TRUE(missing.Lines.empty());
 
     const Page unknown = source.Fetch("https://portal.example/other/", PageKind::Listing);
-    EXPECT_FALSE(unknown.Responded);
+    EXPECT_FALSE(unknown.Download.Responded);
     EXPECT_EQ(source.Failures(), Lines{dir.File("missing.html")});
 }
 

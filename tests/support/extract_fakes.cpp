@@ -29,26 +29,26 @@ Page MemoryPageSource::Fetch(const std::string& url, PageKind kind) {
     Page page;
     page.Attempts = 1;
     if (Stopped.contains(url)) {
-        page.Failure = DownloadFailure::Stopped;
-        page.Problem = FailureText(page.Failure, 0);
+        page.Download.Failure = DownloadFailure::Stopped;
+        page.Download.Problem = FailureText(page.Download.Failure, 0);
         return page;
     }
     if (const auto status = Statuses.find(url); status != Statuses.end()) {
-        page.Responded = true;
-        page.HttpStatus = status->second;
-        page.Failure = DownloadFailure::HttpStatus;
-        page.Problem = FailureText(page.Failure, page.HttpStatus);
+        page.Download.Responded = true;
+        page.Download.HttpStatus = status->second;
+        page.Download.Failure = DownloadFailure::HttpStatus;
+        page.Download.Problem = FailureText(page.Download.Failure, page.Download.HttpStatus);
         return page;
     }
     const auto found = Bodies.find(url);
     if (found == Bodies.end()) {
-        page.Failure = DownloadFailure::NoResponse;
-        page.Problem = FailureText(page.Failure, 0);
+        page.Download.Failure = DownloadFailure::NoResponse;
+        page.Download.Problem = FailureText(page.Download.Failure, 0);
         return page;
     }
     if (!PageFilePath.empty()) std::ofstream(PageFilePath, std::ios::binary) << found->second;
-    page.Responded = page.Read = true;
-    page.HttpStatus = 200;
+    page.Download.Responded = true;
+    page.Download.HttpStatus = 200;
     page.Lines = LineList(found->second);
     return page;
 }

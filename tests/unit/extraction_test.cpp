@@ -9,12 +9,11 @@
 namespace kel {
 namespace {
 
-Page Ended(bool read, DownloadFailure failure, long status = 0) {
+Page Ended(DownloadFailure failure, long status = 0) {
     Page page;
-    page.Read = read;
-    page.Responded = status != 0;
-    page.Failure = failure;
-    page.HttpStatus = status;
+    page.Download.Responded = status != 0;
+    page.Download.Failure = failure;
+    page.Download.HttpStatus = status;
     return page;
 }
 
@@ -25,21 +24,21 @@ TEST(Extraction, APagesEndingFollowsItsFailure) {
         Page page;
         E ending;
     } cases[] = {
-        {Ended(true, F::None, 200), E::Read},
-        {Ended(false, F::HttpStatus, 404), E::LastingError},
-        {Ended(false, F::HttpStatus, 403), E::LastingError},
-        {Ended(false, F::TooLarge, 200), E::LastingError},
-        {Ended(false, F::HttpStatus, 503), E::TransientError},
-        {Ended(false, F::HttpStatus, 429), E::TransientError},
-        {Ended(false, F::NoResponse), E::NoResponse},
-        {Ended(false, F::Refused), E::NoResponse},
-        {Ended(false, F::Timeout, 200), E::NoResponse},  // a transfer that stalled
-        {Ended(false, F::Stopped), E::Stopped},
-        {Ended(false, F::Stopped, 200), E::Stopped},  // its loading cut short
+        {Ended(F::None, 200), E::Read},
+        {Ended(F::HttpStatus, 404), E::LastingError},
+        {Ended(F::HttpStatus, 403), E::LastingError},
+        {Ended(F::TooLarge, 200), E::LastingError},
+        {Ended(F::HttpStatus, 503), E::TransientError},
+        {Ended(F::HttpStatus, 429), E::TransientError},
+        {Ended(F::NoResponse), E::NoResponse},
+        {Ended(F::Refused), E::NoResponse},
+        {Ended(F::Timeout, 200), E::NoResponse},  // a transfer that stalled
+        {Ended(F::Stopped), E::Stopped},
+        {Ended(F::Stopped, 200), E::Stopped},  // its loading cut short
     };
     for (const auto& c : cases)
         EXPECT_EQ(EndingOf(c.page), c.ending)
-            << static_cast<int>(c.page.Failure) << " " << c.page.HttpStatus;
+            << static_cast<int>(c.page.Download.Failure) << " " << c.page.Download.HttpStatus;
 }
 
 TEST(Extraction, OneRuleDecidesWhetherTheRecordIsWritten) {

@@ -43,9 +43,8 @@ TEST(PortalWatch, TellsThePortalsFailuresFromThePagesOwn) {
     };
     for (const Case& c : cases) {
         Page page;
-        page.Read = c.Failure == DownloadFailure::None;
-        page.Failure = c.Failure;
-        page.HttpStatus = c.Status;
+        page.Download.Failure = c.Failure;
+        page.Download.HttpStatus = c.Status;
         EXPECT_EQ(VerdictOf(page), c.Verdict) << static_cast<int>(c.Failure) << " " << c.Status;
     }
 }

@@ -50,27 +50,26 @@ public:
 
     Page Fetch(const std::string& url, PageKind kind) override {
         Page page;
-        page.Responded = true;
+        page.Download.Responded = true;
         page.Attempts = 1;
         const std::size_t prefecture = url.find("/pre0");
         if (kind == PageKind::Listing && ListingsDown && prefecture != std::string::npos &&
             url[prefecture + 5] <= '5') {
-            page.HttpStatus = 503;
-            page.Failure = DownloadFailure::HttpStatus;
-            page.Problem = "HTTP 503";
+            page.Download.HttpStatus = 503;
+            page.Download.Failure = DownloadFailure::HttpStatus;
+            page.Download.Problem = "HTTP 503";
             page.Attempts = 4;
             return page;
         }
         if (kind != PageKind::Listing) {
             if (!Fast) std::this_thread::sleep_for(std::chrono::milliseconds(150));
             if (std::stoi(url.substr(url.find("slnH") + 4)) % 40 == 7) {
-                page.HttpStatus = 404;
-                page.Failure = DownloadFailure::HttpStatus;
-                page.Problem = "HTTP 404";
+                page.Download.HttpStatus = 404;
+                page.Download.Failure = DownloadFailure::HttpStatus;
+                page.Download.Problem = "HTTP 404";
                 return page;
             }
-            page.Read = true;
-            page.HttpStatus = 200;
+            page.Download.HttpStatus = 200;
             page.Lines =
                 LineList(std::string("<html>\n<p class=\"detailTitle\">サロン</p>\n</html>\n"));
             return page;
@@ -80,8 +79,7 @@ public:
         for (int i = 0; i < Salons; ++i)
             body += "<h3 class=\"slcHead\"><a href=\"" + std::string(Base) + "/kr/slnH" +
                     std::to_string(i) + "/\">サロン</a></h3>\n";
-        page.Read = true;
-        page.HttpStatus = 200;
+        page.Download.HttpStatus = 200;
         page.Lines = LineList(body);
         return page;
     }

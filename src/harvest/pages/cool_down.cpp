@@ -66,7 +66,7 @@ bool CoolDown::PortalAnswers() {
     }
     if (!url.empty()) {
         const Page page = inner_.Fetch(url, kind);
-        if (page.Read && !page.Lines.empty()) return true;
+        if (page.Read() && !page.Lines.empty()) return true;
     }
     outageSeen_ = true;
     return false;

@@ -87,18 +87,18 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     if (coolDown_.BeforeRequest(url)) {
         page = inner_.Fetch(url, kind);
     } else {
-        page.Failure = DownloadFailure::Stopped;
-        page.Problem = FailureText(page.Failure, 0);
+        page.Download.Failure = DownloadFailure::Stopped;
+        page.Download.Problem = FailureText(page.Download.Failure, 0);
     }
-    if (kind == PageKind::Listing && (page.Read || !page.Responded))
-        listingUnanswered_ = !page.Read;
+    if (kind == PageKind::Listing && (page.Read() || !page.Download.Responded))
+        listingUnanswered_ = !page.Read();
     lastFailure_ = NoFailure;
     // A transfer ended by the user's stop is no failure of the portal, and no fetch.
-    const bool stopped = page.Failure == DownloadFailure::Stopped;
+    const bool stopped = page.Download.Failure == DownloadFailure::Stopped;
     if (!stopped && fetchedAgain_.Pending())
-        fetchedAgain_.Fetched(Described(url, kind, page.Problem, page.Attempts),
+        fetchedAgain_.Fetched(Described(url, kind, page.Download.Problem, page.Attempts),
                               kind != PageKind::Listing);
-    if (page.Read) {
+    if (page.Read()) {
         ++state_.PagesRead;
         // A page is judged once it is known not to be rejected: a listing at the
         // next fetch, a salon's pages when the salon ends.
@@ -115,8 +115,8 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
     page.Lines = {};
     if (stopped) return page;
 
-    Report(url, kind, page.Problem, page.Attempts, VerdictOf(page),
-           {CauseOf(page), page.RetryAfterSeconds});
+    Report(url, kind, page.Download.Problem, page.Attempts, VerdictOf(page),
+           {CauseOf(page), page.Download.RetryAfterSeconds});
     return page;
 }
 

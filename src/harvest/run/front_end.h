@@ -28,7 +28,7 @@ struct Selection {
 
 class FrontEnd : public MainThreadDispatcher {
 public:
-    // Run on the main thread through runOnMainThread while the worker waits.
+    // Run on the main thread through RunOnMainThread while the worker waits.
     virtual void ResetProgress() = 0;
     virtual void StepProgress() = 0;
     virtual void ShowProgressStatus() = 0;
