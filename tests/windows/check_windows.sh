@@ -29,7 +29,8 @@ fail() { echo "check_windows: $*" >&2; exit 1; }
 # A Unix path as Windows programs see it under Wine (drive Z: is the root).
 winpath() { local path=${1//\//\\}; echo "Z:$path"; }
 
-# Starts the sample portal on SITE; sets BASE and CA.
+# Starts the sample portal NAME on SITE (in this shell, so that the cleanup can
+# stop it) and sets portal_base to its address.
 start_portal() {
     local name=$1 site=$2 state=$work/portal-$1
     mkdir -p "$state"
@@ -41,10 +42,13 @@ start_portal() {
         sleep 0.1
     done
     [ -f "$state/ready.json" ] || { cat "$state/log"; fail "the $name portal did not start"; }
-    python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["base"])' "$state/ready.json"
+    portal_base=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["base"])' \
+        "$state/ready.json")
 }
-sample_base=$(start_portal sample "$LINUX_BUILD/sample_site")
-unicode_base=$(start_portal unicode "$LINUX_BUILD/unicode_site")
+start_portal sample "$LINUX_BUILD/sample_site"
+sample_base=$portal_base
+start_portal unicode "$LINUX_BUILD/unicode_site"
+unicode_base=$portal_base
 ca=$LINUX_BUILD/sample_portal_certificates/ca.pem
 
 # Output file | portal | arguments.
