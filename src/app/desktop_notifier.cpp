@@ -17,7 +17,7 @@ namespace kel {
 namespace {
 
 // The "image-data" hint: width, height, row stride, alpha, bits per sample,
-// channels and the RGBA bytes, as the specification of the service has it.
+// channels and the RGBA bytes, as the desktop notification protocol defines them.
 struct NoticeImage {
     QImage Image;
 };

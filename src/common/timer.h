@@ -15,11 +15,11 @@ namespace kel {
 // The shortened waits (KELMORA_TEST_* in the environment). Each shortens its
 // wait, never lengthens it, and only for a URL on this machine.
 struct TestWaits {
-    std::optional<long> PauseMs;       // the pause after each page
-    std::optional<long> RetryWaitMs;   // the wait before a page is tried again
-    std::optional<long> StallSeconds;  // the stall limit of a transfer
-    std::optional<long> CoolDownMs;    // each cool-down, and with it the give-up's patience
-    std::optional<long> BusyWaitMs;    // the wait for a busy postal database
+    std::optional<long> PauseMs = {};       // the pause after each page
+    std::optional<long> RetryWaitMs = {};   // the wait before a page is tried again
+    std::optional<long> StallSeconds = {};  // the stall limit of a transfer
+    std::optional<long> CoolDownMs = {};    // each cool-down, and with it the give-up's patience
+    std::optional<long> BusyWaitMs = {};    // the wait for a busy postal database
 
     // The settings in the environment (a non-negative integer each; anything
     // else is no setting).
@@ -41,7 +41,7 @@ struct Timer {
     // Waits as WaitUnlessStopped does; tests hand in one that need not wait.
     std::function<bool(std::chrono::milliseconds, const std::atomic<bool>*)> Sleep =
         WaitUnlessStopped;
-    TestWaits Waits;
+    TestWaits Waits = {};
 };
 
 }  // namespace kel

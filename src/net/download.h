@@ -32,7 +32,7 @@ struct DownloadOptions {
     const std::atomic<bool>* Stop = nullptr;
     long StopGraceSeconds = 5;
     // The clock and the waits of the pages fetched (the stall limit, the retries, the pauses).
-    Timer Time;
+    Timer Time = {};
 };
 
 // The page file could not be written whole (disk full, no permission): a fault

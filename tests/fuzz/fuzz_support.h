@@ -17,7 +17,12 @@ namespace kel::fuzz {
 class InputPages : public PageSource {
 public:
     explicit InputPages(std::string_view body) : lines_(body) {}
-    Page Fetch(const std::string&, PageKind) override { return Page{true, lines_}; }
+    Page Fetch(const std::string&, PageKind) override {
+        Page page;
+        page.Download.Responded = true;
+        page.Lines = lines_;
+        return page;
+    }
 
 private:
     LineList lines_;
