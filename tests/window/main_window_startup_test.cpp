@@ -10,6 +10,19 @@
 
 namespace kel::test {
 
+namespace {
+
+// The environment of a window started as its own program: its runtime folder
+// (where the one-window lock lives) is `runtime`, and it draws offscreen.
+QProcessEnvironment WindowEnvironment(const TempDir& runtime) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.Path()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+}  // namespace
+
 class StartupTest : public QObject {
     Q_OBJECT
 
@@ -156,10 +169,7 @@ private slots:
             "the window's folders come from Windows' known folders, which the test cannot move");
         TempDir runtime;
         std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
-                           QString::fromStdString(runtime.Path()));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QProcessEnvironment environment = WindowEnvironment(runtime);
         const QString program = QStringLiteral(KELMORA_BIN_DIR "/kelmora");
 
         QProcess first;
@@ -187,10 +197,7 @@ private slots:
             "the window's folders come from Windows' known folders, which the test cannot move");
         TempDir runtime;
         std::filesystem::permissions(runtime.Path(), std::filesystem::perms::owner_all);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
-                           QString::fromStdString(runtime.Path()));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QProcessEnvironment environment = WindowEnvironment(runtime);
         QProcess first;
         first.setProcessEnvironment(environment);
         first.start(QStringLiteral(KELMORA_BIN_DIR "/kelmora"), {});
@@ -223,10 +230,7 @@ private slots:
         QTRY_VERIFY(rig.Window->isMinimized());
 
         QProcess second;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
-                           QString::fromStdString(runtime.Path()));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QProcessEnvironment environment = WindowEnvironment(runtime);
         second.setProcessEnvironment(environment);
         second.start(QStringLiteral(KELMORA_BIN_DIR "/kelmora"), {});
         QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
