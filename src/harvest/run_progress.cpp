@@ -126,6 +126,14 @@ void RunProgress::DetailRead(SteadyClock::time_point started) {
     pairDetails_.Add(taken);
 }
 
+void RunProgress::DetailCopied() {
+    if (!pairOpen_) return;
+    details_.Add(Duration::zero());
+    detailPauses_.Add(Duration::zero());
+    byCategory_[CategoryOf(pairIndex_)].Add(Duration::zero());
+    pairDetails_.Add(Duration::zero());
+}
+
 void RunProgress::BeginWait(RunWait wait, std::chrono::milliseconds length) {
     EndWait();
     if (wait == RunWait::None) return;
@@ -161,6 +169,8 @@ RunProgress::Duration RunProgress::DetailTime(int category) const {
     if (const auto seen = byCategory_.find(category); seen != byCategory_.end())
         return seen->second.Value();
     if (details_.Count == 0) return PausesPerSalon(category);
+    // Every salon so far was copied: a salon costs nothing.
+    if (detailPauses_.Sum == Duration::zero()) return details_.Value();
     const double scale = std::chrono::duration<double>(PausesPerSalon(category)) /
                          std::chrono::duration<double>(detailPauses_.Value());
     return std::chrono::duration_cast<Duration>(details_.Value() * scale);

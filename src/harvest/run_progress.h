@@ -121,6 +121,11 @@ public:
     // A salon's pages were read and its record written; `started` is when its
     // first page was asked for.
     void DetailRead(SteadyClock::time_point started);
+    // A salon of an update run whose record was copied from the earlier list:
+    // it took no page and no time. Copied salons are spread over every pair, so
+    // they count as salons that cost nothing, and an update's salons still due
+    // take what its salons took on average, copies included.
+    void DetailCopied();
     // A wait of `length` begins now; the one before, if any, has ended.
     void BeginWait(RunWait wait, std::chrono::milliseconds length);
     // The wait under way has ended (also when it was cut short).

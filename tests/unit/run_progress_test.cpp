@@ -136,7 +136,8 @@ TEST(RunProgressTest, EstimatesTheTimeLeftFromPairsDoneAndPagesDue) {
          {0, 1},
          {0, 1},
          false,
-         {{seconds(1), std::vector(4, s1)}, {seconds(1), std::vector(8, s1)},
+         {{seconds(1), std::vector(4, s1)},
+          {seconds(1), std::vector(8, s1)},
           {seconds(1), std::vector(2, s1)}},
          std::nullopt,
          seconds(1 + 16 / 3),
@@ -321,6 +322,44 @@ TEST(RunProgressTest, APairCutShortByItsListingIsNotLearnedFrom) {
     clock.Now += milliseconds(100);
     progress.EndPair(false);
     EXPECT_EQ(progress.Snapshot(RunState(), 4).Left, seconds(1 + 4));
+}
+
+// An update copies most salons from the earlier list: they cost no time, so
+// the salons still due take the average of read and copied ones, and after
+// copies only a salon due costs nothing.
+TEST(RunProgressTest, SalonsCopiedByAnUpdateCostNothing) {
+    FakeClock clock;
+    RunProgress progress(clock.Source());
+    progress.BeginRun({0}, {0, 1, 2}, false, false);
+    // Each pair: 1 s beyond its salons, one salon read in 2 s, three copied.
+    const auto readOneCopyThree = [&] {
+        progress.BeginPair();
+        clock.Now += seconds(1);
+        const SteadyClock::time_point started = clock.Now;
+        clock.Now += seconds(2);
+        progress.DetailRead(started);
+        for (int salon = 0; salon < 3; ++salon) progress.DetailCopied();
+    };
+    readOneCopyThree();
+    progress.EndPair();
+    readOneCopyThree();
+    RunState open;
+    open.DetailsFound = 8;
+    open.DoneCount = 4;
+    // The open pair's 4 salons at 0.5 s, then a pair of 1 s and 4 salons at 0.5 s.
+    EXPECT_EQ(progress.Snapshot(open, 8).Left, seconds(2 + 1 + 2));
+
+    FakeClock copiesOnly;
+    RunProgress update(copiesOnly.Source());
+    update.BeginRun({1}, {0, 1}, false, false);
+    update.BeginPair();
+    copiesOnly.Now += seconds(1);
+    for (int salon = 0; salon < 5; ++salon) update.DetailCopied();
+    update.EndPair();
+    update.BeginPair();
+    RunState listed;
+    listed.DetailsFound = 5;
+    EXPECT_EQ(update.Snapshot(listed, 5).Left, seconds(0));
 }
 
 // With every page followed, a listing whose count says more than its pages

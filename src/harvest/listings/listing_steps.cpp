@@ -90,6 +90,7 @@ bool HandOverSalon(HarvestWorker& worker, Extractor extract, const std::string& 
         // An update run: the earlier list's line, as it stands.
         WriteRecordLine(state, source.Previous->Values());
         worker.NoteRecordFound();
+        worker.Progress().DetailCopied();
     } else {
         const SteadyClock::time_point started = worker.Progress().Now();
         worker.Pages().BeginSalon();
