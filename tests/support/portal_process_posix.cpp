@@ -1,8 +1,6 @@
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +10,7 @@
 #include <thread>
 
 #include "support/portal_process.h"
-
-extern char** environ;
+#include "support/spawn_posix.h"
 
 namespace kel::portal_process {
 
@@ -32,21 +29,8 @@ bool WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
 }  // namespace
 
 int Start(const std::vector<std::string>& args, const std::string& log, const std::string&) {
-    std::vector<std::string> all = {"python3"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, "python3", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw std::runtime_error("cannot start python3 for the sample portal");
+    const pid_t pid = SpawnProgram("python3", args, "", log, "", true);
+    if (pid < 0) throw std::runtime_error("cannot start python3 for the sample portal");
     return pid;
 }
 

@@ -49,13 +49,17 @@ std::string_view KindColumn(std::string_view key) {
 
 std::string FailureReportPath(const std::string& outputPath) { return outputPath + ".failed.tsv"; }
 
-bool FailureReport::StartAfresh() {
+void FailureReport::ClearLines(bool inFile) {
     file_.Close();
     lines_.clear();
     listed_ = 0;
     listedForeign_ = 0;
     earlierListed_ = 0;
-    inFile_ = false;
+    inFile_ = inFile;
+}
+
+bool FailureReport::StartAfresh() {
+    ClearLines(false);
     fileMatches_ = true;
     std::error_code error;
     std::filesystem::remove(NativePath(path_), error);
@@ -76,12 +80,7 @@ void FailureReport::CarryOn() {
         StartAfresh();
         return;
     }
-    file_.Close();
-    lines_.clear();
-    listed_ = 0;
-    listedForeign_ = 0;
-    earlierListed_ = 0;
-    inFile_ = true;
+    ClearLines(true);
     std::size_t at = kHeader.size() + 2;
     for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
         Line line;

@@ -90,6 +90,8 @@ public:
     int Error() const { return error_; }
 
 private:
+    // Forgets every line and closes the file; `inFile`: the file exists with its header.
+    void ClearLines(bool inFile);
     struct Line {
         std::string Key;  // category, area, kind and URL as the file holds them
         std::string Url;
