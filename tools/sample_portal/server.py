@@ -9,6 +9,7 @@ Python 3 standard library and the `openssl` command only.
 """
 
 import argparse
+import base64
 import fnmatch
 import json
 import os
@@ -50,6 +51,34 @@ def many_links_page(base, count):
             '$(function(){});\n').encode()
 
 
+def _der(data, at):
+    """The tag, the content's start and the content's end of the DER element at `at`."""
+    tag, length, at = data[at], data[at + 1], at + 2
+    if length & 0x80:
+        count = length & 0x7F
+        length, at = int.from_bytes(data[at:at + count], "big"), at + count
+    return tag, at, at + length
+
+
+def full_length_signature(pem):
+    """Whether both halves of the certificate's ECDSA P-256 signature take their
+    32 bytes. Wine's verifier rejects a signature with a shorter half (about one
+    signature in 128), so such a certificate is signed again."""
+    with open(pem) as f:
+        body = "".join(line for line in f if not line.startswith("-----"))
+    cert = base64.b64decode(body)
+    _, start, _ = _der(cert, 0)
+    _, _, end = _der(cert, start)  # the signed part
+    _, _, end = _der(cert, end)    # the signature's algorithm
+    _, bits, _ = _der(cert, end)   # the signature, after its unused-bits byte
+    _, first, _ = _der(cert, bits + 1)
+    halves = []
+    for _ in range(2):
+        _, value, first = _der(cert, first)
+        halves.append(cert[value:first].lstrip(b"\0"))
+    return all(len(half) == 32 for half in halves)
+
+
 def make_certificates(state, bad, days=2):
     """A throwaway CA and a server certificate for 127.0.0.1 and localhost, valid for
     `days`; with `bad`, also one that expired and one for another host."""
@@ -64,14 +93,23 @@ def make_certificates(state, bad, days=2):
                 # addresses: 127.0.0.1 is named both ways.
                 "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost\n")
     ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    run = lambda *args: subprocess.run(["openssl", *args], check=True,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    run("req", "-x509", *ec, "-keyout", ca_key, "-out", ca_pem, "-days", str(days),
+    def run(*args):
+        subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE)
+
+    def sign(out, *args):
+        """Runs the openssl command that writes the certificate `out` until its
+        signature suits every client the tests use."""
+        while True:
+            run(*args)
+            if full_length_signature(out):
+                return
+    sign(ca_pem, "req", "-x509", *ec, "-keyout", ca_key, "-out", ca_pem, "-days", str(days),
         "-subj", "/CN=Kelmora Sample Portal CA",
         "-addext", "basicConstraints=critical,CA:TRUE",
         "-addext", "keyUsage=critical,keyCertSign,cRLSign")
     run("req", *ec, "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1")
-    run("x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAcreateserial",
+    sign(pem, "x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAcreateserial",
         "-out", pem, "-days", str(days), "-extfile", ext)
     if not bad:
         return ca_pem, key, {"good": pem}
@@ -85,14 +123,14 @@ def make_certificates(state, bad, days=2):
         f.write(f"[ca]\ndefault_ca=portal\n[portal]\ndatabase={state}/index.txt\n"
                 f"new_certs_dir={state}\nserial={state}/ca.srl\ndefault_md=sha256\n"
                 "policy=any\nunique_subject=no\n[any]\ncommonName=supplied\n")
-    run("ca", "-batch", "-notext", "-config", ca_conf, "-cert", ca_pem, "-keyfile", ca_key,
+    sign(expired, "ca", "-batch", "-notext", "-config", ca_conf, "-cert", ca_pem, "-keyfile", ca_key,
         "-in", csr, "-out", expired, "-extfile", ext,
         "-startdate", "20200101000000Z", "-enddate", "20200102000000Z")
     wrong_ext = os.path.join(state, "wrong-host.ext")
     with open(wrong_ext, "w") as f:
         f.write("basicConstraints=critical,CA:FALSE\nextendedKeyUsage=serverAuth\n"
                 "subjectAltName=DNS:wrong-host.example\n")
-    run("x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAserial",
+    sign(wrong_host, "x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAserial",
         os.path.join(state, "ca.srl"), "-out", wrong_host, "-days", str(days), "-extfile",
         wrong_ext)
     return ca_pem, key, {"good": pem, "expired": expired, "wrong_host": wrong_host}
