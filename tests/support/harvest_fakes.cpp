@@ -89,12 +89,12 @@ void HarvestRig::Run(Selection selection) {
     Worker->Join();
 }
 
-HarvestWorker& HarvestRig::MakeForPair(int category, int area, AreaMode mode) {
-    HarvestWorker& worker = Make(MakeSelection({category}, {area}, mode));
+PairContext& HarvestRig::MakeForPair(int category, int area, AreaMode mode) {
+    PairContext& pair = Make(MakeSelection({category}, {area}, mode)).Pair();
     State.CategoryIndex = category;
     State.AreaIndex = area;
     if (!State.OutputFile.Open(OutputPath())) throw std::runtime_error("cannot open output");
-    return worker;
+    return pair;
 }
 
 std::vector<std::string> HarvestRig::OutputLines() const {

@@ -94,8 +94,8 @@ struct HarvestRig {
     HarvestWorker& Make(Selection selection);
     // Creates the worker, runs the whole run and waits for its end.
     void Run(Selection selection);
-    // For calling a harvester directly: a worker with the output file open.
-    HarvestWorker& MakeForPair(int category, int area, AreaMode mode = AreaMode::AllStores);
+    // For calling a harvester directly: the pair context of a worker with the output file open.
+    PairContext& MakeForPair(int category, int area, AreaMode mode = AreaMode::AllStores);
 
     std::string OutputName = "out.csv";  // in Folder
     std::string OutputPath() const { return Folder.File(OutputName); }

@@ -24,13 +24,13 @@ using test::MainBase;
 const std::string Main = MainBase;
 const std::string Clinic = ClinicBase;
 
-void Harvest(HarvestWorker& worker, int category) {
+void Harvest(PairContext& pair, int category) {
     if (category == 0)
-        HarvestHairList(worker);
+        HarvestHairList(pair);
     else if (category == 5)
-        HarvestClinicList(worker);
+        HarvestClinicList(pair);
     else
-        HarvestSalonList(worker);
+        HarvestSalonList(pair);
 }
 
 TEST(ListingHarvest, ListingUrlsUseTwoDigitPrefectureNumbers) {
@@ -80,12 +80,12 @@ TEST(ListingHarvest, ResultCountComesFromTheFirstCountLineOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HarvestRig rig;
-        HarvestWorker& worker = rig.MakeForPair(c.category, 12);
+        PairContext& pair = rig.MakeForPair(c.category, 12);
         const std::string url = c.category == 5   ? Clinic + "/prefecture13/"
                                 : c.category == 0 ? Main + "/pre13/"
                                                   : Main + "/g-nail/pre13/";
         rig.Pages->Bodies[url] = "<html>\n" + c.countLines + "\n</html>\n";
-        Harvest(worker, c.category);
+        Harvest(pair, c.category);
         EXPECT_EQ(rig.State.ResultCount, c.count);
         if (c.count == 0) {
             EXPECT_EQ(rig.Front.StatusEvents().size(), 1u);
@@ -95,7 +95,7 @@ TEST(ListingHarvest, ResultCountComesFromTheFirstCountLineOnly) {
 
 TEST(ListingHarvest, HairBlockLinksAreHandedOverAsHttpsWithoutQueryDuplicatesKept) {
     HarvestRig rig;
-    HarvestWorker& worker = rig.MakeForPair(0, 12);
+    PairContext& pair = rig.MakeForPair(0, 12);
     rig.Pages->Bodies[Main + "/pre13/"] =
         "<p><span class=\"numberOfResult\">2</span>件</p>\n"
         "<ul>\n"
@@ -108,7 +108,7 @@ TEST(ListingHarvest, HairBlockLinksAreHandedOverAsHttpsWithoutQueryDuplicatesKep
         "</ul>\n";
     for (const char* salon : {"slnH01/", "slnH02/"})
         rig.Pages->Bodies[Main + "/" + salon] = test::NamedHairSalonPage;
-    HarvestHairList(worker);
+    HarvestHairList(pair);
 
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
               (std::vector<std::string>{"https://main.test/slnH01/", "https://main.test/slnH02/",
@@ -121,14 +121,14 @@ TEST(ListingHarvest, HairBlockLinksAreHandedOverAsHttpsWithoutQueryDuplicatesKep
 
 TEST(ListingHarvest, BlockRunningToThePageEndNeverTakesTheLastLine) {
     HarvestRig rig;
-    HarvestWorker& worker = rig.MakeForPair(2, 0);
+    PairContext& pair = rig.MakeForPair(2, 0);
     // The count line opens the salon block and may hold links itself.
     rig.Pages->Bodies[Main + "/g-eyelash/pre01/"] =
         "<option><span class=\"numberOfResult\">3</span>件</option>"
         "<h3 class=\"slcHead\"><a href=\"https://main.test/kr/slnA/\">A</a></h3>\n"
         "<h3 class=\"slcHead\"><a href=\"https://main.test/kr/slnB/\">B</a></h3>\n"
         "<h3 class=\"slcHead\"><a href=\"https://main.test/kr/slnC/\">C</a></h3>";
-    HarvestSalonList(worker);
+    HarvestSalonList(pair);
     EXPECT_EQ(
         rig.Pages->FetchedUrls(PageKind::Detail),
         (std::vector<std::string>{"https://main.test/kr/slnA/", "https://main.test/kr/slnB/"}));
@@ -136,17 +136,17 @@ TEST(ListingHarvest, BlockRunningToThePageEndNeverTakesTheLastLine) {
 
 TEST(ListingHarvest, PageWithCountButNoBlockEndsWithoutStatus) {
     HarvestRig rig;
-    HarvestWorker& worker = rig.MakeForPair(0, 0);
+    PairContext& pair = rig.MakeForPair(0, 0);
     rig.Pages->Bodies[Main + "/pre01/"] =
         "<p><span class=\"numberOfResult\">4</span>件</p>\n<p>no headings</p>\n</html>\n";
-    HarvestHairList(worker);
+    HarvestHairList(pair);
     EXPECT_TRUE(rig.Front.StatusEvents().empty());
     EXPECT_TRUE(rig.Pages->FetchedUrls(PageKind::Detail).empty());
 }
 
 TEST(ListingHarvest, ClinicLinesAreHandedOverUntilTheCountIsReached) {
     HarvestRig rig;
-    HarvestWorker& worker = rig.MakeForPair(5, 46);
+    PairContext& pair = rig.MakeForPair(5, 46);
     const auto clinicLine = [](const std::string& href) {
         return "<div><p class=\"clinic__name\"><a href=\"" + href + "\">院</a></p></div>\n";
     };
@@ -156,7 +156,7 @@ TEST(ListingHarvest, ClinicLinesAreHandedOverUntilTheCountIsReached) {
         "<p class=\"clinic__name\">広告</p>\n" +  // marker without a link: skipped
         clinicLine("nolink") + clinicLine("/clinic/1002/ ") + clinicLine("/clinic/1003/") +
         "</html>\n";
-    HarvestClinicList(worker);
+    HarvestClinicList(pair);
 
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
               (std::vector<std::string>{Clinic + "//clinic.test/clinic/1001/",
@@ -166,7 +166,7 @@ TEST(ListingHarvest, ClinicLinesAreHandedOverUntilTheCountIsReached) {
 
 TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
     HarvestRig rig;
-    HarvestWorker& worker = rig.MakeForPair(0, 12);
+    PairContext& pair = rig.MakeForPair(0, 12);
     rig.Pages->Bodies[Main + "/pre13/"] =
         "<p><span class=\"numberOfResult\">3</span>件</p>\n"
         "<h3 class=\"slnName\"><a href=\"https://main.test/slnH01/\">一</a></h3>\n"
@@ -176,9 +176,9 @@ TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
     for (const char* salon : {"slnH01/", "slnH02/"})
         rig.Pages->Bodies[Main + "/" + salon] = test::NamedHairSalonPage;
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
-        if (url == "https://main.test/slnH02/") worker.RequestStop();
+        if (url == "https://main.test/slnH02/") rig.Worker->RequestStop();
     };
-    HarvestHairList(worker);
+    HarvestHairList(pair);
 
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail).size(), 2u);
     EXPECT_EQ(rig.OutputLines().size(), 2u);  // both records written
@@ -187,12 +187,12 @@ TEST(ListingHarvest, StopDuringAnExtractionLetsItFinishAndHandsOverNoMore) {
 
 TEST(HandOverSalon, WritesTheRecordCountsItAndMarksTheRun) {
     HarvestRig rig;
-    HarvestWorker& worker = rig.MakeForPair(5, 12);
+    PairContext& pair = rig.MakeForPair(5, 12);
     rig.Pages->Bodies[Clinic + "/clinic/1001/"] = test::NamedClinicPage;
-    HandOverSalon(worker, ExtractClinic, Clinic + "/clinic/1001/");
+    HandOverSalon(pair, ExtractClinic, Clinic + "/clinic/1001/");
     ASSERT_EQ(rig.OutputLines().size(), 1u);
     EXPECT_EQ(rig.OutputLines()[0].substr(0, 7), "\"1001\",");
-    EXPECT_EQ(worker.State().DoneCount, 1);
+    EXPECT_EQ(pair.State.DoneCount, 1);
     EXPECT_EQ(rig.Worker->FoundSoFar(), HarvestState::RecordWritten);
     EXPECT_EQ(rig.Front.StatusEvents().size(), 1u);
 }
@@ -200,7 +200,7 @@ TEST(HandOverSalon, WritesTheRecordCountsItAndMarksTheRun) {
 #ifndef _WIN32  // a full disk stood in for by a file-size limit: Linux only
 TEST(HandOverSalon, FailedWriteIsReportedNeitherCountedNorMarked) {
     HarvestRig rig;
-    HarvestWorker& worker = rig.MakeForPair(5, 12);
+    PairContext& pair = rig.MakeForPair(5, 12);
     rig.Pages->Bodies[Clinic + "/clinic/1001/"] = test::NamedClinicPage;
     // The disk is full from here on: no byte more fits into the open output file.
     const auto size = static_cast<rlim_t>(std::filesystem::file_size(rig.OutputPath()));
@@ -210,9 +210,9 @@ TEST(HandOverSalon, FailedWriteIsReportedNeitherCountedNorMarked) {
     rlimit full = saved;
     full.rlim_cur = size;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    EXPECT_THROW(HandOverSalon(worker, ExtractClinic, Clinic + "/clinic/1001/"), OutputFileError);
+    EXPECT_THROW(HandOverSalon(pair, ExtractClinic, Clinic + "/clinic/1001/"), OutputFileError);
     setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_EQ(worker.State().DoneCount, 0);
+    EXPECT_EQ(pair.State.DoneCount, 0);
     EXPECT_EQ(rig.Worker->FoundSoFar(), HarvestState::NothingYet);
     EXPECT_TRUE(rig.Front.StatusEvents().empty());
 }
@@ -220,10 +220,10 @@ TEST(HandOverSalon, FailedWriteIsReportedNeitherCountedNorMarked) {
 
 TEST(HandOverSalon, ASalonWhosePageCouldNotBeReadWritesNoRecordButIsCounted) {
     HarvestRig rig;
-    HarvestWorker& worker = rig.MakeForPair(5, 12);
-    HandOverSalon(worker, ExtractClinic, Clinic + "/clinic/1001/");  // no response
+    PairContext& pair = rig.MakeForPair(5, 12);
+    HandOverSalon(pair, ExtractClinic, Clinic + "/clinic/1001/");  // no response
     EXPECT_TRUE(rig.OutputLines().empty());
-    EXPECT_EQ(worker.State().DoneCount, 1);
+    EXPECT_EQ(pair.State.DoneCount, 1);
     EXPECT_EQ(rig.Worker->FoundSoFar(), HarvestState::NothingYet);
     EXPECT_EQ(rig.Front.StatusEvents().size(), 1u);
 }

@@ -43,7 +43,7 @@ TEST(NewListingHarvest, SearchUrlsByCategoryAndRegion) {
 
 TEST(NewListingHarvest, HairResultsHandOverEachSalonOnceUpToTheCount) {
     HarvestRig rig;
-    HarvestWorker& worker = rig.MakeForPair(0, 2, AreaMode::NewListings);
+    PairContext& pair = rig.MakeForPair(0, 2, AreaMode::NewListings);
     const std::string salon = Main + "/slnH000111/";
     rig.Pages->Bodies[Main + HairSearch + "SA" + HairTail] =
         "<p><span class=\"numberOfResult\">3</span>件</p>\n"
@@ -71,7 +71,7 @@ TEST(NewListingHarvest, HairResultsHandOverEachSalonOnceUpToTheCount) {
         "$(function() {\n"
         "<a href=\"" +
         Main + "/slnH000555/\">after the results</a>\n";
-    HarvestNewListings(worker);
+    HarvestNewListings(pair);
 
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
               (std::vector<std::string>{salon, Main + "/slnH000222/", Main + "/slnH000333/"}));
@@ -92,12 +92,12 @@ TEST(NewListingHarvest, HairLinksMustCarryTheSiteBaseExactly) {
         SCOPED_TRACE(c.base);
         HarvestRig rig;
         rig.MainSite = c.base;
-        HarvestWorker& worker = rig.MakeForPair(0, 0, AreaMode::NewListings);
+        PairContext& pair = rig.MakeForPair(0, 0, AreaMode::NewListings);
         rig.Pages->Bodies[c.base + HairSearch + "SD" + HairTail] =
             "<p><span class=\"numberOfResult\">5</span>件</p>\n"
             "</script><div id=\"conditionPriceContainer\">" +
             c.page + "\n$(function() {\n";
-        HarvestNewListings(worker);
+        HarvestNewListings(pair);
         EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail), std::vector{c.expected});
     }
 }
@@ -117,14 +117,14 @@ TEST(NewListingHarvest, ManyHairLinksAreEachHandedOverOnceAndAStopEndsTheHandOve
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped" : "whole");
         HarvestRig rig;
-        HarvestWorker& worker = rig.MakeForPair(0, 0, AreaMode::NewListings);
+        PairContext& pair = rig.MakeForPair(0, 0, AreaMode::NewListings);
         rig.Pages->Bodies[Main + HairSearch + "SD" + HairTail] = page;
         for (int n = 0; n < Salons; ++n)  // pages that answer: no run gives up on them
             rig.Pages->Bodies[Main + "/slnH" + std::to_string(n) + "/"] = test::NamedHairSalonPage;
         rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
-            if (stop && url == Main + "/slnH2/") worker.RequestStop();
+            if (stop && url == Main + "/slnH2/") rig.Worker->RequestStop();
         };
-        HarvestNewListings(worker);
+        HarvestNewListings(pair);
         const std::vector<std::string> details = rig.Pages->FetchedUrls(PageKind::Detail);
         ASSERT_EQ(details.size(), stop ? 3u : static_cast<std::size_t>(Salons));
         EXPECT_EQ(details.back(), Main + "/slnH" + std::to_string(details.size() - 1) + "/");
@@ -133,7 +133,7 @@ TEST(NewListingHarvest, ManyHairLinksAreEachHandedOverOnceAndAStopEndsTheHandOve
 
 TEST(NewListingHarvest, SalonHeadingsTakeTheNextLinesLinkAsGiven) {
     HarvestRig rig;
-    HarvestWorker& worker = rig.MakeForPair(1, 5, AreaMode::NewListings);
+    PairContext& pair = rig.MakeForPair(1, 5, AreaMode::NewListings);
     rig.Pages->Bodies[Main + SalonSearch +
                       "SB&freeword=NEWOPEN&searchGender=ALL&genreCd=GR04&genreAlias=nail"] =
         "<p><span class=\"numberOfResult\">3</span>件</p>\n"
@@ -147,7 +147,7 @@ TEST(NewListingHarvest, SalonHeadingsTakeTheNextLinesLinkAsGiven) {
         "<a href=\"https://main.test/kr/slnB/\">B</a>\n"
         "<h3 class=\"slcHead\">\n"
         "<a href=\"https://main.test/kr/slnC/\">beyond the count</a>\n";
-    HarvestNewListings(worker);
+    HarvestNewListings(pair);
 
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail),
               (std::vector<std::string>{"http://main.test/kr/slnA/", "http://main.test/kr/slnA/",
@@ -157,12 +157,12 @@ TEST(NewListingHarvest, SalonHeadingsTakeTheNextLinesLinkAsGiven) {
 
 TEST(NewListingHarvest, HeadingOnTheLastLineIsNotUsed) {
     HarvestRig rig;
-    HarvestWorker& worker = rig.MakeForPair(4, 0, AreaMode::NewListings);
+    PairContext& pair = rig.MakeForPair(4, 0, AreaMode::NewListings);
     rig.Pages
         ->Bodies[Main + SalonSearch + "SD&freeword=NEWOPEN&searchGender=ALL&genreAlias=esthe"] =
         "<p><span class=\"numberOfResult\">1</span>件</p>\n"
         "<h3 class=\"slcHead\"><a href=\"https://main.test/kr/slnZ/\">Z</a></h3>\n";
-    HarvestNewListings(worker);
+    HarvestNewListings(pair);
     EXPECT_TRUE(rig.Pages->FetchedUrls(PageKind::Detail).empty());
     EXPECT_TRUE(rig.Front.StatusEvents().empty());
 }

@@ -102,9 +102,9 @@ TEST(ResultPages, NailListingLinkFormsAndEndsOfFollowing) {
         HarvestRig rig;
         rig.AllPages = c.allPages;
         rig.MaxPages = c.maxPages;
-        HarvestWorker& worker = rig.MakeForPair(1, 12);
+        PairContext& pair = rig.MakeForPair(1, 12);
         for (const auto& [url, body] : c.pages) rig.Pages->Bodies[url] = body;
-        HarvestSalonList(worker);
+        HarvestSalonList(pair);
         EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing), c.listings);
         EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail), c.salons);
         EXPECT_EQ(rig.State.DoneCount, static_cast<int>(c.salons.size()));
@@ -114,7 +114,7 @@ TEST(ResultPages, NailListingLinkFormsAndEndsOfFollowing) {
 TEST(ResultPages, StatusCarriesThePageNumberAndKeepsTheFirstCount) {
     HarvestRig rig;
     rig.AllPages = true;
-    HarvestWorker& worker = rig.MakeForPair(0, 12);
+    PairContext& pair = rig.MakeForPair(0, 12);
     const auto hair = [](int count, const std::string& salon, const std::string& after) {
         return "<p><span class=\"numberOfResult\">" + std::to_string(count) + "</span>件</p>\n" +
                "<h3 class=\"slnName\"><a href=\"https://main.test/" + salon + "/\">x</a></h3>\n\n" +
@@ -123,13 +123,13 @@ TEST(ResultPages, StatusCarriesThePageNumberAndKeepsTheFirstCount) {
     rig.Pages->Bodies[Main + "/pre13/"] = hair(2, "slnH01", Next2);
     // The second page's own count line is not read.
     rig.Pages->Bodies[Main + "/pre13/PN2.html"] = hair(99, "slnH02", "");
-    HarvestHairList(worker);
+    HarvestHairList(pair);
     EXPECT_EQ(rig.Front.StatusEvents(),
               (std::vector<std::string>{"0|東京都|1/2 p1", "0|東京都|2/2 p2"}));
 
     // Without the option the status line keeps its form.
     HarvestRig plain;
-    HarvestWorker& one = plain.MakeForPair(0, 12);
+    PairContext& one = plain.MakeForPair(0, 12);
     plain.Pages->Bodies = rig.Pages->Bodies;
     HarvestHairList(one);
     EXPECT_EQ(plain.Front.StatusEvents(), std::vector<std::string>{"0|東京都|1/2"});
@@ -160,10 +160,10 @@ TEST(ResultPages, ClinicsStopFollowingOnceTheCountIsReached) {
         SCOPED_TRACE(c.count);
         HarvestRig rig;
         rig.AllPages = true;
-        HarvestWorker& worker = rig.MakeForPair(5, 12);
+        PairContext& pair = rig.MakeForPair(5, 12);
         rig.Pages->Bodies[first] = clinics(c.count, {1, 2}, nextLink);
         rig.Pages->Bodies[first + "?page=2"] = clinics(c.count, {3, 4}, "");
-        HarvestClinicList(worker);
+        HarvestClinicList(pair);
         EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing), c.listings);
         EXPECT_EQ(rig.State.DoneCount, c.handed);
     }
@@ -172,14 +172,14 @@ TEST(ResultPages, ClinicsStopFollowingOnceTheCountIsReached) {
 TEST(ResultPages, StopRequestEndsTheFollowing) {
     HarvestRig rig;
     rig.AllPages = true;
-    HarvestWorker& worker = rig.MakeForPair(1, 12);
+    PairContext& pair = rig.MakeForPair(1, 12);
     rig.Pages->Bodies[Nail] = NailPage(40, {"A"}, Next2);
     rig.Pages->Bodies[Nail + "PN2.html"] = NailPage(40, {"B", "C"}, Next3);
     rig.Pages->Bodies[Nail + "PN3.html"] = NailPage(40, {"D"}, "");
     rig.Pages->OnFetch = [&](const std::string& url, PageKind) {
-        if (url == Main + "/kr/B/") worker.RequestStop();
+        if (url == Main + "/kr/B/") rig.Worker->RequestStop();
     };
-    HarvestSalonList(worker);
+    HarvestSalonList(pair);
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing), (std::vector{Nail, Nail + "PN2.html"}));
     EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Detail), Salons({"A", "B"}));
 }
@@ -197,7 +197,7 @@ TEST(ResultPages, SearchesFollowTheirResultPagesUpToTheCount) {
     };
     HarvestRig rig;
     rig.AllPages = true;
-    HarvestWorker& nail = rig.MakeForPair(1, 2, AreaMode::NewListings);
+    PairContext& nail = rig.MakeForPair(1, 2, AreaMode::NewListings);
     rig.Pages->Bodies[search] =
         headings({"A", "B"}, R"(<a href="/CSP/kr/salonSearch/search/?pn=2&amp;x=1">次へ</a>)");
     rig.Pages->Bodies[Main + "/CSP/kr/salonSearch/search/?pn=2&x=1"] =
@@ -222,7 +222,7 @@ TEST(ResultPages, SearchesFollowTheirResultPagesUpToTheCount) {
     };
     HarvestRig hairRig;
     hairRig.AllPages = true;
-    HarvestWorker& hair = hairRig.MakeForPair(0, 2, AreaMode::NewListings);
+    PairContext& hair = hairRig.MakeForPair(0, 2, AreaMode::NewListings);
     hairRig.Pages->Bodies[hairSearch] =
         results({"slnH01", "slnH02"}, "<link rel=next href=\"?p=2\">");
     hairRig.Pages->Bodies[Main + "/CSP/bt/salonSearch/search/?p=2"] =

@@ -4,17 +4,17 @@
 
 #include <string>
 
-#include "harvest/run/harvest_worker.h"
+#include "harvest/listings/pair_context.h"
 
 namespace kel {
 
 // The harvester of the pair at CategoryIndex and AreaIndex, by category and mode.
-void HarvestPair(HarvestWorker& worker);
+void HarvestPair(PairContext& pair);
 
-void HarvestHairList(HarvestWorker& worker);
-void HarvestSalonList(HarvestWorker& worker);
-void HarvestClinicList(HarvestWorker& worker);
-void HarvestNewListings(HarvestWorker& worker);
+void HarvestHairList(PairContext& pair);
+void HarvestSalonList(PairContext& pair);
+void HarvestClinicList(PairContext& pair);
+void HarvestNewListings(PairContext& pair);
 
 // "svcSD" ... "svcSG" for the regions 0..8; empty for any other index.
 std::string ServiceAreaCode(int regionIndex);

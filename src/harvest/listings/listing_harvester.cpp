@@ -47,15 +47,14 @@ constexpr std::array<std::string_view, 6> ListingPaths = {
     "/pre", "/g-nail/pre", "/g-eyelash/pre", "/relax/pre", "/esthe/pre", "/prefecture",
 };
 
-const std::string& SiteBase(const ListingRules& rules, const HarvestWorker& worker) {
-    return rules.onClinicSite ? worker.Sites().ClinicSiteBase : worker.Sites().MainSiteBase;
+const std::string& SiteBase(const ListingRules& rules, const PairContext& pair) {
+    return rules.onClinicSite ? pair.Sites.ClinicSiteBase : pair.Sites.MainSiteBase;
 }
 
-std::string ListingUrl(const ListingRules& rules, const HarvestWorker& worker, int category,
-                       int area) {
+std::string ListingUrl(const ListingRules& rules, const PairContext& pair, int category, int area) {
     char number[16];
     std::snprintf(number, sizeof number, "%2.2d", area + 1);
-    return SiteBase(rules, worker) + std::string(ListingPaths.at(category)) + number + "/";
+    return SiteBase(rules, pair) + std::string(ListingPaths.at(category)) + number + "/";
 }
 
 bool IsCountLine(const ListingRules& rules, std::string_view trimmed) {
@@ -63,7 +62,7 @@ bool IsCountLine(const ListingRules& rules, std::string_view trimmed) {
 }
 
 // Hair and salon listings: the links of the first block, each handed over.
-void HandOverLinkBlock(HarvestWorker& worker, const ListingRules& rules, const LineList& lines,
+void HandOverLinkBlock(PairContext& pair, const ListingRules& rules, const LineList& lines,
                        ResultPages& pages) {
     std::size_t start = 0;
     for (;; ++start) {
@@ -72,34 +71,34 @@ void HandOverLinkBlock(HarvestWorker& worker, const ListingRules& rules, const L
         const bool opens = rules.blockStart.empty() ? IsCountLine(rules, trimmed)
                                                     : HasMarker(trimmed, rules.blockStart);
         if (opens) break;
-        if (worker.StopRequested()) return;
+        if (pair.StopRequested()) return;
     }
 
     // The block ends at the first empty line and never takes the page's last line.
     std::vector<PageLink> links;
     for (std::size_t i = start; i + 1 < lines.size(); ++i) {
-        if (worker.StopRequested()) break;
+        if (pair.StopRequested()) break;
         const std::string trimmed = Trim(lines[i]);
         if (trimmed.empty()) break;
         for (PageLink& href : MatchedHrefs(rules.linkPattern, trimmed))
             links.push_back(std::move(href));
     }
-    if (links.empty() || worker.StopRequested()) return;
+    if (links.empty() || pair.StopRequested()) return;
 
-    FoundDetails(worker, static_cast<int>(links.size()));
+    FoundDetails(pair, static_cast<int>(links.size()));
     // Whatever scheme the page gave, a link to the portal is fetched over https.
     for (const PageLink& link : links) {
         pages.HandOverLink(rules.extract, link, true);
-        if (worker.StopRequested()) break;
+        if (pair.StopRequested()) break;
     }
 }
 
 // Clinic listings: one link per "clinic__name" line, until the reported count.
-void HandOverClinicLines(HarvestWorker& worker, const ListingRules& rules, const LineList& lines,
+void HandOverClinicLines(PairContext& pair, const ListingRules& rules, const LineList& lines,
                          ResultPages& pages) {
-    const RunState& state = worker.State();
-    FoundDetails(worker, std::min(CountMarkedLines(lines, "clinic__name"),
-                                  state.ResultCount - state.DoneCount));
+    const RunState& state = pair.State;
+    FoundDetails(pair, std::min(CountMarkedLines(lines, "clinic__name"),
+                                state.ResultCount - state.DoneCount));
     for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (HasMarker(trimmed, "clinic__name")) {
@@ -110,7 +109,7 @@ void HandOverClinicLines(HarvestWorker& worker, const ListingRules& rules, const
                 const std::size_t quote =
                     slash == std::string::npos ? slash : match->find('"', slash);
                 if (quote == std::string::npos) return std::nullopt;
-                return worker.Sites().ClinicSiteBase +
+                return pair.Sites.ClinicSiteBase +
                        Trim(CutAtQuery(match->substr(slash, quote - slash)));
             };
             if (const auto url = link(rules.linkPattern.FindFirst(Utf8ToShiftJis(trimmed)))) {
@@ -120,50 +119,50 @@ void HandOverClinicLines(HarvestWorker& worker, const ListingRules& rules, const
                                {*url, asWritten ? *asWritten : ShiftJisToUtf8(*url)});
             }
         }
-        if (state.DoneCount >= state.ResultCount || worker.StopRequested()) break;
+        if (state.DoneCount >= state.ResultCount || pair.StopRequested()) break;
     }
 }
 
-void HarvestListing(HarvestWorker& worker, ListingForm form) {
+void HarvestListing(PairContext& pair, ListingForm form) {
     const ListingRules& rules = RulesFor(form);
-    RunState& state = worker.State();
-    BeginPair(worker);
+    RunState& state = pair.State;
+    BeginPair(pair);
     // Clinics are handed over up to the reported count, so their pages end there too.
-    ResultPages pages(worker, ListingUrl(rules, worker, state.CategoryIndex, state.AreaIndex),
-                      SiteBase(rules, worker), rules.onePerLine);
+    ResultPages pages(pair, ListingUrl(rules, pair, state.CategoryIndex, state.AreaIndex),
+                      SiteBase(rules, pair), rules.onePerLine);
     LineList lines = pages.FetchFirst();
 
     pages.ReadCount(
         lines, [&](std::string_view trimmed) { return IsCountLine(rules, trimmed); },
         rules.countPattern);
-    if (state.ResultCount < 1 || worker.StopRequested()) {
-        ShowStatus(worker);
+    if (state.ResultCount < 1 || pair.StopRequested()) {
+        ShowStatus(pair);
         return;
     }
     // Further pages are read like the first, without their count line.
     do {
         if (rules.onePerLine)
-            HandOverClinicLines(worker, rules, lines, pages);
+            HandOverClinicLines(pair, rules, lines, pages);
         else
-            HandOverLinkBlock(worker, rules, lines, pages);
+            HandOverLinkBlock(pair, rules, lines, pages);
     } while (pages.FetchNext(lines));
 }
 
 }  // namespace
 
-void HarvestPair(HarvestWorker& worker) {
-    if (worker.RunSelection().Mode == AreaMode::NewListings)
-        HarvestNewListings(worker);
-    else if (CategoryAt(worker.State().CategoryIndex) == Category::Hair)
-        HarvestHairList(worker);
-    else if (CategoryAt(worker.State().CategoryIndex) == Category::Clinic)
-        HarvestClinicList(worker);
+void HarvestPair(PairContext& pair) {
+    if (pair.RunSelection.Mode == AreaMode::NewListings)
+        HarvestNewListings(pair);
+    else if (CategoryAt(pair.State.CategoryIndex) == Category::Hair)
+        HarvestHairList(pair);
+    else if (CategoryAt(pair.State.CategoryIndex) == Category::Clinic)
+        HarvestClinicList(pair);
     else
-        HarvestSalonList(worker);
+        HarvestSalonList(pair);
 }
 
-void HarvestHairList(HarvestWorker& worker) { HarvestListing(worker, ListingForm::Hair); }
-void HarvestSalonList(HarvestWorker& worker) { HarvestListing(worker, ListingForm::Salon); }
-void HarvestClinicList(HarvestWorker& worker) { HarvestListing(worker, ListingForm::Clinic); }
+void HarvestHairList(PairContext& pair) { HarvestListing(pair, ListingForm::Hair); }
+void HarvestSalonList(PairContext& pair) { HarvestListing(pair, ListingForm::Salon); }
+void HarvestClinicList(PairContext& pair) { HarvestListing(pair, ListingForm::Clinic); }
 
 }  // namespace kel

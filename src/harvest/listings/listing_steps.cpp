@@ -9,20 +9,20 @@
 
 namespace kel {
 
-void BeginPair(HarvestWorker& worker) {
-    RunState& state = worker.State();
+void BeginPair(PairContext& pair) {
+    RunState& state = pair.State;
     state.ResultCount = 0;
     state.DoneCount = 0;
     state.PageNumber = 0;
     state.DetailsFound = RunState::NotYetRead;
     state.LastPage = false;
-    const std::vector<std::string>& items = worker.RunSelection().AreaItems;
+    const std::vector<std::string>& items = pair.RunSelection.AreaItems;
     const int index = state.AreaIndex;
     state.AreaName = index >= 0 && index < static_cast<int>(items.size()) ? Trim(items[index]) : "";
 }
 
-LineList FetchListingPage(HarvestWorker& worker, const std::string& url) {
-    Page page = worker.Pages().Fetch(url, PageKind::Listing);
+LineList FetchListingPage(PairContext& pair, const std::string& url) {
+    Page page = pair.Pages.Fetch(url, PageKind::Listing);
     return std::move(page.Lines);
 }
 
@@ -33,29 +33,29 @@ int CountFromText(std::string_view text) {
     return value;
 }
 
-bool ReadResultCount(HarvestWorker& worker, const LineList& lines,
+bool ReadResultCount(PairContext& pair, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern) {
-    worker.State().DetailsFound = 0;
+    pair.State.DetailsFound = 0;
     for (std::string_view line : lines) {
         const std::string trimmed = Trim(line);
         if (isCountLine(trimmed)) {
             if (auto match = countPattern.FindFirst(Utf8ToShiftJis(trimmed))) {
                 const std::string digits =
                     Trim(RemoveAll(Trim(StripTags(*match)), KEL_SHIFT_JIS("件")));
-                worker.State().ResultCount = CountFromText(digits);
+                pair.State.ResultCount = CountFromText(digits);
             }
             return false;
         }
-        if (worker.StopRequested()) return false;
+        if (pair.StopRequested()) return false;
     }
     // A page without any count line is no listing (a maintenance page served as
     // one, an empty body), not a listing of no salons.
-    return worker.Pages().RejectPage() != RunPageSource::NoFailure;
+    return pair.Pages.RejectPage() != RunPageSource::NoFailure;
 }
 
-void FoundDetails(HarvestWorker& worker, int count) {
-    RunState& state = worker.State();
+void FoundDetails(PairContext& pair, int count) {
+    RunState& state = pair.State;
     state.DetailsFound = std::max(state.DetailsFound, 0) + std::max(count, 0);
 }
 
@@ -65,7 +65,7 @@ int CountMarkedLines(const LineList& lines, std::string_view marker) {
     return count;
 }
 
-void ShowStatus(HarvestWorker& worker) { worker.RunOnMainThread(&FrontEnd::ShowProgressStatus); }
+void ShowStatus(PairContext& pair) { pair.RunOnMainThread(&FrontEnd::ShowProgressStatus); }
 
 namespace {
 
@@ -77,24 +77,24 @@ void WriteRecordLine(RunState& state, const std::vector<std::string>& values) {
 
 }  // namespace
 
-bool HandOverSalon(HarvestWorker& worker, Extractor extract, const std::string& url,
+bool HandOverSalon(PairContext& pair, Extractor extract, const std::string& url,
                    const std::string& shown) {
-    RunState& state = worker.State();
+    RunState& state = pair.State;
     bool inFile = true;  // skipped, copied or written
     const std::string& fileUrl = shown.empty() ? url : shown;
-    const HarvestWorker::SalonSource source = worker.SourceOf(fileUrl);
+    const RunLedger::SalonSource source = pair.Ledger.SourceOf(fileUrl);
     if (source.InFile) {
         // Carrying on from an earlier run: this salon is in the file already.
-        worker.NoteRecordFound();
+        pair.Ledger.NoteRecordFound();
     } else if (source.Previous) {
         // An update run: the earlier list's line, as it stands.
         WriteRecordLine(state, source.Previous->Values());
-        worker.NoteRecordFound();
-        worker.Progress().DetailCopied();
+        pair.Ledger.NoteRecordFound();
+        pair.Progress.DetailCopied();
     } else {
-        const SteadyClock::time_point started = worker.Progress().Now();
-        worker.Pages().BeginSalon();
-        Extraction extraction = extract(worker.ExtractorContext(), url, state.CategoryIndex);
+        const SteadyClock::time_point started = pair.Progress.Now();
+        pair.Pages.BeginSalon();
+        Extraction extraction = extract(pair.Extractor, url, state.CategoryIndex);
         if (!shown.empty()) SetPageUrl(extraction.Record, shown);
         // A salon that lost a page it needs, or whose reading the stop request cut
         // short, writes no record: a resume (or the second try, when the portal
@@ -105,29 +105,29 @@ bool HandOverSalon(HarvestWorker& worker, Extractor extract, const std::string& 
         switch (fate) {
             case RecordFate::Written:
                 WriteRecordLine(state, extraction.Record.Values);
-                worker.NoteRecordFound();
-                worker.Progress().DetailRead(started);
+                pair.Ledger.NoteRecordFound();
+                pair.Progress.DetailRead(started);
                 break;
             case RecordFate::PageLost:
                 if (const FetchedPage* lost = FailedPageOf(extraction))
                     failure = lost->Ending == PageEnding::NotThePage
-                                  ? worker.Pages().RejectPage(lost->Kind)
-                                  : worker.Pages().FailureOf(lost->Url, lost->Kind);
+                                  ? pair.Pages.RejectPage(lost->Kind)
+                                  : pair.Pages.FailureOf(lost->Url, lost->Kind);
                 break;
             case RecordFate::CutShort:
                 break;
             case RecordFate::NoSalon:
-                failure = worker.Pages().RejectPage(PageKind::Detail);
+                failure = pair.Pages.RejectPage(PageKind::Detail);
                 break;
         }
         inFile = fate == RecordFate::Written;
-        worker.Pages().EndSalon(inFile, failure);
+        pair.Pages.EndSalon(inFile, failure);
         if (failure != RunPageSource::NoFailure)
-            worker.NoteRetry(
+            pair.Ledger.NoteRetry(
                 {failure, state.CategoryIndex, state.AreaIndex, extract, url, {}, shown});
     }
     ++state.DoneCount;
-    ShowStatus(worker);
+    ShowStatus(pair);
     return inFile;
 }
 

@@ -10,26 +10,26 @@
 
 #include "common/pattern.h"
 #include "extract/extractors.h"
-#include "harvest/run/harvest_worker.h"
+#include "harvest/listings/pair_context.h"
 #include "platform/line_list.h"
 
 namespace kel {
 
 // Zeroes ResultCount, DoneCount and PageNumber, marks the pair's first result
 // page as not read yet and sets AreaName from the area list.
-void BeginPair(HarvestWorker& worker);
+void BeginPair(PairContext& pair);
 
 // Fetches a listing or search page and returns its lines (none when there is no
 // page). One that got no response at all is noted by the run's page source: the
 // run then could not reach the site while nothing is found (see FoundSoFar).
-LineList FetchListingPage(HarvestWorker& worker, const std::string& url);
+LineList FetchListingPage(PairContext& pair, const std::string& url);
 
 // Reads ResultCount from the first count line: the whole match of `countPattern`
 // on that line, tags removed, trimmed, every "件" removed, trimmed again, as a
 // plain decimal number (0 otherwise). Lines that are not count lines are
 // followed by a look at the stop request. A page read without any count line
 // is rejected as no listing: true then.
-bool ReadResultCount(HarvestWorker& worker, const LineList& lines,
+bool ReadResultCount(PairContext& pair, const LineList& lines,
                      const std::function<bool(std::string_view)>& isCountLine,
                      const Pattern& countPattern);
 
@@ -42,12 +42,12 @@ int CountFromText(std::string_view text);
 
 // `count` more detail pages are due from the result page being read: what the
 // time left of the run is reckoned from.
-void FoundDetails(HarvestWorker& worker, int count);
+void FoundDetails(PairContext& pair, int count);
 // The lines of `lines` that hold `marker`.
 int CountMarkedLines(const LineList& lines, std::string_view marker);
 
 // Runs ShowProgressStatus on the main thread.
-void ShowStatus(HarvestWorker& worker);
+void ShowStatus(PairContext& pair);
 
 // The one place where a salon's record is written: calls `extract` for `url`,
 // writes the record line when the extraction's fate (FateOf) says so (a detail
@@ -59,7 +59,7 @@ void ShowStatus(HarvestWorker& worker);
 // now. Throws OutputFileError when the line cannot be written. `url` is what is
 // requested; `shown`, when given, the URL as the file writes it (the link's
 // characters as the page wrote them, where `url` has them percent-encoded).
-bool HandOverSalon(HarvestWorker& worker, Extractor extract, const std::string& url,
+bool HandOverSalon(PairContext& pair, Extractor extract, const std::string& url,
                    const std::string& shown = {});
 
 // The value of the first href="..." in `text` (the attribute name in any

@@ -101,21 +101,21 @@ std::string LiteralPattern(std::string_view text) {
 }
 
 // Of `found` links, those the hand-off can still take before the reported count.
-int DueUpToCount(HarvestWorker& worker, std::size_t found) {
-    const RunState& state = worker.State();
+int DueUpToCount(PairContext& pair, std::size_t found) {
+    const RunState& state = pair.State;
     const auto left = static_cast<std::size_t>(std::max(state.ResultCount - state.DoneCount, 0));
     return static_cast<int>(std::min(found, left));
 }
 
-bool StopsHandOff(HarvestWorker& worker) {
-    const RunState& state = worker.State();
-    return state.DoneCount >= state.ResultCount || worker.StopRequested();
+bool StopsHandOff(PairContext& pair) {
+    const RunState& state = pair.State;
+    return state.DoneCount >= state.ResultCount || pair.StopRequested();
 }
 
 // Nail, eyelash, relaxation and esthetic results: the line after each salon
 // heading holds its link.
-void HandOverHeadings(HarvestWorker& worker, const LineList& lines, ResultPages& pages) {
-    FoundDetails(worker, DueUpToCount(worker, CountMarkedLines(lines, "slcHead\"")));
+void HandOverHeadings(PairContext& pair, const LineList& lines, ResultPages& pages) {
+    FoundDetails(pair, DueUpToCount(pair, CountMarkedLines(lines, "slcHead\"")));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string trimmed = Trim(lines[i]);
         if (StartsWith(trimmed, "<h3") && i + 1 < lines.size() && HasMarker(trimmed, "slcHead\"")) {
@@ -124,12 +124,12 @@ void HandOverHeadings(HarvestWorker& worker, const LineList& lines, ResultPages&
             if (const auto href = HrefLink(Utf8ToShiftJis(next), next))
                 pages.HandOverLink(ExtractSalon, *href, false);
         }
-        if (StopsHandOff(worker)) break;
+        if (StopsHandOff(pair)) break;
     }
 }
 
 // Hair results: the salon links inside the result block, each salon once.
-void HandOverHairLinks(HarvestWorker& worker, const LineList& lines, ResultPages& pages) {
+void HandOverHairLinks(PairContext& pair, const LineList& lines, ResultPages& pages) {
     std::string gathered;
     bool gathering = false;
     for (std::string_view line : lines) {
@@ -141,24 +141,24 @@ void HandOverHairLinks(HarvestWorker& worker, const LineList& lines, ResultPages
             if (StartsWith(trimmed, "$(fu")) break;
             gathered += Utf8ToShiftJis(trimmed);
         }
-        if (worker.StopRequested()) break;
+        if (pair.StopRequested()) break;
     }
 
-    const Pattern linkPattern(LiteralPattern(worker.Sites().MainSiteBase) +
+    const Pattern linkPattern(LiteralPattern(pair.Sites.MainSiteBase) +
                               "/slnH([-_.!~*'()a-zA-Z0-9;/?:@&=+$,%#]+)");
     UniqueLinks links;
     linkPattern.ForEach(gathered, [&](std::string match) {
         links.Add(
             CutAtQuery(RemoveAll(RemoveAll(RemoveAll(match, "blog/"), "coupon/"), "review/")));
-        return !worker.StopRequested();
+        return !pair.StopRequested();
     });
     gathered = std::string();
 
-    FoundDetails(worker, DueUpToCount(worker, links.size()));
-    for (std::size_t i = 0; i < links.size() && !worker.StopRequested(); ++i) {
+    FoundDetails(pair, DueUpToCount(pair, links.size()));
+    for (std::size_t i = 0; i < links.size() && !pair.StopRequested(); ++i) {
         // The links are ASCII: the pattern takes no other character.
         pages.HandOver(ExtractHairSalon, {std::string(links[i]), std::string(links[i])});
-        if (StopsHandOff(worker)) break;
+        if (StopsHandOff(pair)) break;
     }
 }
 
@@ -169,37 +169,36 @@ std::string ServiceAreaCode(int regionIndex) {
     return std::string(ServiceAreaCodes[regionIndex]);
 }
 
-void HarvestNewListings(HarvestWorker& worker) {
-    RunState& state = worker.State();
-    BeginPair(worker);
+void HarvestNewListings(PairContext& pair) {
+    RunState& state = pair.State;
+    BeginPair(pair);
     const std::string code = ServiceAreaCode(state.AreaIndex);
     const std::string letters = code.size() >= 5 ? code.substr(3, 2) : "";
     if (state.CategoryIndex < 0 || state.CategoryIndex >= static_cast<int>(SearchUrls.size())) {
         state.DetailsFound = 0;  // a search without clinics: nothing to count
-        ShowStatus(worker);
+        ShowStatus(pair);
         return;
     }
     const SearchUrlParts& parts = SearchUrls[state.CategoryIndex];
     // The hand-off stops at the reported count, so following the pages does too.
     ResultPages pages(
-        worker,
-        worker.Sites().MainSiteBase + std::string(parts.path) + letters + std::string(parts.tail),
-        worker.Sites().MainSiteBase, true);
+        pair, pair.Sites.MainSiteBase + std::string(parts.path) + letters + std::string(parts.tail),
+        pair.Sites.MainSiteBase, true);
     LineList lines = pages.FetchFirst();
 
     static const Pattern countPattern(ResultCountPattern);
     pages.ReadCount(
         lines, [](std::string_view trimmed) { return HasMarker(trimmed, "numberOfResult"); },
         countPattern);
-    if (state.ResultCount < 1 || worker.StopRequested()) {
-        ShowStatus(worker);
+    if (state.ResultCount < 1 || pair.StopRequested()) {
+        ShowStatus(pair);
         return;
     }
     do {
         if (CategoryAt(state.CategoryIndex) == Category::Hair)
-            HandOverHairLinks(worker, lines, pages);
+            HandOverHairLinks(pair, lines, pages);
         else
-            HandOverHeadings(worker, lines, pages);
+            HandOverHeadings(pair, lines, pages);
     } while (pages.FetchNext(lines));
 }
 

@@ -25,27 +25,29 @@ std::vector<PageLink> MatchedHrefs(const Pattern& pattern, std::string_view line
     return hrefs;
 }
 
-ResultPages::ResultPages(HarvestWorker& worker, std::string firstUrl, std::string siteBase,
+ResultPages::ResultPages(PairContext& pair, std::string firstUrl, std::string siteBase,
                          bool countEndsPaging)
-    : worker_(worker),
+    : pair_(pair),
       url_(std::move(firstUrl)),
       siteBase_(std::move(siteBase)),
-      following_(worker.RunSelection().AllPages),
+      following_(pair.RunSelection.AllPages),
       countEndsPaging_(countEndsPaging),
       firstUrl_(url_) {}
 
-ResultPages::~ResultPages() { worker_.NoteWalk(WalkWhole()); }
+ResultPages::~ResultPages() {
+    pair_.Ledger.NoteWalk(pair_.State.CategoryIndex, pair_.State.AreaIndex, WalkWhole());
+}
 
 bool ResultPages::WalkWhole() const {
-    if (failed_ || worker_.StopRequested()) return false;
+    if (failed_ || pair_.StopRequested()) return false;
     if (followingEnd_) return *followingEnd_;
-    const RunState& state = worker_.State();
+    const RunState& state = pair_.State;
     return state.DoneCount >= state.ResultCount;
 }
 
 LineList ResultPages::FetchFirst() {
-    RunState& state = worker_.State();
-    if (const RetryPoint* point = worker_.CarriedOn(); point && point->Pages) {
+    RunState& state = pair_.State;
+    if (const RetryPoint* point = pair_.CarriedOn; point && point->Pages) {
         const ResultPagesPoint& at = *point->Pages;
         url_ = at.Url;
         fetched_ = at.Fetched;
@@ -72,44 +74,43 @@ void ResultPages::ReadCount(LineList& lines,
     isCountLine_ = isCountLine;
     if (!ReadsCount()) {
         Usable(lines);
-    } else if (ReadResultCount(worker_, lines, isCountLine, countPattern)) {
-        NoteRetry(worker_.Pages().LastFailure());
+    } else if (ReadResultCount(pair_, lines, isCountLine, countPattern)) {
+        NoteRetry(pair_.Pages.LastFailure());
     }
 }
 
 // Fetches the page at url_; one that could not be read is noted for the second try.
 LineList ResultPages::Fetch() {
-    LineList lines = FetchListingPage(worker_, url_);
-    NoteRetry(worker_.Pages().LastFailure());
+    LineList lines = FetchListingPage(pair_, url_);
+    NoteRetry(pair_.Pages.LastFailure());
     linksOnPage_ = 0;
     // A page that links no next page, or the last the cap allows, ends the
     // pair: its salons are all the pair still has (for the time left).
     if (following_)
-        worker_.State().LastPage =
-            static_cast<int>(fetched_.size()) >= worker_.RunSelection().MaxPages ||
-            !FindNextPageLink(lines, worker_.StopFlag());
+        pair_.State.LastPage = static_cast<int>(fetched_.size()) >= pair_.RunSelection.MaxPages ||
+                               !FindNextPageLink(lines, pair_.Stop);
     return lines;
 }
 
 bool ResultPages::Usable(LineList& lines) {
     // A page that could not be read is noted already; a stopped one is no page.
-    if (failed_ || worker_.StopRequested()) return false;
+    if (failed_ || pair_.StopRequested()) return false;
     bool counted = false;
     for (std::string_view line : lines)
         if ((counted = isCountLine_(Trim(line)))) break;
     if (!counted) {
-        NoteRetry(worker_.Pages().RejectPage(PageKind::Listing));
+        NoteRetry(pair_.Pages.RejectPage(PageKind::Listing));
         lines = {};
         return false;
     }
-    const RunState& state = worker_.State();
+    const RunState& state = pair_.State;
     promised_ = state.ResultCount > state.DoneCount;
     return true;
 }
 
 bool ResultPages::LinksMissing() {
     if (!laterPage_ || failed_ || linksOnPage_ > 0 || !promised_) return false;
-    NoteRetry(worker_.Pages().RejectPage(PageKind::Listing, "店舗へのリンクがありません"));
+    NoteRetry(pair_.Pages.RejectPage(PageKind::Listing, "店舗へのリンクがありません"));
     return true;
 }
 
@@ -118,42 +119,42 @@ bool ResultPages::LinksMissing() {
 void ResultPages::NoteRetry(int failure) {
     if (failure == RunPageSource::NoFailure) return;
     failed_ = true;
-    const RunState& state = worker_.State();
-    worker_.NoteRetry({failure,
-                       state.CategoryIndex,
-                       state.AreaIndex,
-                       nullptr,
-                       {},
-                       ResultPagesPoint{url_, state.PageNumber, state.ResultCount, state.DoneCount,
-                                        fetched_, handedOver_}});
+    const RunState& state = pair_.State;
+    pair_.Ledger.NoteRetry({failure,
+                            state.CategoryIndex,
+                            state.AreaIndex,
+                            nullptr,
+                            {},
+                            ResultPagesPoint{url_, state.PageNumber, state.ResultCount,
+                                             state.DoneCount, fetched_, handedOver_}});
 }
 
 bool ResultPages::FetchNext(LineList& lines) {
     if (Follow(lines)) return true;
     // A count that promised salons, and pages read whole that linked none: the
     // pair's links are no longer recognised.
-    const RunState& state = worker_.State();
-    if (!worker_.StopRequested() && !failed_ && carriedOnFrom_ <= 1 && linksInPair_ == 0 &&
+    const RunState& state = pair_.State;
+    if (!pair_.StopRequested() && !failed_ && carriedOnFrom_ <= 1 && linksInPair_ == 0 &&
         state.ResultCount > 0)
-        worker_.Pages().ReportNoSalonLinks(firstUrl_);
+        pair_.Pages.ReportNoSalonLinks(firstUrl_);
     return false;
 }
 
 bool ResultPages::Follow(LineList& lines) {
-    if (!worker_.StopRequested() && LinksMissing()) return false;
+    if (!pair_.StopRequested() && LinksMissing()) return false;
     if (!following_) return false;
     // Where following ends, and whether the pair's pages end there too.
     const auto end = [this](bool whole) {
         followingEnd_ = whole;
         return false;
     };
-    if (worker_.StopRequested()) return end(false);
-    const RunState& state = worker_.State();
+    if (pair_.StopRequested()) return end(false);
+    const RunState& state = pair_.State;
     if (countEndsPaging_ && state.DoneCount >= state.ResultCount) return end(true);
-    if (static_cast<int>(fetched_.size()) >= worker_.RunSelection().MaxPages) return end(false);
+    if (static_cast<int>(fetched_.size()) >= pair_.RunSelection.MaxPages) return end(false);
 
-    const std::optional<std::string> href = FindNextPageLink(lines, worker_.StopFlag());
-    if (!href) return end(!worker_.StopRequested());
+    const std::optional<std::string> href = FindNextPageLink(lines, pair_.Stop);
+    if (!href) return end(!pair_.StopRequested());
     const std::optional<std::string> resolved = ResolveUrl(url_, *href);
     const std::optional<std::string> next =
         resolved ? OnSiteAsHttps(*resolved, siteBase_) : std::nullopt;
@@ -161,7 +162,7 @@ bool ResultPages::Follow(LineList& lines) {
     if (!fetched_.insert(*next).second) return end(true);
 
     url_ = *next;
-    ++worker_.State().PageNumber;
+    ++pair_.State.PageNumber;
     lines = Fetch();
     laterPage_ = true;
     if (!Usable(lines)) return end(false);
@@ -181,15 +182,14 @@ void ResultPages::HandOverLink(Extractor extract, const PageLink& href, bool asH
         const std::optional<std::string> resolved = ResolveUrl(url_, link);
         std::optional<std::string> onSite;
         if (resolved)
-            for (const std::string* site :
-                 {&worker_.Sites().MainSiteBase, &worker_.Sites().ClinicSiteBase})
+            for (const std::string* site : {&pair_.Sites.MainSiteBase, &pair_.Sites.ClinicSiteBase})
                 if (!onSite) onSite = OnSiteAsHttps(*resolved, *site);
         if (!onSite) return std::nullopt;
         return CutAtQuery(asHttps ? *onSite : *resolved);
     };
     const std::optional<std::string> url = onPortal(href.ShiftJis);
     if (!url) {
-        worker_.Pages().ReportForeignLink(href.ShiftJis);
+        pair_.Pages.ReportForeignLink(href.ShiftJis);
         return;
     }
     const std::optional<std::string> asWritten = onPortal(href.Utf8);
@@ -207,7 +207,7 @@ void ResultPages::Hand(Extractor extract, const PageLink& link, std::string_view
     if (url.size() > MaxLinkBytes) {
         // The report shows its beginning: the line stays one a reader can open.
         constexpr std::size_t shown = 200;
-        worker_.Pages().ReportForeignLink(
+        pair_.Pages.ReportForeignLink(
             std::string(asWritten.substr(0, shown)) + "...",
             std::string(ForeignLinkProblem) + "（長さが 8 KB を超えています）");
         return;
@@ -215,9 +215,8 @@ void ResultPages::Hand(Extractor extract, const PageLink& link, std::string_view
     if (following_ && !handedOver_.insert(url).second) return;
     // The file keeps the characters as its encoding writes the page's text (a
     // character the code page lacks as "?").
-    const std::string shown =
-        worker_.ExtractorContext().Text.IsUtf8() ? link.Utf8 : Utf8ToShiftJis(link.Utf8);
-    kel::HandOverSalon(worker_, extract, url, shown == url ? std::string() : shown);
+    const std::string shown = pair_.Extractor.Text.IsUtf8() ? link.Utf8 : Utf8ToShiftJis(link.Utf8);
+    kel::HandOverSalon(pair_, extract, url, shown == url ? std::string() : shown);
 }
 
 }  // namespace kel

@@ -38,15 +38,15 @@ public:
     // `firstUrl` is the pair's listing or search page on the site `siteBase`.
     // With `countEndsPaging`, following also ends once DoneCount has reached
     // ResultCount (for harvesters that hand over no more than the count).
-    ResultPages(HarvestWorker& worker, std::string firstUrl, std::string siteBase,
+    ResultPages(PairContext& pair, std::string firstUrl, std::string siteBase,
                 bool countEndsPaging);
-    // Tells the worker whether the pair's walk was whole (NoteWalk).
+    // Tells the run's ledger whether the pair's walk was whole (NoteWalk).
     ~ResultPages();
     ResultPages(const ResultPages&) = delete;
     ResultPages& operator=(const ResultPages&) = delete;
 
     // Fetches the first page and returns its lines. When the pair is carried on
-    // from a page that could not be read before (the worker's second try), that
+    // from a page that could not be read before (the run's second try), that
     // page is fetched instead, with the pair's counts as they stood.
     LineList FetchFirst();
     // Whether the page FetchFirst read is the pair's first, whose count line
@@ -105,7 +105,7 @@ private:
     // Hands `url` over, unless it is too long: then `asWritten` is reported.
     void Hand(Extractor extract, const PageLink& url, std::string_view asWritten);
 
-    HarvestWorker& worker_;
+    PairContext& pair_;
     int carriedOnFrom_ = 0;  // the page number the pair is carried on from
     std::string url_;        // of the page being read
     std::string siteBase_;

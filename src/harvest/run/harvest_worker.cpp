@@ -62,39 +62,21 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
                                           : setup_.Time.Sleep(step, &StopFlag());
            }}),
       extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)},
-      progress_(setup_.Time.Now) {
-    if (setup_.Previous) previous_ = std::make_unique<PreviousList>(setup_.Previous);
-}
+      progress_(setup_.Time.Now),
+      ledger_(setup_.Resume, setup_.Previous),
+      pair_{state_,
+            selection_,
+            setup_.Sites,
+            runPages_,
+            extraction_,
+            progress_,
+            ledger_,
+            StopFlag(),
+            [this](void (FrontEnd::*routine)()) { RunOnMainThread(routine); }} {}
 
 HarvestWorker::~HarvestWorker() {
     RequestStop();
     Join();
-}
-
-HarvestWorker::SalonSource HarvestWorker::SourceOf(const std::string& url) {
-    if (!setup_.Resume && !previous_) return {};
-    const int nth = ++handedOver_[url];
-    if (setup_.Resume) {
-        const auto done = setup_.Resume->DoneUrls.find(url);
-        if (done != setup_.Resume->DoneUrls.end() && nth <= done->second) {
-            ++counts_.DetailsSkipped;
-            return {true, nullptr};
-        }
-    }
-    if (previous_)
-        if (const ListRecord* record = previous_->Record(url, nth)) {
-            ++counts_.CopiedFromPrevious;
-            return {false, record};
-        }
-    return {};
-}
-
-void HarvestWorker::NoteWalk(bool whole) {
-    const std::pair<int, int> pair{state_.CategoryIndex, state_.AreaIndex};
-    if (whole)
-        partialPairs_.erase(pair);
-    else
-        partialPairs_.insert(pair);
 }
 
 int HarvestWorker::RecordsInFile() const {
@@ -132,7 +114,7 @@ void HarvestWorker::NoteProgress() {
 
     std::vector<RetryDue> due;
     if (!secondTry_) {
-        for (const RetryPoint& point : retries_)
+        for (const RetryPoint& point : ledger_.Retries())
             if (runPages_.IsPortalFailure(point.FailureId)) due.push_back(DueOf(point));
     } else if (state_.RetryTotal > 0) {
         // From the page being tried again on; a salon handed over is done.
@@ -160,10 +142,6 @@ void HarvestWorker::CallFrontEnd(const std::function<void()>& call) {
 
 void HarvestWorker::RunOnMainThread(void (FrontEnd::*routine)()) {
     CallFrontEnd([this, routine] { (frontEnd_.*routine)(); });
-}
-
-void HarvestWorker::NoteRetry(RetryPoint point) {
-    if (!secondTry_) retries_.push_back(std::move(point));
 }
 
 void HarvestWorker::Run() {
@@ -196,8 +174,9 @@ void HarvestWorker::Run() {
         }
         const bool finished = !StopRequested() && result.Error == RunError::None;
         FinishCounts();
-        if (previous_ && outputOpened_)
-            FinishUpdate(*previous_, setup_.OutputPath, finished, partialPairs_.empty(), counts_);
+        if (ledger_.Previous() && outputOpened_)
+            FinishUpdate(*ledger_.Previous(), setup_.OutputPath, finished, ledger_.EveryWalkWhole(),
+                         counts_);
         result.Found = FoundSoFar();
 
         RemoveFile(setup_.PageFilePath);
@@ -215,6 +194,8 @@ void HarvestWorker::Run() {
 
 void HarvestWorker::FinishCounts() {
     counts_.RecordsWritten = state_.OutputFile.LinesWritten() - (headerWritten_ ? 1 : 0);
+    counts_.DetailsSkipped = ledger_.DetailsSkipped();
+    counts_.CopiedFromPrevious = ledger_.CopiedFromPrevious();
     state_.OutputFile.Close();
     counts_.ForeignLinks = runPages_.ForeignLinks();
     report_.Finish();
@@ -275,22 +256,25 @@ bool HarvestWorker::RunHarvest() {
             for (int area : areas) {
                 state_.AreaIndex = area;
                 // The front end names the pair from its start on, not the pair before.
-                BeginPair(*this);
+                BeginPair(pair_);
                 progress_.BeginPair();
                 RunOnMainThread(&FrontEnd::StepProgress);
-                const std::size_t noted = retries_.size();
-                HarvestPair(*this);
+                const std::size_t noted = ledger_.Retries().size();
+                HarvestPair(pair_);
                 if (StopRequested()) break;
+                const std::vector<RetryPoint>& retries = ledger_.Retries();
                 progress_.EndPair(std::none_of(
-                    retries_.begin() + static_cast<std::ptrdiff_t>(noted), retries_.end(),
+                    retries.begin() + static_cast<std::ptrdiff_t>(noted), retries.end(),
                     [](const RetryPoint& point) { return point.Pages.has_value(); }));
             }
             if (StopRequested()) break;
         }
     }
     if (!StopRequested()) {
+        const std::vector<RetryPoint> points = SecondTryPoints(runPages_, ledger_.TakeRetries());
         secondTry_ = true;
-        RunSecondTry(*this, std::move(retries_));
+        BeginSecondTry(points);
+        RunSecondTry(pair_, points);
     }
     if (!state_.OutputFile.Close()) throw OutputFileError("the output file could not be closed");
     return true;

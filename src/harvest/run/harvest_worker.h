@@ -6,20 +6,19 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
-#include <unordered_map>
-#include <utility>
+#include <vector>
 
 #include "common/config.h"
 #include "extract/extract_context.h"
+#include "harvest/listings/pair_context.h"
 #include "harvest/output/failure_report.h"
 #include "harvest/output/resume.h"
 #include "harvest/pages/run_pages.h"
 #include "harvest/run/front_end.h"
+#include "harvest/run/run_ledger.h"
 #include "harvest/run/run_state.h"
 #include "harvest/run/second_try.h"
-#include "harvest/run/update_run.h"
 #include "harvest/run_progress.h"
 #include "platform/file_lock.h"
 #include "platform/thread.h"
@@ -74,56 +73,21 @@ public:
     // the running run uses them all.
     ~HarvestWorker() override;
 
-    // What the harvesters use.
-    RunState& State() { return state_; }
-    const Selection& RunSelection() const { return selection_; }
-    const Config& Sites() const { return setup_.Sites; }
-    RunPageSource& Pages() { return runPages_; }
-    ExtractContext& ExtractorContext() { return extraction_; }
-    RunProgress& Progress() { return progress_; }
-    // Where the record of the salon at `url` comes from. Asked once per
-    // hand-over, in walk order: the nth hand-over of a URL is answered by the
-    // nth record of it in the file the run carries on from (the salon is
-    // counted as skipped), else by the nth in the earlier list of an update
-    // run (copied), else by its pages. So a salon listed under two pairs that
-    // the file holds once is skipped under the first and read under the second.
-    struct SalonSource {
-        bool InFile = false;
-        const ListRecord* Previous = nullptr;  // the earlier list's record
-    };
-    SalonSource SourceOf(const std::string& url);
-    // The walk of the pair at CategoryIndex and AreaIndex has ended; `whole`
-    // when it read every result page (see ResultPages). A pair carried on by
-    // the second try tells again.
-    void NoteWalk(bool whole);
+    // What the harvesters work with (the run's own thread); tests that call a
+    // harvester directly use it too.
+    PairContext& Pair() { return pair_; }
     // What the harvest has found so far (worker thread only).
     // A run that gave up on the portal could not reach it, whatever was written;
     // so could a run that found nothing while its last listing page had no answer.
     HarvestState FoundSoFar() const {
         if (runPages_.GaveUp()) return HarvestState::SiteUnreachable;
-        if (recordFound_) return HarvestState::RecordWritten;
+        if (ledger_.RecordFound()) return HarvestState::RecordWritten;
         return runPages_.ListingUnanswered() ? HarvestState::SiteUnreachable
                                              : HarvestState::NothingYet;
     }
-    // A salon's record is in the file: written, copied, or there from the run carried on.
-    void NoteRecordFound() { recordFound_ = true; }
     // Whether the run is still going, so that a stop may still be asked for:
     // from the worker's making until it leaves its run. Any thread.
     bool Running() const { return running_; }
-    // Runs one of the front end's progress routines on the main thread, with the
-    // whole run's progress in RunState brought up to date first.
-    void RunOnMainThread(void (FrontEnd::*routine)());
-
-    // Notes a page that could not be read, to be tried again once the
-    // selection has been walked if it ended as a portal failure. Pages failing
-    // during that second try are not noted: each page gets one more try.
-    void NoteRetry(RetryPoint point);
-    // The point the pair being harvested is carried on from during the second
-    // try (nullptr otherwise); see RunSecondTry.
-    const RetryPoint* CarriedOn() const { return carriedOn_; }
-    void SetCarriedOn(const RetryPoint* point) { carriedOn_ = point; }
-    // The second try reads `points`, in order: what the time left counts of it.
-    void BeginSecondTry(const std::vector<RetryPoint>& points);
 
 protected:
     void Run() override;
@@ -140,6 +104,11 @@ private:
     void FinishCounts();
     // A page is to be tried again after `wait` (zero: the wait is over).
     void RetryWaiting(std::chrono::milliseconds wait);
+    // Runs one of the front end's progress routines on the main thread, with the
+    // whole run's progress in RunState brought up to date first.
+    void RunOnMainThread(void (FrontEnd::*routine)());
+    // The second try reads `points`, in order: what the time left counts of it.
+    void BeginSecondTry(const std::vector<RetryPoint>& points);
     // Brings the waits and the pages due for the second try up to date in the
     // progress, before it is taken.
     void NoteProgress();
@@ -156,22 +125,18 @@ private:
     PageStop pageStop_;
     std::shared_ptr<PageSource> pages_;
     FailureReport report_;
-    std::unordered_map<std::string, int> handedOver_;  // hand-overs so far, by URL
-    std::unique_ptr<PreviousList> previous_;
-    std::set<std::pair<int, int>> partialPairs_;  // pairs whose walk was not whole
     std::atomic<bool> running_{true};
-    bool recordFound_ = false;
     RunCounts counts_;            // as far as the run has gone
     bool headerWritten_ = false;  // the file was written afresh
     bool outputOpened_ = false;
-    std::vector<RetryPoint> retries_;
     bool secondTry_ = false;
-    const RetryPoint* carriedOn_ = nullptr;
     std::vector<RetryDue> secondTryDue_;
     std::chrono::system_clock::time_point coolDownUntil_;  // of the cool-down noted last
     RunPageSource runPages_;
     ExtractContext extraction_;
     RunProgress progress_;
+    RunLedger ledger_;
+    PairContext pair_;
 };
 
 }  // namespace kel

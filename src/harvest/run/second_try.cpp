@@ -4,6 +4,7 @@
 
 #include "harvest/listings/harvesters.h"
 #include "harvest/listings/listing_steps.h"
+#include "harvest/listings/pair_context.h"
 
 namespace kel {
 
@@ -17,38 +18,41 @@ RetryDue DueOf(const RetryPoint& point) {
     return due;
 }
 
-void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points) {
-    RunPageSource& pages = worker.Pages();
+std::vector<RetryPoint> SecondTryPoints(const RunPageSource& pages,
+                                        std::vector<RetryPoint> points) {
     // A page's own failure (404, ...) would fail again: only the portal's are tried.
     std::erase_if(points,
                   [&](const RetryPoint& point) { return !pages.IsPortalFailure(point.FailureId); });
-    if (points.empty()) return;
-    worker.BeginSecondTry(points);
+    return points;
+}
 
+void RunSecondTry(PairContext& pair, const std::vector<RetryPoint>& points) {
+    if (points.empty()) return;
+    RunPageSource& pages = pair.Pages;
     // The pages tried again come back to back, without the good pages between them.
     pages.TellPagesFromPortal(true);
-    RunState& state = worker.State();
+    RunState& state = pair.State;
     state.RetryTotal = static_cast<int>(points.size());
     state.ProgressTotal = state.RetryTotal;
-    worker.RunOnMainThread(&FrontEnd::ResetProgress);
+    pair.RunOnMainThread(&FrontEnd::ResetProgress);
     for (const RetryPoint& point : points) {
         ++state.RetryNumber;
         state.CategoryIndex = point.CategoryIndex;
         state.AreaIndex = point.AreaIndex;
         // The point's own pair from the start: no counts of the one tried before.
-        BeginPair(worker);
-        worker.RunOnMainThread(&FrontEnd::StepProgress);
+        BeginPair(pair);
+        pair.RunOnMainThread(&FrontEnd::StepProgress);
         pages.FetchAgain(point.FailureId);
         bool inFile = false;
         if (point.Pages) {
-            worker.SetCarriedOn(&point);
-            HarvestPair(worker);
-            worker.SetCarriedOn(nullptr);
+            pair.CarriedOn = &point;
+            HarvestPair(pair);
+            pair.CarriedOn = nullptr;
         } else {
-            inFile = HandOverSalon(worker, point.Extract, point.Url, point.Shown);
+            inFile = HandOverSalon(pair, point.Extract, point.Url, point.Shown);
         }
         pages.Settle(inFile);
-        if (worker.StopRequested()) break;
+        if (pair.StopRequested()) break;
     }
     state.RetryNumber = 0;
     state.RetryTotal = 0;

@@ -14,7 +14,8 @@
 
 namespace kel {
 
-class HarvestWorker;
+class RunPageSource;
+struct PairContext;
 
 // Where a pair's walk over its result pages stood at the page that could not
 // be read: enough to carry the pair on from that page.
@@ -45,9 +46,12 @@ struct RetryPoint {
 // page with the salons its pair still had to read.
 RetryDue DueOf(const RetryPoint& point);
 
-// Tries again the points noted during the walk whose pages ended as portal
-// failures, each once, in order, until the stop request. The status line says
-// "失敗したページを再取得しています (n/m)" meanwhile.
-void RunSecondTry(HarvestWorker& worker, std::vector<RetryPoint> points);
+// The points noted during the walk whose pages ended as portal failures: what
+// the second try reads, in order.
+std::vector<RetryPoint> SecondTryPoints(const RunPageSource& pages, std::vector<RetryPoint> points);
+
+// Tries again `points` (SecondTryPoints), each once, in order, until the stop
+// request. The status line says "失敗したページを再取得しています (n/m)" meanwhile.
+void RunSecondTry(PairContext& pair, const std::vector<RetryPoint>& points);
 
 }  // namespace kel
