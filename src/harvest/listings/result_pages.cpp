@@ -35,6 +35,8 @@ ResultPages::ResultPages(PairContext& pair, std::string firstUrl, std::string si
       firstUrl_(url_) {}
 
 ResultPages::~ResultPages() {
+    // The walk is over: a page not rejected by now was a result page.
+    pair_.Pages.AcceptListing();
     pair_.Ledger.NoteWalk(pair_.State.CategoryIndex, pair_.State.AreaIndex, WalkWhole());
 }
 
@@ -81,6 +83,7 @@ void ResultPages::ReadCount(LineList& lines,
 
 // Fetches the page at url_; one that could not be read is noted for the second try.
 LineList ResultPages::Fetch() {
+    pair_.Pages.AcceptListing();  // the page read before, not rejected, was a result page
     LineList lines = FetchListingPage(pair_, url_);
     NoteRetry(pair_.Pages.LastFailure());
     linksOnPage_ = 0;
@@ -216,6 +219,8 @@ void ResultPages::Hand(Extractor extract, const PageLink& link, std::string_view
     // The file keeps the characters as its encoding writes the page's text (a
     // character the code page lacks as "?").
     const std::string shown = pair_.Extractor.Text.IsUtf8() ? link.Utf8 : Utf8ToShiftJis(link.Utf8);
+    // A page that links a salon is a result page, judged before the salon's pages are asked for.
+    pair_.Pages.AcceptListing();
     kel::HandOverSalon(pair_, extract, url, shown == url ? std::string() : shown);
 }
 

@@ -71,13 +71,14 @@ void RunPageSource::ReportNoSalonLinks(const std::string& url) {
            PageVerdict::OwnFailure, {});
 }
 
+void RunPageSource::AcceptListing() {
+    if (!lastRead_ || lastRead_->Kind != PageKind::Listing || lastRead_->Accepted) return;
+    lastRead_->Accepted = true;
+    coolDown_.Note(PageVerdict::Read, NoFailure, PageKind::Listing);
+    coolDown_.GoodPage(PageKind::Listing, lastRead_->Url);
+}
+
 Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
-    // The listing page read before was not rejected: it was what it should be.
-    if (lastRead_ && lastRead_->Kind == PageKind::Listing && !lastRead_->Judged) {
-        coolDown_.Note(PageVerdict::Read, NoFailure, PageKind::Listing);
-        lastRead_->Judged = true;
-        coolDown_.GoodPage(PageKind::Listing, lastRead_->Url);
-    }
     if (kind == PageKind::Telephone)
         lastTelephone_.reset();
     else
@@ -100,8 +101,8 @@ Page RunPageSource::Fetch(const std::string& url, PageKind kind) {
                               kind != PageKind::Listing);
     if (page.Read()) {
         ++state_.PagesRead;
-        // A page is judged once it is known not to be rejected: a listing at the
-        // next fetch, a salon's pages when the salon ends.
+        // A page is judged once its reader knows what it is: a listing when it is
+        // accepted or rejected, a salon's pages when the salon ends.
         const ReadPage read{url, kind, page.Attempts, false};
         if (kind == PageKind::Telephone)
             lastTelephone_ = read;

@@ -54,6 +54,11 @@ public:
     // such page was read.
     // `why` says what the page lacks (a listing's count line by default).
     int RejectPage(PageKind kind = PageKind::Listing, std::string_view why = {});
+    // The listing or search page read last is what it should be: it counts as
+    // read for the portal watch, and is a page to ask when failures are to be
+    // told from an outage. Its reader says so once it is done checking it,
+    // before it fetches any other page; a page already judged stays as it was.
+    void AcceptListing();
     // A pair whose count promised salons and whose pages linked none (the
     // portal's markup changed): its first page `url` is reported, as its own failure.
     void ReportNoSalonLinks(const std::string& url);
@@ -97,7 +102,7 @@ private:
         std::string Url;
         PageKind Kind;
         int Attempts;
-        bool Judged;  // a listing noted as read: a later page was fetched without it being rejected
+        bool Accepted;  // a listing its reader accepted (AcceptListing)
     };
 
     FailedPage Described(const std::string& url, PageKind kind, const std::string& problem,
