@@ -15,6 +15,7 @@
 
 #include "fuzz_support.h"
 #include "harvest/listings/harvesters.h"
+#include "harvest/run/harvest_worker.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
@@ -41,13 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Bodies that are no pages make the run cool down: not on the clock here.
     setup.CoolDownWait = [](std::chrono::milliseconds, const std::atomic<bool>&) { return true; };
     kel::HarvestWorker worker(frontEnd, state, selection, std::move(setup));
+    kel::PairContext& pair = worker.Pair();
     state.AreaIndex = size % 9;
     for (int category : {0, 1, 5}) {
         state.CategoryIndex = category;
-        kel::HarvestHairList(worker);
-        kel::HarvestSalonList(worker);
-        kel::HarvestClinicList(worker);
-        kel::HarvestNewListings(worker);
+        kel::HarvestHairList(pair);
+        kel::HarvestSalonList(pair);
+        kel::HarvestClinicList(pair);
+        kel::HarvestNewListings(pair);
     }
     return 0;
 }
