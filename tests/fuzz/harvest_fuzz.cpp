@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "fuzz_support.h"
 #include "harvest/listings/harvesters.h"
 #include "harvest/run/harvest_worker.h"
+#include "harvest/run/run_preparation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
@@ -26,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string output = (std::filesystem::temp_directory_path() /
                                        ("harvest_fuzz_" + std::to_string(getpid()) + ".csv"))
                                           .string();
+    // The locks as a front end takes them; the page file is never written here.
+    kel::RunPreparation preparation(output + ".dat", "");
+    if (preparation.TakeDataFolder() || preparation.TakeOutput(output, false, std::nullopt))
+        return 0;
     if (!state.OutputFile.Open(output)) return 0;
     kel::Selection selection;
     selection.CategoryChecked.assign(6, true);
@@ -33,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     selection.AreaItems.assign(47, "area");
     selection.AllPages = size % 2 == 1;
     selection.MaxPages = 3;
-    kel::RunSetup setup;
-    setup.OutputPath = output;  // its failure report goes beside it
+    kel::RunSetup setup = preparation.TakeSetup();  // the report goes beside the output
     setup.Sites.MainSiteBase = "https://127.0.0.1";
     setup.Sites.ClinicSiteBase = "https://127.0.0.1";
     setup.Postal = &postal;

@@ -1,10 +1,12 @@
 #include "support/harvest_fakes.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "common/text.h"
+#include "harvest/run/run_preparation.h"
 #include "harvest/run/selection_lists.h"
 #include "platform/line_list.h"
 
@@ -64,11 +66,14 @@ HarvestRig::HarvestRig() {
 HarvestWorker& HarvestRig::Make(Selection selection) {
     selection.AllPages = AllPages;
     selection.MaxPages = MaxPages;
-    RunSetup setup;
+    // The locks as a front end takes them.
+    RunPreparation preparation(PageFilePath(), "");
+    std::optional<RunRefusal> refused = preparation.TakeDataFolder();
+    if (!refused) refused = preparation.TakeOutput(OutputPath(), false, std::nullopt);
+    if (refused) throw std::runtime_error("the run cannot start: " + refused->Text);
+    RunSetup setup = preparation.TakeSetup();
     setup.Sites.MainSiteBase = MainSite;
     setup.Sites.ClinicSiteBase = ClinicBase;
-    setup.OutputPath = OutputPath();
-    setup.PageFilePath = PageFilePath();
     setup.Postal = &Postal;
     setup.Pages = Pages;
     setup.Resume = Resume;

@@ -14,12 +14,11 @@
 #include <functional>
 #include <future>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "common/text.h"
 #include "harvest/output/output_file.h"
-#include "harvest/output/output_lock.h"
-#include "platform/file_lock.h"
 #include "support/harvest_fakes.h"
 #include "support/sample_portal.h"
 
@@ -189,10 +188,23 @@ TEST(RunLoop, UnreachableSiteIsReportedUntilARecordIsWritten) {
     }
 }
 
+// Runs of one data folder or one file keep out of each other only through the
+// locks the front end's preparation takes: a run is never made without them.
+TEST(RunLoop, ARunWithoutThePreparationsLocksIsNeverMade) {
+    RunState state;
+    test::RecordingFrontEnd front{state};
+    RunSetup setup;
+    setup.Pages = std::make_shared<test::MemoryPageSource>();
+    EXPECT_THROW(HarvestWorker(front, state, MakeSelection({1}, {0}), std::move(setup)),
+                 std::invalid_argument);
+}
+
 TEST(RunLoop, OutputFileThatCannotBeOpenedHarvestsNothing) {
     HarvestRig rig;
     HarvestWorker& worker = rig.Make(MakeSelection({1}, {0}));
-    std::filesystem::create_directory(rig.OutputPath());  // a folder where the file should be
+    // Since the run's file was locked, it was moved away and a folder took its name.
+    std::filesystem::rename(rig.OutputPath(), rig.OutputPath() + ".moved");
+    std::filesystem::create_directory(rig.OutputPath());
     worker.Start();
     worker.Join();
 
@@ -201,38 +213,6 @@ TEST(RunLoop, OutputFileThatCannotBeOpenedHarvestsNothing) {
     EXPECT_TRUE(rig.Pages->Fetched().empty());
     EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
     EXPECT_FALSE(rig.Worker->Running());
-}
-
-TEST(RunLoop, SecondRunOverTheSamePageFileDoesNotStart) {
-    HarvestRig rig;
-    FileLock otherRun;
-    ASSERT_TRUE(otherRun.TryLock(rig.PageFilePath() + ".lock"));
-    WriteFile(rig.PageFilePath(), "the other run's page");
-    rig.Run(MakeSelection({1}, {0}));
-
-    EXPECT_EQ(rig.Front.Result().Error, RunError::RunFailed);
-    EXPECT_TRUE(rig.Pages->Fetched().empty());
-    EXPECT_FALSE(std::filesystem::exists(rig.OutputPath()));
-    EXPECT_TRUE(std::filesystem::exists(rig.PageFilePath()));  // not this run's to remove
-    EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
-}
-
-TEST(RunLoop, ARunOfAnotherDataFolderWritingTheSameFileKeepsThisOneFromStarting) {
-    HarvestRig rig;
-    WriteFile(rig.OutputPath(), "the other run's list\r\n");
-    std::string refusal;
-    RunError refusedAs = RunError::None;
-    const std::unique_ptr<FileLock> otherRun = TakeOutputLock(rig.OutputPath(), refusal, refusedAs);
-    ASSERT_TRUE(otherRun);
-    rig.Run(MakeSelection({1}, {0}));
-
-    EXPECT_EQ(rig.Front.Result().Error, RunError::RunFailed);
-    EXPECT_NE(rig.Front.Result().ErrorText.find("「" + rig.OutputPath() + "」に書き込み中"),
-              std::string::npos)
-        << rig.Front.Result().ErrorText;
-    EXPECT_TRUE(rig.Pages->Fetched().empty());
-    EXPECT_EQ(ReadFile(rig.OutputPath()), "the other run's list\r\n");
-    EXPECT_EQ(rig.Front.Events(), std::vector<std::string>{"end"});
 }
 
 #ifndef _WIN32  // wine reports a name too long as a missing folder
@@ -319,22 +299,6 @@ TEST(RunLoop, PageFileThatCannotBeWrittenStopsTheRunWithoutARecordFromThatPage) 
         EXPECT_EQ(rig.Pages->FetchedUrls(PageKind::Listing).size(), 2u);
         EXPECT_EQ(rig.Front.Events().back(), "end");
     }
-}
-
-TEST(RunLoop, DataFolderThatCannotBeWrittenIsNamedNotTakenForAnotherRun) {
-    HarvestRig rig;
-    // The lock file's place is taken by a folder: it cannot be opened, and no
-    // other run holds it.
-    std::filesystem::create_directory(rig.PageFilePath() + ".lock");
-    rig.Run(MakeSelection({1}, {0}));
-
-    EXPECT_EQ(rig.Front.Result().Error, RunError::RunFailed);
-    const std::string folder = std::filesystem::path(rig.PageFilePath()).parent_path().string();
-    EXPECT_NE(rig.Front.Result().ErrorText.find("「" + folder + "」に書き込めない"),
-              std::string::npos)
-        << rig.Front.Result().ErrorText;
-    EXPECT_EQ(rig.Front.Result().ErrorText.find("実行中"), std::string::npos);
-    EXPECT_TRUE(rig.Pages->Fetched().empty());
 }
 
 // The owner going away mid-run (a window closed at once, a front end torn down)

@@ -152,6 +152,8 @@ TEST(RunPreparation, TakesTheLocksAndReadsTheFileToCarryOnFrom) {
         TempDir dir;
         const std::string output = dir.File("out.csv"), pageFile = dir.File("tmp.dat");
         if (test.content) WriteFile(output, *test.content);
+        const std::string earlierPage = "a page of the run that holds the data folder";
+        WriteFile(pageFile, earlierPage);
         std::string ignored;
         RunError ignoredOutcome = RunError::None;
         const std::unique_ptr<FileLock> held =
@@ -171,6 +173,7 @@ TEST(RunPreparation, TakesTheLocksAndReadsTheFileToCarryOnFrom) {
             EXPECT_FALSE(refused->Text.empty());
             // Untouched: not even created when the data folder is another run's.
             EXPECT_EQ(ReadFile(output), test.content);
+            EXPECT_EQ(ReadFile(pageFile), earlierPage);
             continue;
         }
         const RunSetup setup = preparation.TakeSetup();
@@ -216,6 +219,20 @@ TEST(RunPreparation, RefusalsSayWhatTheEngineSays) {
         const std::optional<RunRefusal> refused = preparation.TakeDataFolder();
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->Text, RunLockBusyText);
+    }
+    {
+        // The lock file's place is taken by a folder: it cannot be opened, and no
+        // other run holds it.
+        const std::string folderPageFile = dir.File("own/tmp.dat");
+        std::filesystem::create_directories(folderPageFile + ".lock");
+        RunPreparation preparation(folderPageFile, "");
+        const std::optional<RunRefusal> refused = preparation.TakeDataFolder();
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->Reason, RunRefusal::Kind::DataFolder);
+        EXPECT_NE(refused->Text.find("「" + dir.File("own") + "」に書き込めない"),
+                  std::string::npos)
+            << refused->Text;
+        EXPECT_EQ(refused->Text.find("実行中"), std::string::npos);
     }
     {
         const std::string unreachable = dir.File("no/such/folder/out.csv");

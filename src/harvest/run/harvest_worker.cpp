@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "common/text.h"
 #include "extract/category.h"
 #include "harvest/listings/harvesters.h"
 #include "harvest/listings/listing_steps.h"
-#include "harvest/output/output_lock.h"
 #include "harvest/run/run_failure_text.h"
-#include "harvest/run/run_lock.h"
 #include "net/download_retry.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -72,7 +71,14 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
             progress_,
             ledger_,
             StopFlag(),
-            [this](void (FrontEnd::*routine)()) { RunOnMainThread(routine); }} {}
+            [this](void (FrontEnd::*routine)()) { RunOnMainThread(routine); }} {
+    // Every page passes through the one page file: a second run over the same
+    // data folder (another window or command line) would read this run's pages.
+    // Nor may two runs of any data folders write one output file. The front
+    // end's RunPreparation takes both locks before the run is made.
+    if (!setup_.RunLock || !setup_.OutputLock)
+        throw std::invalid_argument("a run is made only with the locks its preparation took");
+}
 
 HarvestWorker::~HarvestWorker() {
     RequestStop();
@@ -146,41 +152,25 @@ void HarvestWorker::RunOnMainThread(void (FrontEnd::*routine)()) {
 
 void HarvestWorker::Run() {
     RunResult result;
-    // Every page passes through the one page file: a second run over the same
-    // data folder (another window or command line) would read this run's pages.
-    // Nor may two runs of any data folders write one output file.
-    std::string refusal;
-    RunError refusedAs = RunError::RunFailed;
-    if (!setup_.RunLock)
-        setup_.RunLock = TakeRunLock(setup_.RunLockPath, setup_.PageFilePath, refusal);
-    if (setup_.RunLock && !setup_.OutputLock)
-        setup_.OutputLock = TakeOutputLock(setup_.OutputPath, refusal, refusedAs);
-    if (!setup_.RunLock || !setup_.OutputLock) {
-        result.ErrorText = refusal;
-        result.Error = refusedAs;
-    } else {
-        // Whatever escapes the harvest ends the run, never the program: the file
-        // keeps every line written so far and the front end still hears of the end.
-        try {
-            if (!RunHarvest()) {
-                result.ErrorText =
-                    "出力ファイル「" + setup_.OutputPath +
-                    "」を開けませんでした。\n"
-                    "保存先のフォルダーが存在し、書き込みできることを確認してください。";
-                result.Error = RunError::OutputFile;
-            }
-        } catch (...) {
-            result.ErrorText = RunFailureText(setup_.OutputPath, result.Error);
+    // Whatever escapes the harvest ends the run, never the program: the file
+    // keeps every line written so far and the front end still hears of the end.
+    try {
+        if (!RunHarvest()) {
+            result.ErrorText = "出力ファイル「" + setup_.OutputPath +
+                               "」を開けませんでした。\n"
+                               "保存先のフォルダーが存在し、書き込みできることを確認してください。";
+            result.Error = RunError::OutputFile;
         }
-        const bool finished = !StopRequested() && result.Error == RunError::None;
-        FinishCounts();
-        if (ledger_.Previous() && outputOpened_)
-            FinishUpdate(*ledger_.Previous(), setup_.OutputPath, finished, ledger_.EveryWalkWhole(),
-                         counts_);
-        result.Found = FoundSoFar();
-
-        RemoveFile(setup_.PageFilePath);
+    } catch (...) {
+        result.ErrorText = RunFailureText(setup_.OutputPath, result.Error);
     }
+    const bool finished = !StopRequested() && result.Error == RunError::None;
+    FinishCounts();
+    if (ledger_.Previous() && outputOpened_)
+        FinishUpdate(*ledger_.Previous(), setup_.OutputPath, finished, ledger_.EveryWalkWhole(),
+                     counts_);
+    result.Found = FoundSoFar();
+    RemoveFile(setup_.PageFilePath);
     result.Counts = counts_;
     // The data folder and the file are free for the next run as soon as this one has ended.
     setup_.OutputLock.reset();

@@ -29,16 +29,14 @@ struct RunSetup {
     Config Sites;                    // MainSiteBase, ClinicSiteBase, CaFile
     std::string OutputPath;          // the CSV file of this run
     std::string PageFilePath;        // ProgramPaths::PageFile
-    std::string RunLockPath;         // ProgramPaths::RunLockFile; empty: PageFilePath + ".lock"
     PostalLookup* Postal = nullptr;  // owned by the front end, outlives the run
     // Where pages come from; when empty, the network through the page file.
     // Tests hand in their own source.
     std::shared_ptr<PageSource> Pages;
-    // The data folder's run lock (TakeRunLock), taken by the front end before it
-    // touched the output file. When empty, the worker takes it itself.
+    // The data folder's run lock and the output file's own lock, both taken by
+    // the front end's RunPreparation before anything touched the output file.
+    // A run is made only with both; it lets them go as it ends.
     std::unique_ptr<FileLock> RunLock;
-    // The output file's own lock (TakeOutputLock), taken by the front end right
-    // after the run lock. When empty, the worker takes it itself.
     std::unique_ptr<FileLock> OutputLock;
     // The file an earlier run left, to carry on from: its records stay, and the
     // detail pages it holds are not fetched again. Empty: the file is written afresh.

@@ -11,9 +11,9 @@
 
 namespace kel {
 
-RunPreparation::RunPreparation(std::string pageFilePath, std::string runLockPath) {
+RunPreparation::RunPreparation(std::string pageFilePath, std::string runLockPath)
+    : runLockPath_(std::move(runLockPath)) {
     setup_.PageFilePath = std::move(pageFilePath);
-    setup_.RunLockPath = std::move(runLockPath);
 }
 
 std::optional<RunRefusal> RunPreparation::ReadConfig(const std::vector<ConfigSource>& files) {
@@ -25,7 +25,7 @@ std::optional<RunRefusal> RunPreparation::ReadConfig(const std::vector<ConfigSou
 
 std::optional<RunRefusal> RunPreparation::TakeDataFolder() {
     std::string refusal;
-    setup_.RunLock = TakeRunLock(setup_.RunLockPath, setup_.PageFilePath, refusal);
+    setup_.RunLock = TakeRunLock(runLockPath_, setup_.PageFilePath, refusal);
     if (!setup_.RunLock) return RunRefusal{RunRefusal::Kind::DataFolder, std::move(refusal)};
     return std::nullopt;
 }

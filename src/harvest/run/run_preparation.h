@@ -73,6 +73,7 @@ public:
     RunSetup TakeSetup() { return std::move(setup_); }
 
 private:
+    std::string runLockPath_;  // ProgramPaths::RunLockFile; empty: the page file's + ".lock"
     RunSetup setup_;
 };
 
