@@ -223,6 +223,94 @@ std::optional<long> RetryAfterOf(CURL* curl) {
     return ParseRetryAfter(header->value, std::time(nullptr));
 }
 
+// The low-speed time of a download of `url`: the test waits' shortened stall
+// limit applies to loopback URLs only.
+long LowSpeedSecondsFor(const DownloadOptions& options, const std::string& url) {
+    const auto shortened = options.Time.Waits.StallSeconds;
+    if (shortened && IsLoopbackUrl(url)) return std::min(options.LowSpeedSeconds, *shortened);
+    return options.LowSpeedSeconds;
+}
+
+// What every request of a download shares, set on a handle just reset.
+void SetRequestOptions(CURL* curl, const DownloadOptions& options, char* errorText) {
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, PickUserAgent());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Direct access: proxies named in the environment are ignored.
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    // Redirects are followed one by one, each target checked before it is asked.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.CaFile.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, options.CaFile.c_str());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, SystemCaPath);
+    }
+    // Zero would mean "no limit" to libcurl, so every limit is at least one second.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::max(1L, options.ConnectTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, std::max(1L, options.TotalSeconds));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxPageBytes));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+}
+
+// Hands every transfer of the handle to `watch`, which may abandon it.
+void WatchTransfers(CURL* curl, TransferWatch& watch) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+}
+
+// One request for `url`, its body written through `writer`.
+CURLcode Request(CURL* curl, const std::string& url, PageWriter& writer, char* errorText) {
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &writer);
+    errorText[0] = '\0';
+    return curl_easy_perform(curl);
+}
+
+// The status of the last answer; 0 without one.
+long StatusOf(CURL* curl) {
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+// Where the last answer redirects to, when it is a redirect that names a target.
+std::optional<std::string> RedirectTarget(CURL* curl, CURLcode code, long status) {
+    const char* location = nullptr;
+    if (code == CURLE_OK && status >= 300 && status < 400 &&
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+        location != nullptr)
+        return std::string(location);
+    return std::nullopt;
+}
+
+// Closes and removes the page file; throws PageFileError when it could not be written.
+void DiscardPage(PageWriter& writer, const std::string& path) {
+    writer.Close();
+    RemoveFile(path);
+    if (writer.LocalError() != 0) throw PageFileError(path, writer.LocalError());
+}
+
+// Keeps the final answer's body as the page file, or discards it when the
+// transfer failed; returns how the download failed (None when the page is read).
+DownloadFailure SettlePage(CURLcode code, long status, PageWriter& writer,
+                           const TransferWatch& watch, const std::string& path) {
+    // An empty body still makes an (empty) page file.
+    const bool saved = code == CURLE_OK && writer.Open() && writer.Close();
+    writer.Close();
+    if (saved) return status >= 400 ? DownloadFailure::HttpStatus : DownloadFailure::None;
+    DiscardPage(writer, path);
+    return code == CURLE_OK ? DownloadFailure::PageFile : FailureOf(code, writer, watch);
+}
+
+// libcurl's own words on a failed request, which complete the problem's text.
+std::string ReasonOf(CURLcode code, const char* errorText) {
+    return errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+}
+
 }  // namespace
 
 PageFileError::PageFileError(const std::string& path, int error)
@@ -237,6 +325,15 @@ struct Downloader::Connections {
     std::unique_ptr<CURL, CurlDeleter> Handle{curl_easy_init()};
 };
 
+// What the requests of one download share: the handle set up for it, its error
+// text, the watch and the page file.
+struct Downloader::Transfer {
+    CURL* Curl;
+    char* ErrorText;
+    TransferWatch& Watch;
+    const std::string& Path;
+};
+
 Downloader::Downloader(DownloadOptions options) : options_(std::move(options)) {
     InitCurlOnce();
     connections_ = std::make_unique<Connections>();
@@ -248,100 +345,62 @@ DownloadResult Downloader::Fetch(const std::string& url, const std::string& path
     // Whatever happens below, the caller must never read an earlier page as this one.
     RemoveFile(path);
 
-    DownloadResult result;
     CURL* curl = connections_->Handle.get();
     if (curl == nullptr) {
+        DownloadResult result;
         result.Failure = DownloadFailure::NoResponse;
         result.Problem = FailureText(result.Failure, 0);
         return result;
     }
     // Every option back to its default; the open connections and the TLS sessions stay.
     curl_easy_reset(curl);
-
-    long lowSpeedSeconds = options_.LowSpeedSeconds;
-    if (const auto shortened = options_.Time.Waits.StallSeconds; shortened && IsLoopbackUrl(url))
-        lowSpeedSeconds = std::min(lowSpeedSeconds, *shortened);
-
     char errorText[CURL_ERROR_SIZE] = "";
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, PickUserAgent());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Direct access: proxies named in the environment are ignored.
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-    // Redirects are followed below, each target checked before it is asked.
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options_.CaFile.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, options_.CaFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, SystemCaPath);
-    }
-    // Zero would mean "no limit" to libcurl, so every limit is at least one second.
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::max(1L, options_.ConnectTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, std::max(1L, options_.TotalSeconds));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxPageBytes));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    TransferWatch watch(options_, lowSpeedSeconds);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    SetRequestOptions(curl, options_, errorText);
+    TransferWatch watch(options_, LowSpeedSecondsFor(options_, url));
+    WatchTransfers(curl, watch);
+    Transfer transfer{curl, errorText, watch, path};
+    return FollowRedirects(transfer, url);
+}
 
+DownloadResult Downloader::FollowRedirects(Transfer& transfer, const std::string& url) {
+    DownloadResult result;
     std::string current = url;
     std::string reason;  // completes the problem's text
     for (long redirects = 0;; ++redirects) {
-        PageWriter writer(path);
-        curl_easy_setopt(curl, CURLOPT_URL, current.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &writer);
-        errorText[0] = '\0';
-        const CURLcode code = curl_easy_perform(curl);
-        result.HttpStatus = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.HttpStatus);
-        result.Responded = result.Responded || result.HttpStatus != 0;
-        result.FinalUrl = current;
-        if (result.HttpStatus != 0 && current.starts_with("https://"))
-            verified_.insert(OriginOf(current));
-
-        const char* location = nullptr;
-        if (code == CURLE_OK && result.HttpStatus >= 300 && result.HttpStatus < 400 &&
-            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
-            location != nullptr) {
-            // A redirect's own body is no page.
-            writer.Close();
-            RemoveFile(path);
-            if (writer.LocalError() != 0) throw PageFileError(path, writer.LocalError());
-            const std::string target = location;
-            const DownloadFailure refused = RedirectRefusal(current, target, redirects);
-            if (refused != DownloadFailure::None) {
-                result.Failure = refused;
-                reason = target;
-                break;
-            }
-            current = target;
-            continue;
-        }
-
-        // An empty body still makes an (empty) page file.
-        const bool saved = code == CURLE_OK && writer.Open() && writer.Close();
-        writer.Close();
-        if (!saved) {
-            RemoveFile(path);
-            if (writer.LocalError() != 0) throw PageFileError(path, writer.LocalError());
+        PageWriter writer(transfer.Path);
+        const CURLcode code = Request(transfer.Curl, current, writer, transfer.ErrorText);
+        NoteAnswer(current, StatusOf(transfer.Curl), result);
+        const std::optional<std::string> target =
+            RedirectTarget(transfer.Curl, code, result.HttpStatus);
+        if (!target) {
             result.Failure =
-                code == CURLE_OK ? DownloadFailure::PageFile : FailureOf(code, writer, watch);
+                SettlePage(code, result.HttpStatus, writer, transfer.Watch, transfer.Path);
             if (result.Failure == DownloadFailure::Certificate)
                 result.HostVerifiedBefore = verified_.contains(OriginOf(current));
-        } else if (result.HttpStatus >= 400) {
-            result.Failure = DownloadFailure::HttpStatus;
-            result.RetryAfterSeconds = RetryAfterOf(curl);
+            if (result.Failure == DownloadFailure::HttpStatus)
+                result.RetryAfterSeconds = RetryAfterOf(transfer.Curl);
+            if (result.Failure != DownloadFailure::None)
+                reason = ReasonOf(code, transfer.ErrorText);
+            break;
         }
-        if (result.Failure != DownloadFailure::None)
-            reason = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
-        break;
+        // A redirect's own body is no page.
+        DiscardPage(writer, transfer.Path);
+        result.Failure = RedirectRefusal(current, *target, redirects);
+        if (result.Failure != DownloadFailure::None) {
+            reason = *target;
+            break;
+        }
+        current = *target;
     }
     result.Problem = FailureText(result.Failure, result.HttpStatus, HostOf(current), reason);
     return result;
+}
+
+void Downloader::NoteAnswer(const std::string& url, long status, DownloadResult& result) {
+    result.HttpStatus = status;
+    result.Responded = result.Responded || status != 0;
+    result.FinalUrl = url;
+    if (status != 0 && url.starts_with("https://")) verified_.insert(OriginOf(url));
 }
 
 DownloadFailure Downloader::RedirectRefusal(const std::string& from, const std::string& target,

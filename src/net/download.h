@@ -95,6 +95,13 @@ public:
 
 private:
     struct Connections;
+    struct Transfer;
+    // Asks for `url`, then for the target of each redirect followed, until an
+    // answer ends the download.
+    DownloadResult FollowRedirects(Transfer& transfer, const std::string& url);
+    // Records that `url` answered with `status` (0: no answer), and the origin of
+    // an https answer as verified.
+    void NoteAnswer(const std::string& url, long status, DownloadResult& result);
     // Why the redirect from `from` to `target` (after `redirects` others) is not
     // followed, or None when it is.
     DownloadFailure RedirectRefusal(const std::string& from, const std::string& target,
