@@ -213,53 +213,59 @@ bool HarvestWorker::OpenOutput() {
     return true;
 }
 
+// A run carried on from its file keeps the earlier report's pages it does not
+// read again; a run written afresh speaks of itself only.
+void HarvestWorker::StartReport() {
+    if (headerWritten_) {
+        report_.StartAfresh();
+        return;
+    }
+    report_.CarryOn();
+    const auto& done = setup_.Resume->DoneUrls;
+    report_.DropEarlierRecords([&](const std::string& url) {
+        return done.contains(url) || done.contains(Utf8ToShiftJis(url));
+    });
+}
+
+void HarvestWorker::WalkSelection() {
+    const std::vector<int> categories = CheckedIndexes(selection_.CategoryChecked);
+    const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);
+    if (categories.empty() || areas.empty()) return;
+    state_.ProgressTotal = static_cast<int>(categories.size() * areas.size());
+    progress_.BeginRun(categories, areas, selection_.AllPages,
+                       selection_.Mode == AreaMode::NewListings);
+    RunOnMainThread(&FrontEnd::ResetProgress);
+    for (int category : categories) {
+        state_.CategoryIndex = category;
+        for (int area : areas) {
+            state_.AreaIndex = area;
+            // The front end names the pair from its start on, not the pair before.
+            BeginPair(pair_);
+            progress_.BeginPair();
+            RunOnMainThread(&FrontEnd::StepProgress);
+            const std::size_t noted = ledger_.Retries().size();
+            HarvestPair(pair_);
+            if (StopRequested()) return;
+            // Read whole unless one of its result pages was noted for the second try.
+            const std::vector<RetryPoint>& retries = ledger_.Retries();
+            progress_.EndPair(
+                std::none_of(retries.begin() + static_cast<std::ptrdiff_t>(noted), retries.end(),
+                             [](const RetryPoint& point) { return point.Pages.has_value(); }));
+        }
+    }
+}
+
 bool HarvestWorker::RunHarvest() {
     state_.PagesRead = 0;
     // The report is touched only once the output is open: a run refused for its
     // output leaves an earlier run's report as it was.
     if (!OpenOutput()) return false;
     outputOpened_ = true;
-    // A run carried on from its file keeps the earlier report's pages it does not
-    // read again; a run written afresh speaks of itself only.
-    if (headerWritten_) {
-        report_.StartAfresh();
-    } else {
-        report_.CarryOn();
-        const auto& done = setup_.Resume->DoneUrls;
-        report_.DropEarlierRecords([&](const std::string& url) {
-            return done.contains(url) || done.contains(Utf8ToShiftJis(url));
-        });
-    }
+    StartReport();
     // Skipping the salons the file holds brings the pages that failed before
     // back to back.
     runPages_.TellPagesFromPortal(setup_.Resume && !setup_.Resume->DoneUrls.empty());
-
-    const std::vector<int> categories = CheckedIndexes(selection_.CategoryChecked);
-    const std::vector<int> areas = CheckedIndexes(selection_.AreaChecked);
-    if (!categories.empty() && !areas.empty()) {
-        state_.ProgressTotal = static_cast<int>(categories.size() * areas.size());
-        progress_.BeginRun(categories, areas, selection_.AllPages,
-                           selection_.Mode == AreaMode::NewListings);
-        RunOnMainThread(&FrontEnd::ResetProgress);
-        for (int category : categories) {
-            state_.CategoryIndex = category;
-            for (int area : areas) {
-                state_.AreaIndex = area;
-                // The front end names the pair from its start on, not the pair before.
-                BeginPair(pair_);
-                progress_.BeginPair();
-                RunOnMainThread(&FrontEnd::StepProgress);
-                const std::size_t noted = ledger_.Retries().size();
-                HarvestPair(pair_);
-                if (StopRequested()) break;
-                const std::vector<RetryPoint>& retries = ledger_.Retries();
-                progress_.EndPair(std::none_of(
-                    retries.begin() + static_cast<std::ptrdiff_t>(noted), retries.end(),
-                    [](const RetryPoint& point) { return point.Pages.has_value(); }));
-            }
-            if (StopRequested()) break;
-        }
-    }
+    WalkSelection();
     if (!StopRequested()) {
         const std::vector<RetryPoint> points = SecondTryPoints(runPages_, ledger_.TakeRetries());
         secondTry_ = true;

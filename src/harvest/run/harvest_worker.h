@@ -94,6 +94,9 @@ private:
     // False when the output file could not be opened.
     bool RunHarvest();
     bool OpenOutput();
+    void StartReport();
+    // Walks every checked category for every checked area, until the stop request.
+    void WalkSelection();
     int RecordsInFile() const;
     // Runs `call` on the main thread, with the whole run's progress in
     // RunState brought up to date first.
