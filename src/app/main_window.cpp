@@ -73,6 +73,19 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     setWindowIcon(applicationIcon());
     setFont(gothicFont(12));
 
+    buildSelectionPanel(buildButtons());
+    buildStatusArea();
+    layOutWindow();
+    restorePlacement();
+    orderTabs();
+    addContextActions();
+    connectControls();
+    setUpTimers();
+
+    launcherAvailable_ = LauncherProgress::isAvailable();
+}
+
+QWidget* MainWindow::buildButtons() {
     auto* buttons = new QWidget;  // owned by the panel's layout once placed
     actionButton_ = button(buttons, "btnAction", QStringLiteral("取得 (&R)"));
     clearButton_ = button(buttons, "btnClear", QStringLiteral("クリア (&N)"));
@@ -88,7 +101,10 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     buttonGrid->addWidget(actionButton_, 0, 0);
     buttonGrid->addWidget(clearButton_, 0, 1);
     buttonGrid->addWidget(cancelButton_, 1, 0, 1, 2);
+    return buttons;
+}
 
+void MainWindow::buildSelectionPanel(QWidget* buttons) {
     panel_ = new SelectionPanel(buttons, this);
     // Level with キャンセル, below the areas.
     panel_->addUnderAreas(updateButton_);
@@ -103,7 +119,9 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
              panel_->allAreasBox(), panel_->allPagesBox()})
         widget->setStyle(contrast);
     panel_->fitListsToItems();
+}
 
+void MainWindow::buildStatusArea() {
     statusLabel_ = named<ElidingLabel>(this, "lblStatus");
     statusLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     statusLabel_->setText(QStringLiteral("\u3000\u3000"));
@@ -119,7 +137,9 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     progressBar_->setFixedHeight(16);
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
+}
 
+void MainWindow::layOutWindow() {
     // The designed 333 x 231 window: lists and buttons inside an 8 px margin,
     // the status line right-aligned above the progress bar, which runs along the
     // bottom edge. Larger fonts and more room grow the lists.
@@ -140,8 +160,9 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     outer->addLayout(wholeRunRow);
     outer->addWidget(progressBar_);
     resize(QSize(333, 231).expandedTo(minimumSizeHint()));
-    restorePlacement();
+}
 
+void MainWindow::orderTabs() {
     // Tab through the window the way it reads: categories, areas, buttons.
     setTabOrder(panel_->allCategoriesBox(), panel_->categories());
     setTabOrder(panel_->categories(), panel_->allAreasBox());
@@ -152,7 +173,9 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     setTabOrder(actionButton_, clearButton_);
     setTabOrder(clearButton_, updateButton_);
     setTabOrder(updateButton_, cancelButton_);
+}
 
+void MainWindow::addContextActions() {
     auto* about = new QAction(QStringLiteral("このソフトについて"), this);
     about->setObjectName(QStringLiteral("actAbout"));
     about->setShortcut(QKeySequence::HelpContents);
@@ -163,7 +186,9 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(about, &QAction::triggered, this, &MainWindow::showAbout);
     connect(compare, &QAction::triggered, this, &MainWindow::compareLists);
+}
 
+void MainWindow::connectControls() {
     connect(clearButton_, &QPushButton::clicked, this, &MainWindow::onClearClicked);
     connect(actionButton_, &QPushButton::clicked, this, &MainWindow::startRun);
     connect(updateButton_, &QPushButton::clicked, this, &MainWindow::startUpdate);
@@ -172,6 +197,9 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     connect(run_.get(), &RunController::pairStarted, this, &MainWindow::onPairStarted);
     connect(run_.get(), &RunController::statusChanged, this, &MainWindow::onStatusChanged);
     connect(run_.get(), &RunController::ended, this, &MainWindow::handleRunEnded);
+}
+
+void MainWindow::setUpTimers() {
     // A child of the window, so that tests can find it by its name.
     slowPageTimer_.setParent(this);
     slowPageTimer_.setObjectName(QStringLiteral("slowPageTimer"));
@@ -180,8 +208,6 @@ MainWindow::MainWindow(Dialogs& dialogs, DataFiles files)
     connect(&slowPageTimer_, &QTimer::timeout, this, &MainWindow::onPageSlow);
     wholeRunTicker_.setInterval(1000);
     connect(&wholeRunTicker_, &QTimer::timeout, this, &MainWindow::showWholeRunLine);
-
-    launcherAvailable_ = LauncherProgress::isAvailable();
 }
 
 MainWindow::~MainWindow() {

@@ -28,6 +28,7 @@ class QPushButton;
 namespace kel {
 
 class PageSource;
+class RunPreparation;
 class SelectionPanel;
 
 class MainWindow : public QWidget {
@@ -68,6 +69,23 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The window's parts, built once by the constructor in this order.
+    // The run buttons in their grid, for the selection panel to place.
+    QWidget* buildButtons();
+    // The category and area lists with their boxes, `buttons` beside them.
+    void buildSelectionPanel(QWidget* buttons);
+    // The status line, the whole run's line and the progress bar.
+    void buildStatusArea();
+    // The parts in the window at its designed size.
+    void layOutWindow();
+    void orderTabs();
+    // The context menu's actions: about and comparing lists.
+    void addContextActions();
+    // The buttons and the run controller's signals to the window's handlers.
+    void connectControls();
+    // The waiting notice's timer and the whole run's clock.
+    void setUpTimers();
+
     void scheduleStartupCheck();
     // Checks the data files once the window is on screen: a problem is shown and
     // ends the program; otherwise the database it opened is kept for the runs and
@@ -80,9 +98,35 @@ private:
     void showAbout();
 
     void onClearClicked();
+
+    // How a run treats the output file the user chose.
+    enum class FileUse { New, Overwrite, Resume };
+    // Starts a run once the selection, the settings, the locks and the files
+    // the user chooses allow it; each refusal is shown and nothing starts.
     void startRun();
+    // The selection has a category and an area; otherwise says which is missing.
+    bool selectionComplete();
+    // The sites from the settings, then the data folder's run lock; false: refused
+    // (shown).
+    bool readSitesAndLockFolder(RunPreparation& preparation);
+    // The earlier list of an update, then the output file, as the user chooses them.
+    std::optional<FileUse> chooseRunFiles();
+    // The locks of the earlier list and of the output file; false: refused (shown).
+    bool lockRunFiles(RunPreparation& preparation, FileUse use);
+    // The busy window of a run that is starting.
+    void showRunStarting();
+    // Hands `setup` and the panel's selection to the run controller.
+    void launchRun(RunSetup setup, FileUse use);
     void onCancelClicked();
     void handleRunEnded(RunOutcome outcome);
+    // The window no longer shows a run going: cursor, timers and lines.
+    void clearRunDisplay();
+    // The end of a run the user closed the window during: its box, then the end.
+    void closeAfterRun();
+    // The bar full, or at the share a run cut short got.
+    void showHowFarRunGot(RunOutcome outcome);
+    // Shows the end due now, or flashes and notifies while the window is behind.
+    void tellRunEnded(RunOutcome outcome);
     // What the run left on disk, for its end box and notice.
     RunFile endFile() const;
     // The box of the run's end (a close shows that of a cancel); gives the
@@ -90,8 +134,6 @@ private:
     MsgAnswer showEndBox(RunOutcome outcome, const RunFile& file);
     // Shows the end box still due, then leaves the window idle.
     void showEndDue();
-    // How a run treats the output file the user chose.
-    enum class FileUse { New, Overwrite, Resume };
     // Asks for the output file until the user picks one that may be written
     // (with ".csv" as the run will write it) and says how, or cancels (nothing).
     std::optional<FileUse> chooseOutputPath();
@@ -157,7 +199,7 @@ private:
     bool shown_ = false;
     bool startupCheckDue_ = false;  // shown, the start-up check not yet scheduled
     bool terminating_ = false;
-    QString saveFolder_;                                 // where the last output file was saved
+    QString saveFolder_;                                    // where the last output file was saved
     TextEncoding outputEncoding_ = TextEncoding::ShiftJis;  // the file type chosen last
     QString outputPath_;
     // While an update run is being started: the earlier list and its encoding.

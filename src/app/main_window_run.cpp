@@ -29,35 +29,69 @@
 
 namespace kel {
 
+namespace {
+
+// The run went through every pair (some pages may be missing).
+bool walkedEveryPair(RunOutcome outcome) {
+    return outcome == RunOutcome::Normal || outcome == RunOutcome::PagesMissing;
+}
+
+// A run that ended so can be carried on from its file.
+bool canCarryOn(RunOutcome outcome) {
+    return outcome == RunOutcome::Cancelled || outcome == RunOutcome::SiteUnreachable ||
+           outcome == RunOutcome::PagesMissing;
+}
+
+}  // namespace
+
 void MainWindow::startRun() {
+    if (!selectionComplete()) return;
+    RunPreparation preparation(files_.PageFile, files_.RunLockFile);
+    if (!readSitesAndLockFolder(preparation)) return;
+    const std::optional<FileUse> use = chooseRunFiles();
+    if (!use || !lockRunFiles(preparation, *use)) return;
+    showRunStarting();
+    launchRun(preparation.TakeSetup(), *use);
+}
+
+bool MainWindow::selectionComplete() {
     if (panel_->availableCheckedCategories() == 0) {
         showBox(errorBox(QStringLiteral("美容サロン分類は1つ以上を選択してください。")));
-        return;
+        return false;
     }
     if (panel_->areas()->checkedCount() == 0) {
         showBox(errorBox(QStringLiteral("エリアは1つ以上を選択してください。")));
-        return;
+        return false;
     }
+    return true;
+}
+
+bool MainWindow::readSitesAndLockFolder(RunPreparation& preparation) {
     // The sites to harvest: a wrong entry stops the run before anything is asked.
-    RunPreparation preparation(files_.PageFile, files_.RunLockFile);
     if (const std::optional<RunRefusal> refused = preparation.ReadConfig(files_.ConfigFiles)) {
         showBox(errorBox(QStringLiteral("設定に誤りがあるため、取得を開始できません。\n") +
                          QString::fromStdString(refused->Text) +
                          QStringLiteral("\n設定ファイル: ") +
                          existingConfigFiles(files_.ConfigFiles) +
                          QStringLiteral("\n管理者に確認してください。")));
-        return;
+        return false;
     }
     // The data folder's run lock comes before the save dialog: the user learns
     // that another run holds it before choosing a file, and a run that cannot
     // start never costs the user the file an earlier run wrote.
     if (const std::optional<RunRefusal> refused = preparation.TakeDataFolder()) {
         showBox(errorBox(QString::fromStdString(refused->Text)));
-        return;
+        return false;
     }
-    if (updating_ && !choosePreviousList()) return;
-    const std::optional<FileUse> use = updating_ ? chooseUpdatePath() : chooseOutputPath();
-    if (!use) return;
+    return true;
+}
+
+std::optional<MainWindow::FileUse> MainWindow::chooseRunFiles() {
+    if (updating_ && !choosePreviousList()) return std::nullopt;
+    return updating_ ? chooseUpdatePath() : chooseOutputPath();
+}
+
+bool MainWindow::lockRunFiles(RunPreparation& preparation, FileUse use) {
     // Then the file's own lock, and a file to carry on from is read again now
     // that no other run can add to it. An existing file is kept as it is until
     // the run truncates it, so that the lock stays on the file that is written.
@@ -65,15 +99,18 @@ void MainWindow::startRun() {
         if (const std::optional<RunRefusal> refused = preparation.TakePrevious(
                 localPath(previousPath_), localPath(outputPath_), previousEncoding_)) {
             showBox(errorBox(QString::fromStdString(refused->Text)));
-            return;
+            return false;
         }
     if (const std::optional<RunRefusal> refused =
-            preparation.TakeOutput(localPath(outputPath_), *use == FileUse::Resume,
+            preparation.TakeOutput(localPath(outputPath_), use == FileUse::Resume,
                                    updating_ ? previousEncoding_ : outputEncoding_)) {
         showBox(outputRefusedError(outputPath_, *refused));
-        return;
+        return false;
     }
+    return true;
+}
 
+void MainWindow::showRunStarting() {
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     busyCursor_ = true;
     setIdleControls(false);
@@ -81,8 +118,9 @@ void MainWindow::startRun() {
     setStatus(QStringLiteral("ページ情報を取得中です。しばらくお待ちください。"));
     statusLabel_->repaint();
     slowPageTimer_.start();
+}
 
-    RunSetup setup = preparation.TakeSetup();
+void MainWindow::launchRun(RunSetup setup, FileUse use) {
     if (postalDatabase_) postalDatabase_->SetMatching(PostalMatchingFor(setup.Sites));
     setup.Postal = postalDatabase_.get();
     setup.Pages = pages_;
@@ -93,7 +131,7 @@ void MainWindow::startRun() {
     Selection selection = panel_->takeSelection();
     allPagesRun_ = selection.AllPages;
     runStartedAt_ = QDateTime::currentDateTime();
-    resumedRun_ = *use == FileUse::Resume;
+    resumedRun_ = use == FileUse::Resume;
     run_->start(std::move(selection), std::move(setup));
 }
 
@@ -182,6 +220,25 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     // stand unanswered for hours.
     const std::chrono::seconds took = run_->state().Whole.Elapsed;
     const QDateTime ended = runStartedAt_.addSecs(took.count());
+    clearRunDisplay();
+    if (run_->closeRequested()) {
+        closeAfterRun();
+        return;
+    }
+    showHowFarRunGot(outcome);
+    if (walkedEveryPair(outcome)) QApplication::beep();
+    const RunCounts& counts = run_->result().Counts;
+    const QList<LinePart> lastRun =
+        lastRunLine({outcome, counts.RecordsInFile(), resumedRun_ ? counts.RecordsWritten : -1,
+                     counts.FailedPages, counts.CoolDowns, ended, took});
+    // A run that can be carried on offers its file to the next one.
+    carryOnPath_ = canCarryOn(outcome) ? outputPath_ : QString();
+
+    endDue_ = EndDue{outcome, endFile(), lastRun};
+    tellRunEnded(outcome);
+}
+
+void MainWindow::clearRunDisplay() {
     // A question about the run (cancel, close) has no object any more.
     dialogs_.DismissRunQuestions();
     if (busyCursor_) {
@@ -195,44 +252,38 @@ void MainWindow::handleRunEnded(RunOutcome outcome) {
     wholeRunLabel_->clear();
     wholeRunLabel_->setToolTip(QString());
     wholeRunLabel_->hide();
-    if (run_->closeRequested()) {
-        // Closing during a run tells what a cancel tells before the program ends.
-        cancelButton_->setEnabled(false);
-        showEndBox(RunOutcome::Cancelled, endFile());
-        storeSettings();
-        terminateApplication();
-        return;
-    }
+}
+
+void MainWindow::closeAfterRun() {
+    // Closing during a run tells what a cancel tells before the program ends.
+    cancelButton_->setEnabled(false);
+    showEndBox(RunOutcome::Cancelled, endFile());
+    storeSettings();
+    terminateApplication();
+}
+
+void MainWindow::showHowFarRunGot(RunOutcome outcome) {
     // Every pair is done: the bar is full behind the box. After a cancel or a
     // give-up it shows how far the run got: the share of the pairs walked, of
     // whose salons those that could not be read are missing.
-    const bool walked = outcome == RunOutcome::Normal || outcome == RunOutcome::PagesMissing;
-    if (walked || outcome == RunOutcome::NothingFound) setProgress(progressBar_->maximum());
+    if (walkedEveryPair(outcome) || outcome == RunOutcome::NothingFound)
+        setProgress(progressBar_->maximum());
     if (outcome == RunOutcome::Cancelled || outcome == RunOutcome::SiteUnreachable)
         setProgress(static_cast<int>(runShareGot() * progressBar_->maximum()));
-    if (walked) QApplication::beep();
-    const RunCounts& counts = run_->result().Counts;
-    const QList<LinePart> lastRun =
-        lastRunLine({outcome, counts.RecordsInFile(), resumedRun_ ? counts.RecordsWritten : -1,
-                     counts.FailedPages, counts.CoolDowns, ended, took});
-    // A run that can be carried on offers its file to the next one.
-    const bool carriedOnLater = outcome == RunOutcome::Cancelled ||
-                                outcome == RunOutcome::SiteUnreachable ||
-                                outcome == RunOutcome::PagesMissing;
-    carryOnPath_ = carriedOnLater ? outputPath_ : QString();
+}
 
-    endDue_ = EndDue{outcome, endFile(), lastRun};
+void MainWindow::tellRunEnded(RunOutcome outcome) {
     // The user is elsewhere (typing in another window): the taskbar entry
     // flashes and the notification tells the end; the box waits until the
     // user comes back, rather than taking the focus.
     if (!isActiveWindow()) {
         QApplication::alert(this, 0);  // until the window comes to the front
         notifyEnd(outcome, endDue_->File);
-        setStatus(lastRun);
+        setStatus(endDue_->LastRun);
         cancelButton_->setEnabled(false);  // nothing left to cancel
         return;
     }
-    if (walked) QApplication::alert(this, 0);
+    if (walkedEveryPair(outcome)) QApplication::alert(this, 0);
     showEndDue();
 }
 

@@ -40,75 +40,91 @@ QString pathLines(const std::vector<ConfigSource>& sources) {
     return lines.join(u'\n');
 }
 
-}  // namespace
-
-QString existingConfigFiles(const std::vector<ConfigSource>& sources) {
+std::vector<ConfigSource> existingOnly(const std::vector<ConfigSource>& sources) {
     std::vector<ConfigSource> existing;
     for (const ConfigSource& source : sources)
         if (QFileInfo::exists(shown(source.Path))) existing.push_back(source);
+    return existing;
+}
+
+MessageRequest missingDatabaseError(const std::string& database) {
+    return settingsError(
+        QStringLiteral("DBファイルの設定が正しくありません。\n管理者に確認してください。"
+                       "\n\n郵便番号データベースのファイルが見つかりません。\n") +
+        shown(database));
+}
+
+// None of the configuration files `all` exists, or one of those that do cannot be read.
+std::optional<MessageRequest> configFilesProblem(const std::vector<ConfigSource>& all,
+                                                 const std::vector<ConfigSource>& existing) {
+    if (existing.empty())
+        return fileProblem("設定ファイルが見つかりません。", pathLines(all),
+                           "インストールし直すか、管理者に確認してください。");
+    for (const ConfigSource& source : existing)
+        if (!readable(source.Path))
+            return fileProblem("設定ファイルを読み込めませんでした。", shown(source.Path),
+                               "ファイルの種類と読み取り権限を確認してください。");
+    return std::nullopt;
+}
+
+// Settings a run could not read, or a site that is no web address, are named
+// now rather than at the first 取得.
+std::optional<MessageRequest> configContentsProblem(const std::vector<ConfigSource>& existing) {
+    const std::optional<ConfigProblem> problem = CheckConfigFiles(existing);
+    if (!problem) return std::nullopt;
+    const QString where =
+        shown(problem->Path) +
+        (problem->Line > 0 ? QStringLiteral(" の %1行目").arg(problem->Line) : QString());
+    return fileProblem("設定ファイルに誤りがあります。",
+                       where + QStringLiteral(": ") + QString::fromStdString(problem->Text),
+                       "設定ファイルを直すか、管理者に確認してください。");
+}
+
+// The database at `path` opened with the password of the settings, or why not.
+StartupCheck openDatabase(const std::string& path, const PasswordSetting& password) {
+    if (!readable(path))
+        return {fileProblem("郵便番号データベースを読み込めませんでした。", shown(path),
+                            "ファイルの種類と読み取り権限を確認してください。"),
+                {}};
+    auto database = std::make_unique<PostalDatabase>(path, password.Password);
+    if (database->Open().empty()) return {std::nullopt, std::move(database)};
+    if (plainlyDamaged(path))
+        return {fileProblem("郵便番号データベースが壊れています。", shown(path),
+                            "インストールし直すか、管理者に確認してください。"),
+                {}};
+    return {
+        settingsError(QStringLiteral("郵便番号データベースを開けませんでした。\n設定ファイル ") +
+                      shown(password.File) +
+                      QStringLiteral(" の [Database] Password が正しいか確認してください。\n"
+                                     "正しい場合は、データベース ") +
+                      shown(path) + QStringLiteral(" が壊れています。")),
+        {}};
+}
+
+}  // namespace
+
+QString existingConfigFiles(const std::vector<ConfigSource>& sources) {
+    const std::vector<ConfigSource> existing = existingOnly(sources);
     return pathLines(existing.empty() ? sources : existing);
 }
 
 StartupCheck checkDataFiles(const DataFiles& files) {
     // The long-standing message first, then which file is missing and where.
     if (!QFileInfo::exists(shown(files.DatabaseFile)))
-        return {settingsError(QStringLiteral(
-                                  "DBファイルの設定が正しくありません。\n管理者に確認してください。"
-                                  "\n\n郵便番号データベースのファイルが見つかりません。\n") +
-                              shown(files.DatabaseFile)),
-                {}};
-
-    std::vector<ConfigSource> existing;
-    for (const ConfigSource& source : files.ConfigFiles)
-        if (QFileInfo::exists(shown(source.Path))) existing.push_back(source);
-    if (existing.empty())
-        return {fileProblem("設定ファイルが見つかりません。", pathLines(files.ConfigFiles),
-                            "インストールし直すか、管理者に確認してください。"),
-                {}};
-    for (const ConfigSource& source : existing)
-        if (!readable(source.Path))
-            return {fileProblem("設定ファイルを読み込めませんでした。", shown(source.Path),
-                                "ファイルの種類と読み取り権限を確認してください。"),
-                    {}};
+        return {missingDatabaseError(files.DatabaseFile), {}};
+    const std::vector<ConfigSource> existing = existingOnly(files.ConfigFiles);
+    if (std::optional<MessageRequest> problem = configFilesProblem(files.ConfigFiles, existing))
+        return {std::move(problem), {}};
     // The password as every run reads it.
-    PasswordSetting password = ReadDatabasePassword(existing);
+    const PasswordSetting password = ReadDatabasePassword(existing);
     if (password.Password.empty())
         return {
             fileProblem("設定ファイルの [Database] に Password がありません。", pathLines(existing),
                         "郵便番号データベースのパスワードを Password に書いてください。"),
             {}};
-
-    // Settings a run could not read, or a site that is no web address, are
-    // named now rather than at the first 取得.
-    if (const std::optional<ConfigProblem> problem = CheckConfigFiles(existing)) {
-        const QString where =
-            shown(problem->Path) +
-            (problem->Line > 0 ? QStringLiteral(" の %1行目").arg(problem->Line) : QString());
-        return {fileProblem("設定ファイルに誤りがあります。",
-                            where + QStringLiteral(": ") + QString::fromStdString(problem->Text),
-                            "設定ファイルを直すか、管理者に確認してください。"),
-                {}};
-    }
-    if (!readable(files.DatabaseFile))
-        return {
-            fileProblem("郵便番号データベースを読み込めませんでした。", shown(files.DatabaseFile),
-                        "ファイルの種類と読み取り権限を確認してください。"),
-            {}};
-    auto database = std::make_unique<PostalDatabase>(files.DatabaseFile, password.Password);
-    if (!database->Open().empty()) {
-        if (plainlyDamaged(files.DatabaseFile))
-            return {fileProblem("郵便番号データベースが壊れています。", shown(files.DatabaseFile),
-                                "インストールし直すか、管理者に確認してください。"),
-                    {}};
-        return {settingsError(
-                    QStringLiteral("郵便番号データベースを開けませんでした。\n設定ファイル ") +
-                    shown(password.File) +
-                    QStringLiteral(" の [Database] Password が正しいか確認してください。\n"
-                                   "正しい場合は、データベース ") +
-                    shown(files.DatabaseFile) + QStringLiteral(" が壊れています。")),
-                {}};
-    }
-    return {std::nullopt, std::move(database)};
+    if (std::optional<MessageRequest> problem = configContentsProblem(existing))
+        return {std::move(problem), {}};
+    return openDatabase(files.DatabaseFile, password);
 }
 
 }  // namespace kel
