@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "extract/category.h"
 
@@ -55,61 +56,92 @@ const std::map<std::string, std::optional<Command>>& ValueOptions() {
 
 std::string Quoted(const std::string& text) { return "「" + text + "」"; }
 
+// Keeps the value of an option taken as given; false when `name` is none of them.
+bool KeepText(Options& options, const std::string& name, const std::string& value) {
+    static const std::pair<std::string_view, std::string Options::*> texts[] = {
+        {"-c", &Options::Categories},      {"-a", &Options::Areas},
+        {"-o", &Options::Output},          {"--previous", &Options::Previous},
+        {"--page", &Options::Page},        {"--url", &Options::Url},
+        {"--tel-page", &Options::TelPage}, {"--pages", &Options::PagesList},
+    };
+    static const std::pair<std::string_view, std::optional<std::string> Options::*> sites[] = {
+        {"--main-site", &Options::MainSite},
+        {"--clinic-site", &Options::ClinicSite},
+        {"--ca-file", &Options::CaFile},
+    };
+    const auto keep = [&](const auto& table) {
+        for (const auto& [option, field] : table) {
+            if (option != name) continue;
+            options.*field = value;
+            return true;
+        }
+        return false;
+    };
+    return keep(texts) || keep(sites);
+}
+
+// The whole of `value` as a number; nothing when it is not one.
+std::optional<int> WholeNumber(const std::string& value) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    return number;
+}
+
+std::string ApplyMode(Options& options, const std::string& value) {
+    if (value == "all")
+        options.Mode = AreaMode::AllStores;
+    else if (value == "new")
+        options.Mode = AreaMode::NewListings;
+    else
+        return "-m には all（全店舗）か new（新規掲載店のみ）を指定してください。";
+    return {};
+}
+
+std::string ApplyEncoding(Options& options, const std::string& value) {
+    if (value == "utf-8" || value == "utf8" || value == "UTF-8")
+        options.Encoding = TextEncoding::Utf8;
+    else if (value == "cp932" || value == "CP932")
+        options.Encoding = TextEncoding::ShiftJis;
+    else
+        return "--encoding には utf-8（全文字を保持）か cp932（Shift-JIS・Excel向け）を"
+               "指定してください。";
+    return {};
+}
+
+std::string ApplyExtractKind(Options& options, const std::string& value) {
+    if (value != "hair" && value != "salon" && value != "clinic")
+        return "--extract の種類" + Quoted(value) +
+               "は使えません。hair、salon、clinic のいずれかを指定してください。";
+    options.ExtractKind = value;
+    return {};
+}
+
+std::string ApplyMaxPages(Options& options, const std::string& value) {
+    const std::optional<int> number = WholeNumber(value);
+    if (!number || *number < 1) return "--max-pages には 1 以上のページ数を指定してください。";
+    options.MaxPages = *number;
+    return {};
+}
+
+std::string ApplyCategory(Options& options, const std::string& value) {
+    const std::optional<int> number = WholeNumber(value);
+    if (!number || *number < 0 || *number > static_cast<int>(Category::Clinic))
+        return "--category には 0 から 5 の分類番号を指定してください。";
+    options.Category = *number;
+    return {};
+}
+
 // Fills `options` from one option and its value; returns an error or "".
 std::string Apply(Options& options, const std::string& name, const std::string& value) {
-    if (name == "-c") options.Categories = value;
-    if (name == "-a") options.Areas = value;
-    if (name == "-o") options.Output = value;
-    if (name == "--previous") options.Previous = value;
-    if (name == "--main-site") options.MainSite = value;
-    if (name == "--clinic-site") options.ClinicSite = value;
-    if (name == "--ca-file") options.CaFile = value;
+    if (KeepText(options, name, value)) return {};
     if (name == "--postal" || name == "--postal-explain") options.Addresses.push_back(value);
     if (name == "--postal-explain") options.PostalExplain = true;
-    if (name == "--page") options.Page = value;
-    if (name == "--url") options.Url = value;
-    if (name == "--tel-page") options.TelPage = value;
-    if (name == "--pages") options.PagesList = value;
-    if (name == "-m") {
-        if (value == "all")
-            options.Mode = AreaMode::AllStores;
-        else if (value == "new")
-            options.Mode = AreaMode::NewListings;
-        else
-            return "-m には all（全店舗）か new（新規掲載店のみ）を指定してください。";
-    }
-    if (name == "--encoding") {
-        if (value == "utf-8" || value == "utf8" || value == "UTF-8")
-            options.Encoding = TextEncoding::Utf8;
-        else if (value == "cp932" || value == "CP932")
-            options.Encoding = TextEncoding::ShiftJis;
-        else
-            return "--encoding には utf-8（全文字を保持）か cp932（Shift-JIS・Excel向け）を"
-                   "指定してください。";
-    }
-    if (name == "--extract") {
-        if (value != "hair" && value != "salon" && value != "clinic")
-            return "--extract の種類" + Quoted(value) +
-                   "は使えません。hair、salon、clinic のいずれかを指定してください。";
-        options.ExtractKind = value;
-    }
-    if (name == "--max-pages") {
-        int number = 0;
-        const auto [end, error] =
-            std::from_chars(value.data(), value.data() + value.size(), number);
-        if (error != std::errc() || end != value.data() + value.size() || number < 1)
-            return "--max-pages には 1 以上のページ数を指定してください。";
-        options.MaxPages = number;
-    }
-    if (name == "--category") {
-        int number = -1;
-        const auto [end, error] =
-            std::from_chars(value.data(), value.data() + value.size(), number);
-        if (error != std::errc() || end != value.data() + value.size() || number < 0 ||
-            number > static_cast<int>(Category::Clinic))
-            return "--category には 0 から 5 の分類番号を指定してください。";
-        options.Category = number;
-    }
+    if (name == "-m") return ApplyMode(options, value);
+    if (name == "--encoding") return ApplyEncoding(options, value);
+    if (name == "--extract") return ApplyExtractKind(options, value);
+    if (name == "--max-pages") return ApplyMaxPages(options, value);
+    if (name == "--category") return ApplyCategory(options, value);
     return {};
 }
 
@@ -162,68 +194,86 @@ std::string CheckOutputOption(const Options& options) {
     return "オプション「-o」はこの使い方では指定できません。";
 }
 
+// Makes `wanted` the command unless another one was chosen already; false then.
+bool Choose(std::optional<Command>& command, Command wanted) {
+    if (command && *command != wanted) return false;
+    command = wanted;
+    return true;
+}
+
+// Reads "--compare EARLIER NEWER" at arguments[i]; returns an error or "".
+std::string ReadCompare(const std::vector<std::string>& arguments, std::size_t& i, Options& options,
+                        std::optional<Command>& command) {
+    if (!Choose(command, Command::Compare)) return "--compare はこの使い方では指定できません。";
+    if (i + 2 >= arguments.size() || !options.CompareFiles.empty())
+        return "--compare には前回のリストと新しいリストの2つのファイルを指定してください。";
+    // The two lists, earlier then newer.
+    options.CompareFiles = {arguments[i + 1], arguments[i + 2]};
+    i += 2;
+    return {};
+}
+
+// Sets the switch of `flag`; returns an error or "".
+std::string ReadFlag(const FlagOption& flag, Options& options, std::optional<Command>& command) {
+    options.*flag.Field = true;
+    if (flag.Bound && !Choose(command, *flag.Bound)) return flag.Misplaced;
+    return {};
+}
+
+// Reads the option at arguments[i] and its value, given after "=" or as the next
+// argument; returns an error or "".
+std::string ReadValueOption(const std::vector<std::string>& arguments, std::size_t& i,
+                            Options& options, std::optional<Command>& command) {
+    std::string name = arguments[i];
+    std::optional<std::string> value;
+    if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != name.npos) {
+        value = name.substr(equals + 1);
+        name.resize(equals);
+    }
+    const auto option = ValueOptions().find(name);
+    if (option == ValueOptions().end()) return "不明なオプション" + Quoted(name) + "です。";
+    if (!value) {
+        if (i + 1 >= arguments.size()) return "オプション" + Quoted(name) + "に値がありません。";
+        value = arguments[++i];
+    }
+    if (option->second && !Choose(command, *option->second))
+        return "オプション" + Quoted(name) + "はこの使い方では指定できません。";
+    return Apply(options, name, *value);
+}
+
+// Settles the command once every argument is read and checks that it has what
+// it needs; returns an error or "".
+std::string Conclude(Options& options, std::optional<Command> command) {
+    if (!command) return "何をするかを指定してください。";
+    options.Kind = *command;
+    if (options.Kind == Command::Extract && options.ExtractKind.empty())
+        return "--extract で hair、salon、clinic のいずれかを指定してください。";
+    if (std::string error = CheckOutputOption(options); !error.empty()) return error;
+    return CheckComplete(options);
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     Options options;
     std::optional<Command> command;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string name = arguments[i];
-        std::optional<std::string> value;
+        const std::string& name = arguments[i];
         if (name == "-h" || name == "--help" || name == "--version") {
             options.Kind = name == "--version" ? Command::Version : Command::Help;
             return {options, {}};
         }
-        if (name == "--compare") {
-            // The two lists, earlier then newer.
-            if (command && *command != Command::Compare)
-                return {std::nullopt, "--compare はこの使い方では指定できません。"};
-            if (i + 2 >= arguments.size() || !options.CompareFiles.empty())
-                return {
-                    std::nullopt,
-                    "--compare には前回のリストと新しいリストの2つのファイルを指定してください。"};
-            options.CompareFiles = {arguments[i + 1], arguments[i + 2]};
-            i += 2;
-            command = Command::Compare;
-            continue;
-        }
-        if (const FlagOption* flag = FindFlag(name)) {
-            options.*flag->Field = true;
-            if (flag->Bound) {
-                if (command && *command != *flag->Bound) return {std::nullopt, flag->Misplaced};
-                command = flag->Bound;
-            }
-            continue;
-        }
-        if (const std::size_t equals = name.find('=');
-            name.starts_with("--") && equals != name.npos) {
-            value = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        const auto option = ValueOptions().find(name);
-        if (option == ValueOptions().end())
-            return {std::nullopt, "不明なオプション" + Quoted(name) + "です。"};
-        if (!value) {
-            if (i + 1 >= arguments.size())
-                return {std::nullopt, "オプション" + Quoted(name) + "に値がありません。"};
-            value = arguments[++i];
-        }
-        if (option->second) {
-            if (command && *command != *option->second)
-                return {std::nullopt,
-                        "オプション" + Quoted(name) + "はこの使い方では指定できません。"};
-            command = option->second;
-        }
-        if (std::string error = Apply(options, name, *value); !error.empty())
-            return {std::nullopt, error};
+        std::string error;
+        if (name == "--compare")
+            error = ReadCompare(arguments, i, options, command);
+        else if (const FlagOption* flag = FindFlag(name))
+            error = ReadFlag(*flag, options, command);
+        else
+            error = ReadValueOption(arguments, i, options, command);
+        if (!error.empty()) return {std::nullopt, error};
     }
-    if (!command) return {std::nullopt, "何をするかを指定してください。"};
-    options.Kind = *command;
-    if (options.Kind == Command::Extract && options.ExtractKind.empty())
-        return {std::nullopt, "--extract で hair、salon、clinic のいずれかを指定してください。"};
-    if (std::string error = CheckOutputOption(options); !error.empty())
+    if (std::string error = Conclude(options, command); !error.empty())
         return {std::nullopt, error};
-    if (std::string error = CheckComplete(options); !error.empty()) return {std::nullopt, error};
     return {options, {}};
 }
 
