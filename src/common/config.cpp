@@ -66,6 +66,52 @@ std::optional<std::string> Utf16Form(const std::string& path) {
 
 bool FileExists(const std::string& path) { return KindOfPath(path) == PathKind::RegularFile; }
 
+// The files of `sources` that exist, in order.
+std::vector<ConfigSource> PresentSources(const std::vector<ConfigSource>& sources) {
+    std::vector<ConfigSource> present;
+    for (const ConfigSource& source : sources)
+        if (FileExists(source.Path)) present.push_back(source);
+    return present;
+}
+
+// The refusal of the first file saved as UTF-16, or "".
+std::string Utf16Refusal(const std::vector<ConfigSource>& present) {
+    for (const ConfigSource& source : present)
+        if (const std::optional<std::string> form = Utf16Form(source.Path))
+            return "設定ファイル " + source.Path + " は " + *form +
+                   " で保存されています。UTF-8 で保存し直してください。";
+    return {};
+}
+
+// What is wrong with the configured sites, or "".
+std::string CheckSites(const Config& config) {
+    for (const auto& [key, value] :
+         {std::pair<const char*, const std::string&>{"MainSiteBase", config.MainSiteBase},
+          {"ClinicSiteBase", config.ClinicSiteBase}}) {
+        const std::string why = CheckSiteBase(value);
+        if (!why.empty()) return std::string(key) + " の値が正しくありません（" + why + "）。";
+    }
+    return {};
+}
+
+// Takes a relative `caFile` from the folder of the file that names it, and
+// checks that it exists; returns an error or "".
+std::string ResolveCaFile(const std::vector<ConfigSource>& present, std::string& caFile) {
+    if (caFile.empty()) return {};
+    // Never the working folder: a relative path is taken from the folder its
+    // file names for it.
+    if (!IsAbsolutePath(caFile)) {
+        for (auto source = present.rbegin(); source != present.rend(); ++source) {
+            if (ReadConfigValue({*source}, "Site", "CaFile")) {
+                caFile = source->BaseDir + caFile;
+                break;
+            }
+        }
+    }
+    if (!FileExists(caFile)) return "CaFile の証明書ファイル " + caFile + " が見つかりません。";
+    return {};
+}
+
 }  // namespace
 
 std::string CheckSiteBase(const std::string& base) {
@@ -94,19 +140,14 @@ PasswordSetting ReadDatabasePassword(const std::vector<ConfigSource>& sources) {
 }
 
 ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
-    std::vector<ConfigSource> present;
-    for (const ConfigSource& source : sources)
-        if (FileExists(source.Path)) present.push_back(source);
+    const std::vector<ConfigSource> present = PresentSources(sources);
     if (present.empty())
         return {std::nullopt,
                 "設定ファイル " +
                     (sources.empty() ? std::string("config.ini") : sources.front().Path) +
                     " が見つかりません。"};
+    if (std::string error = Utf16Refusal(present); !error.empty()) return {std::nullopt, error};
 
-    for (const ConfigSource& source : present)
-        if (const std::optional<std::string> form = Utf16Form(source.Path))
-            return {std::nullopt, "設定ファイル " + source.Path + " は " + *form +
-                                      " で保存されています。UTF-8 で保存し直してください。"};
     Config config;
     const auto read = [&present](std::string_view section, std::string_view key) {
         return ReadConfigValue(present, section, key).value_or("");
@@ -122,28 +163,9 @@ ConfigResult LoadConfig(const std::vector<ConfigSource>& sources) {
                                   "」が正しくありません（0 か 1 を指定してください）。"};
     config.PostalFallbacks = fallbacks == "1";
 
-    for (const auto& [key, value] :
-         {std::pair<const char*, const std::string&>{"MainSiteBase", config.MainSiteBase},
-          {"ClinicSiteBase", config.ClinicSiteBase}}) {
-        const std::string why = CheckSiteBase(value);
-        if (!why.empty())
-            return {std::nullopt, std::string(key) + " の値が正しくありません（" + why + "）。"};
-    }
-    if (!config.CaFile.empty()) {
-        // Never the working folder: a relative path is taken from the folder its
-        // file names for it.
-        if (!IsAbsolutePath(config.CaFile)) {
-            for (auto source = present.rbegin(); source != present.rend(); ++source) {
-                if (ReadConfigValue({*source}, "Site", "CaFile")) {
-                    config.CaFile = source->BaseDir + config.CaFile;
-                    break;
-                }
-            }
-        }
-        if (!FileExists(config.CaFile))
-            return {std::nullopt,
-                    "CaFile の証明書ファイル " + config.CaFile + " が見つかりません。"};
-    }
+    if (std::string error = CheckSites(config); !error.empty()) return {std::nullopt, error};
+    if (std::string error = ResolveCaFile(present, config.CaFile); !error.empty())
+        return {std::nullopt, error};
     // The password itself never appears in a message.
     if (config.DatabasePassword.empty())
         return {std::nullopt, "設定ファイル " +
@@ -157,9 +179,7 @@ ConfigResult LoadConfig(const std::string& path) {
 }
 
 std::optional<ConfigProblem> CheckConfigFiles(const std::vector<ConfigSource>& sources) {
-    std::vector<ConfigSource> present;
-    for (const ConfigSource& source : sources)
-        if (FileExists(source.Path)) present.push_back(source);
+    const std::vector<ConfigSource> present = PresentSources(sources);
     for (const ConfigSource& source : present) {
         if (const std::optional<std::string> form = Utf16Form(source.Path))
             return ConfigProblem{source.Path, 0,
