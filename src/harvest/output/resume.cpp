@@ -4,6 +4,8 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include "harvest/output/output_file.h"
 #include "platform/native_path.h"
@@ -110,6 +112,64 @@ ExistingOutput Refused(std::string problem) {
     return out;
 }
 
+// The header line, in the two encodings a run may write.
+struct Headers {
+    std::string ShiftJis = CsvFileStart(TextEncoding::ShiftJis);
+    std::string Utf8 = CsvFileStart(TextEncoding::Utf8);
+};
+
+// The file's first bytes, as many as the longer header has (fewer in a shorter
+// file); nothing when they cannot be read.
+std::optional<std::string> ReadStart(std::ifstream& in, const Headers& headers) {
+    std::string start(std::max(headers.ShiftJis.size(), headers.Utf8.size()), '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return std::nullopt;
+    in.clear();
+    return start;
+}
+
+// The header that `start` is (the beginning of), or nullptr; the encoding it is
+// written in goes to `out` unless the file is empty.
+const std::string* MatchHeader(const Headers& headers, const std::string& start,
+                               ExistingOutput& out) {
+    const std::string* header = nullptr;
+    for (const TextEncoding encoding : {TextEncoding::ShiftJis, TextEncoding::Utf8}) {
+        const std::string& form = encoding == TextEncoding::Utf8 ? headers.Utf8 : headers.ShiftJis;
+        const std::size_t common = std::min(form.size(), start.size());
+        if (form.compare(0, common, start, 0, common) != 0) continue;
+        header = &form;
+        if (!start.empty()) out.Encoding = encoding;
+    }
+    return header;
+}
+
+// Reads the record lines that follow the header, which ends at `from`, into
+// `out`; returns it, or the refusal of a file damaged before its last line.
+ExistingOutput ReadRecords(std::ifstream& in, const std::string& path, std::size_t from,
+                           bool keepFields, ExistingOutput out) {
+    in.seekg(static_cast<std::streamoff>(from));
+    RecordScanner scanner(out, from, keepFields);
+    std::array<char, 64 * 1024> buffer;
+    while (in) {
+        in.read(buffer.data(), buffer.size());
+        if (in.bad()) return Refused("ファイルを読み込めません。");
+        if (!scanner.Feed(buffer.data(), static_cast<std::size_t>(in.gcount()))) {
+            // A break in a last line that has no line end is that line cut short
+            // and is dropped with it; a break anywhere else refuses the file.
+            if (HasLineFeedFrom(path, out.WholeSize)) {
+                ExistingOutput damaged = Refused(out.Problem);
+                damaged.HasHeader = true;
+                damaged.Encoding = out.Encoding;
+                return damaged;
+            }
+            out.Problem.clear();
+            break;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 ListRecord::ListRecord(const std::vector<std::string>& values) {
@@ -147,50 +207,18 @@ ExistingOutput ReadExistingOutput(const std::string& path, bool keepFields) {
     // The header line first, in either encoding. A file holding only the
     // beginning of it (a run stopped as it started) has nothing to keep and is
     // written afresh.
-    const std::string headers[] = {CsvFileStart(TextEncoding::ShiftJis),
-                                   CsvFileStart(TextEncoding::Utf8)};
-    std::string start(std::max(headers[0].size(), headers[1].size()), '\0');
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return Refused("ファイルを読み込めません。");
-    in.clear();
-
+    const Headers headers;
+    const std::optional<std::string> start = ReadStart(in, headers);
+    if (!start) return Refused("ファイルを読み込めません。");
     ExistingOutput out;
-    const std::string* header = nullptr;
-    for (const TextEncoding encoding : {TextEncoding::ShiftJis, TextEncoding::Utf8}) {
-        const std::string& form = headers[encoding == TextEncoding::Utf8 ? 1 : 0];
-        const std::size_t common = std::min(form.size(), start.size());
-        if (form.compare(0, common, start, 0, common) != 0) continue;
-        header = &form;
-        if (!start.empty()) out.Encoding = encoding;
-    }
+    const std::string* header = MatchHeader(headers, *start, out);
     if (header == nullptr)
         return Refused("1行目が、このプログラムの書き出す見出し行ではありません。");
 
     out.Status = ExistingOutput::Kind::Resumable;
-    if (start.size() < header->size()) return out;
+    if (start->size() < header->size()) return out;
     out.HasHeader = true;
-
-    in.seekg(static_cast<std::streamoff>(header->size()));
-    RecordScanner scanner(out, header->size(), keepFields);
-    std::array<char, 64 * 1024> buffer;
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        if (in.bad()) return Refused("ファイルを読み込めません。");
-        if (!scanner.Feed(buffer.data(), static_cast<std::size_t>(in.gcount()))) {
-            // A break in a last line that has no line end is that line cut short
-            // and is dropped with it; a break anywhere else refuses the file.
-            if (HasLineFeedFrom(path, out.WholeSize)) {
-                ExistingOutput damaged = Refused(out.Problem);
-                damaged.HasHeader = true;
-                damaged.Encoding = out.Encoding;
-                return damaged;
-            }
-            out.Problem.clear();
-            break;
-        }
-    }
-    return out;
+    return ReadRecords(in, path, header->size(), keepFields, std::move(out));
 }
 
 const char* EncodingName(TextEncoding encoding) {
