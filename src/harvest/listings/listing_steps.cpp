@@ -75,58 +75,70 @@ void WriteRecordLine(RunState& state, const std::vector<std::string>& values) {
             "出力ファイルに書き込めませんでした。ディスクの空き容量と保存先を確認してください。");
 }
 
+// The report line of the page a salon that wrote no record lost to, or
+// NoFailure when the stop request cut its reading short.
+int LostPageOf(PairContext& pair, RecordFate fate, const Extraction& extraction) {
+    switch (fate) {
+        case RecordFate::PageLost:
+            if (const FetchedPage* lost = FailedPageOf(extraction))
+                return lost->Ending == PageEnding::NotThePage
+                           ? pair.Pages.RejectPage(lost->Kind)
+                           : pair.Pages.FailureOf(lost->Url, lost->Kind);
+            break;
+        case RecordFate::NoSalon:
+            return pair.Pages.RejectPage(PageKind::Detail);
+        case RecordFate::Written:
+        case RecordFate::CutShort:
+            break;
+    }
+    return RunPageSource::NoFailure;
+}
+
+// Reads the salon from its pages; whether its record was written.
+bool ReadSalon(PairContext& pair, Extractor extract, const std::string& url,
+               const std::string& shown) {
+    RunState& state = pair.State;
+    const SteadyClock::time_point started = pair.Progress.Now();
+    pair.Pages.BeginSalon();
+    Extraction extraction = extract(pair.Extractor, url, state.CategoryIndex);
+    if (!shown.empty()) SetPageUrl(extraction.Record, shown);
+    // A salon that lost a page it needs, or whose reading the stop request cut
+    // short, writes no record: a resume (or the second try, when the portal
+    // failed) fetches it again. Nor does a page without a salon name, which
+    // is no salon's page (a maintenance page) and is tried again as such.
+    const RecordFate fate = FateOf(extraction);
+    const bool written = fate == RecordFate::Written;
+    if (written) {
+        WriteRecordLine(state, extraction.Record.Values);
+        pair.Ledger.NoteRecordFound();
+        pair.Progress.DetailRead(started);
+    }
+    const int failure = LostPageOf(pair, fate, extraction);
+    pair.Pages.EndSalon(written, failure);
+    if (failure != RunPageSource::NoFailure)
+        pair.Ledger.NoteRetry(
+            {failure, state.CategoryIndex, state.AreaIndex, extract, url, {}, shown});
+    return written;
+}
+
 }  // namespace
 
 bool HandOverSalon(PairContext& pair, Extractor extract, const std::string& url,
                    const std::string& shown) {
-    RunState& state = pair.State;
     bool inFile = true;  // skipped, copied or written
-    const std::string& fileUrl = shown.empty() ? url : shown;
-    const RunLedger::SalonSource source = pair.Ledger.SourceOf(fileUrl);
+    const RunLedger::SalonSource source = pair.Ledger.SourceOf(shown.empty() ? url : shown);
     if (source.InFile) {
         // Carrying on from an earlier run: this salon is in the file already.
         pair.Ledger.NoteRecordFound();
     } else if (source.Previous) {
         // An update run: the earlier list's line, as it stands.
-        WriteRecordLine(state, source.Previous->Values());
+        WriteRecordLine(pair.State, source.Previous->Values());
         pair.Ledger.NoteRecordFound();
         pair.Progress.DetailCopied();
     } else {
-        const SteadyClock::time_point started = pair.Progress.Now();
-        pair.Pages.BeginSalon();
-        Extraction extraction = extract(pair.Extractor, url, state.CategoryIndex);
-        if (!shown.empty()) SetPageUrl(extraction.Record, shown);
-        // A salon that lost a page it needs, or whose reading the stop request cut
-        // short, writes no record: a resume (or the second try, when the portal
-        // failed) fetches it again. Nor does a page without a salon name, which
-        // is no salon's page (a maintenance page) and is tried again as such.
-        const RecordFate fate = FateOf(extraction);
-        int failure = RunPageSource::NoFailure;
-        switch (fate) {
-            case RecordFate::Written:
-                WriteRecordLine(state, extraction.Record.Values);
-                pair.Ledger.NoteRecordFound();
-                pair.Progress.DetailRead(started);
-                break;
-            case RecordFate::PageLost:
-                if (const FetchedPage* lost = FailedPageOf(extraction))
-                    failure = lost->Ending == PageEnding::NotThePage
-                                  ? pair.Pages.RejectPage(lost->Kind)
-                                  : pair.Pages.FailureOf(lost->Url, lost->Kind);
-                break;
-            case RecordFate::CutShort:
-                break;
-            case RecordFate::NoSalon:
-                failure = pair.Pages.RejectPage(PageKind::Detail);
-                break;
-        }
-        inFile = fate == RecordFate::Written;
-        pair.Pages.EndSalon(inFile, failure);
-        if (failure != RunPageSource::NoFailure)
-            pair.Ledger.NoteRetry(
-                {failure, state.CategoryIndex, state.AreaIndex, extract, url, {}, shown});
+        inFile = ReadSalon(pair, extract, url, shown);
     }
-    ++state.DoneCount;
+    ++pair.State.DoneCount;
     ShowStatus(pair);
     return inFile;
 }
