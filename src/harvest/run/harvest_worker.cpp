@@ -33,6 +33,17 @@ std::shared_ptr<PageSource> MakePageSource(const RunSetup& setup, const std::ato
                                                std::move(onRetryWait));
 }
 
+// Every page passes through the one page file: a second run over the same
+// data folder (another window or command line) would read this run's pages.
+// Nor may two runs of any data folders write one output file. The front end's
+// RunPreparation takes both locks before the run is made; checked before any
+// part of the worker is.
+RunSetup Prepared(RunSetup setup) {
+    if (!setup.RunLock || !setup.OutputLock)
+        throw std::invalid_argument("a run is made only with the locks its preparation took");
+    return setup;
+}
+
 std::vector<int> CheckedIndexes(const std::vector<bool>& checked) {
     std::vector<int> indexes;
     for (std::size_t i = 0; i < checked.size(); ++i)
@@ -48,7 +59,7 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
       frontEnd_(frontEnd),
       state_(state),
       selection_(std::move(selection)),
-      setup_(std::move(setup)),
+      setup_(Prepared(std::move(setup))),
       pageStop_(StopFlag(), setup_.PageStopGrace),
       pages_(MakePageSource(setup_, StopFlag(), pageStop_,
                             [this](std::chrono::milliseconds wait) { RetryWaiting(wait); })),
@@ -71,14 +82,7 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
             progress_,
             ledger_,
             StopFlag(),
-            [this](void (FrontEnd::*routine)()) { RunOnMainThread(routine); }} {
-    // Every page passes through the one page file: a second run over the same
-    // data folder (another window or command line) would read this run's pages.
-    // Nor may two runs of any data folders write one output file. The front
-    // end's RunPreparation takes both locks before the run is made.
-    if (!setup_.RunLock || !setup_.OutputLock)
-        throw std::invalid_argument("a run is made only with the locks its preparation took");
-}
+            [this](void (FrontEnd::*routine)()) { RunOnMainThread(routine); }} {}
 
 HarvestWorker::~HarvestWorker() {
     RequestStop();
