@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "common/timer.h"
 #include "data_files.h"
 #include "desktop_notifier.h"
 #include "dialogs.h"
@@ -47,8 +48,9 @@ public:
     // desktop's notification service by default.
     void setNotifier(std::shared_ptr<Notifier> notifier) { notifier_ = std::move(notifier); }
     // Where runs take their elapsed time and time left from; the steady clock by default.
-    void setRunClock(ClockSource clock) { runClock_ = std::move(clock); }
-    void setCoolDownWait(RunSetup::CoolDownWaiter wait) { coolDownWait_ = std::move(wait); }
+    void setRunClock(ClockSource clock) { runTimer_.Now = std::move(clock); }
+    // How runs wait (pauses, retries, cool-downs); the clock by default.
+    void setRunSleep(decltype(Timer::Sleep) sleep) { runTimer_.Sleep = std::move(sleep); }
 
     // A page that takes longer than this gets the waiting notice on the status line.
     static constexpr int SlowPageMs = 5000;
@@ -225,8 +227,7 @@ private:
     bool resumedRun_ = false;  // the run carries on from its file
     std::shared_ptr<PageSource> pages_;
     std::shared_ptr<Notifier> notifier_ = std::make_shared<DesktopNotifier>();
-    ClockSource runClock_ = SteadyClock::now;
-    RunSetup::CoolDownWaiter coolDownWait_;  // empty: the clock
+    Timer runTimer_;  // the runs' clock and waits (their test waits are read at each start)
     int pairsStarted_ = 0;
     std::unique_ptr<PostalDatabase> postalDatabase_;  // opened by the start-up check
     // A child found as "runController"; reset first in the destructor, so its

@@ -124,8 +124,7 @@ void MainWindow::launchRun(RunSetup setup, FileUse use) {
     if (postalDatabase_) postalDatabase_->SetMatching(PostalMatchingFor(setup.Sites));
     setup.Postal = postalDatabase_.get();
     setup.Pages = pages_;
-    setup.CoolDownWait = coolDownWait_;
-    setup.Time.Now = runClock_;
+    setup.Time = runTimer_;
     setup.Time.Waits = TestWaits::FromEnvironment();
     salonsSeen_ = salonsListed_ = pairDone_ = pairCount_ = 0;
     Selection selection = panel_->takeSelection();

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.Postal = &postal;
     setup.Pages = std::make_shared<kel::fuzz::InputPages>(body);
     // Bodies that are no pages make the run cool down: not on the clock here.
-    setup.CoolDownWait = [](std::chrono::milliseconds, const std::atomic<bool>&) { return true; };
+    setup.Time.Sleep = [](std::chrono::milliseconds, const std::atomic<bool>*) { return true; };
     kel::HarvestWorker worker(frontEnd, state, selection, std::move(setup));
     kel::PairContext& pair = worker.Pair();
     state.AreaIndex = size % 9;

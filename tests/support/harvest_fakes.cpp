@@ -78,7 +78,8 @@ HarvestWorker& HarvestRig::Make(Selection selection) {
     setup.Pages = Pages;
     setup.Resume = Resume;
     setup.PageStopGrace = PageStopGrace;
-    setup.CoolDownWait = [this](std::chrono::milliseconds step, const std::atomic<bool>&) {
+    // The pages are in memory: only the cool-downs wait.
+    setup.Time.Sleep = [this](std::chrono::milliseconds step, const std::atomic<bool>*) {
         CoolDownSteps.push_back(step);
         if (!StopInCoolDown) return true;
         Worker->RequestStop();

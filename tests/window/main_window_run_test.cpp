@@ -545,9 +545,9 @@ private slots:
             rig->Pages->Statuses[ListingUrl(1, prefecture)] = 503;
         EmptyListing(5);
         auto cooling = std::make_shared<std::atomic<bool>>(false);
-        rig->CoolDownWait = [cooling](std::chrono::milliseconds, const std::atomic<bool>& stop) {
+        rig->CoolDownWait = [cooling](std::chrono::milliseconds, const std::atomic<bool>* stop) {
             *cooling = true;
-            while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            while (!*stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return false;
         };
         rig->StartRun({1}, {0, 1, 2, 3, 4, 5});

@@ -114,7 +114,7 @@ Controls& WindowRig::Start() {
     W.reset();
     Window = std::make_unique<MainWindow>(Ui, Paths);
     Window->setPageSource(Pages);
-    Window->setCoolDownWait([this](std::chrono::milliseconds step, const std::atomic<bool>& stop) {
+    Window->setRunSleep([this](std::chrono::milliseconds step, const std::atomic<bool>* stop) {
         return CoolDownWait(step, stop);
     });
     QObject::connect(Window.get(), &MainWindow::terminateRequested,

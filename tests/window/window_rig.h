@@ -132,9 +132,11 @@ struct WindowRig {
     DataFiles Paths = DataFiles::beside(Folder.Path() + "/");
     ScriptedDialogs Ui;
     std::shared_ptr<MemoryPageSource> Pages = std::make_shared<MemoryPageSource>();
-    // How the runs' cool-downs wait: by default not at all.
-    RunSetup::CoolDownWaiter CoolDownWait = [](std::chrono::milliseconds,
-                                               const std::atomic<bool>&) { return true; };
+    // How the runs' cool-downs wait (the pages are in memory: nothing else of a
+    // run waits): by default not at all.
+    decltype(Timer::Sleep) CoolDownWait = [](std::chrono::milliseconds, const std::atomic<bool>*) {
+        return true;
+    };
     std::unique_ptr<MainWindow> Window;
     std::unique_ptr<Controls> W;  // the current window's controls
     int TerminateRequests = 0;

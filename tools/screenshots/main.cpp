@@ -164,10 +164,11 @@ int ShowCoolDown(MainWindow& window, ShowcasePages& pages, ShowcaseDialogs& dial
     dialogs.EndPicture = QStringLiteral("/window-missing.png");
     std::atomic<bool> cooling{false};
     std::atomic<bool> release{false};
-    window.setCoolDownWait([&](std::chrono::milliseconds, const std::atomic<bool>& stop) {
+    // The pages are in memory: only the cool-down waits.
+    window.setRunSleep([&](std::chrono::milliseconds, const std::atomic<bool>* stop) {
         cooling = true;
-        while (!release && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return !stop;
+        while (!release && !*stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !*stop;
     });
     auto* categories = Find<CheckListBox>(window, "lstCtgr");
     auto* areas = Find<CheckListBox>(window, "lstArea");

@@ -68,8 +68,7 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
           *pages_, state_, selection_.Mode, report_, setup_.Time,
           {[this] { RunOnMainThread(&FrontEnd::ShowProgressStatus); }, [this] { RequestStop(); },
            [this](std::chrono::milliseconds step) {
-               return setup_.CoolDownWait ? setup_.CoolDownWait(step, StopFlag())
-                                          : setup_.Time.Sleep(step, &StopFlag());
+               return setup_.Time.Sleep(step, &StopFlag());
            }}),
       extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)},
       progress_(setup_.Time.Now),

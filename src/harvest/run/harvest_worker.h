@@ -54,14 +54,10 @@ struct RunSetup {
     // page is read in a few milliseconds, and a stop still ends the run within a
     // second.
     std::chrono::milliseconds PageStopGrace{250};
-    // The run's clock and waits (the front end hands in its test waits); the
-    // elapsed time and time left come from its clock. Tests hand in their own.
+    // The run's clock and waits (the front end hands in its test waits): the
+    // elapsed time and time left come from its clock, and the pauses, retry
+    // waits and cool-downs wait through its Sleep. Tests hand in their own.
     Timer Time;
-    // How a cool-down waits one of its steps; false when the stop request (the
-    // flag given) ended it. Empty: the clock, with the stop request ending the
-    // wait at once. Tests hand in their own, which need not wait.
-    using CoolDownWaiter = std::function<bool(std::chrono::milliseconds, const std::atomic<bool>&)>;
-    CoolDownWaiter CoolDownWait;
 };
 
 class HarvestWorker : public WorkerThread {
