@@ -86,7 +86,7 @@ bool CoolDown::Wait(const std::string& url) {
         // On to the next whole minute left, where the status line changes.
         milliseconds step = left % minutes(1);
         if (step == milliseconds::zero()) step = minutes(1);
-        if (hooks_.Wait && !hooks_.Wait(step)) {
+        if (!timer_.Sleep(step, hooks_.Stop)) {
             waited = false;
             break;
         }

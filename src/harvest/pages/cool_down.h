@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -23,16 +24,15 @@ inline std::size_t KindIndex(PageKind kind) { return static_cast<std::size_t>(ki
 
 // What the cool-downs need of the run around them.
 struct RunPageHooks {
-    std::function<void()> ShowStatus;  // runs the front end's ShowProgressStatus
-    std::function<void()> GiveUp;      // the portal stayed down: the run stops (see GaveUp)
-    // Waits a cool-down's step; false when the stop request ended it.
-    std::function<bool(std::chrono::milliseconds)> Wait;
+    std::function<void()> ShowStatus;         // runs the front end's ShowProgressStatus
+    std::function<void()> GiveUp;             // the portal stayed down: the run stops (see GaveUp)
+    const std::atomic<bool>* Stop = nullptr;  // the stop request, which ends a cool-down's wait
 };
 
 class CoolDown {
 public:
     // `inner` is asked whether the portal answers; `state` shows a cool-down's
-    // cause and end; `timer` gives the wall clock and the test wait.
+    // cause and end; `timer` gives the wall clock, the test wait and the waiting.
     CoolDown(PageSource& inner, RunState& state, const Timer& timer, RunPageHooks hooks);
 
     // Before `url` is requested: waits out a cool-down that is due. False when

@@ -64,12 +64,9 @@ HarvestWorker::HarvestWorker(FrontEnd& frontEnd, RunState& state, Selection sele
       pages_(MakePageSource(setup_, StopFlag(), pageStop_,
                             [this](std::chrono::milliseconds wait) { RetryWaiting(wait); })),
       report_(FailureReportPath(setup_.OutputPath)),
-      runPages_(
-          *pages_, state_, selection_.Mode, report_, setup_.Time,
-          {[this] { RunOnMainThread(&FrontEnd::ShowProgressStatus); }, [this] { RequestStop(); },
-           [this](std::chrono::milliseconds step) {
-               return setup_.Time.Sleep(step, &StopFlag());
-           }}),
+      runPages_(*pages_, state_, selection_.Mode, report_, setup_.Time,
+                {[this] { RunOnMainThread(&FrontEnd::ShowProgressStatus); },
+                 [this] { RequestStop(); }, &StopFlag()}),
       extraction_{pageStop_, runPages_, *setup_.Postal, TextForm(setup_.Encoding)},
       progress_(setup_.Time.Now),
       ledger_(setup_.Resume, setup_.Previous),
@@ -122,7 +119,7 @@ void HarvestWorker::NoteProgress() {
     }
 
     std::vector<RetryDue> due;
-    if (!secondTry_) {
+    if (!ledger_.RetriesTaken()) {
         for (const RetryPoint& point : ledger_.Retries())
             if (runPages_.IsPortalFailure(point.FailureId)) due.push_back(DueOf(point));
     } else if (state_.RetryTotal > 0) {
@@ -271,7 +268,6 @@ bool HarvestWorker::RunHarvest() {
     WalkSelection();
     if (!StopRequested()) {
         const std::vector<RetryPoint> points = SecondTryPoints(runPages_, ledger_.TakeRetries());
-        secondTry_ = true;
         BeginSecondTry(points);
         RunSecondTry(pair_, points);
     }

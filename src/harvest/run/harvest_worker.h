@@ -126,7 +126,6 @@ private:
     RunCounts counts_;            // as far as the run has gone
     bool headerWritten_ = false;  // the file was written afresh
     bool outputOpened_ = false;
-    bool secondTry_ = false;
     std::vector<RetryDue> secondTryDue_;
     std::chrono::system_clock::time_point coolDownUntil_;  // of the cool-down noted last
     RunPageSource runPages_;

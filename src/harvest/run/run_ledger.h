@@ -55,6 +55,8 @@ public:
     // The pages noted so far, for the second try. Pages failing during that
     // try are not noted: each page gets one more try.
     std::vector<RetryPoint> TakeRetries();
+    // The pages noted have been taken: the second try has begun.
+    bool RetriesTaken() const { return retriesTaken_; }
 
     // The earlier list of an update run, or nullptr.
     const PreviousList* Previous() const { return previous_.get(); }
